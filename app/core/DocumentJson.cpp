@@ -1,0 +1,145 @@
+#include "DocumentJson.h"
+
+#include "IsoDate.h"
+#include "Logo.h"
+#include "NumberText.h"
+#include "UnicodeText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fennick {
+
+namespace {
+double clampNumber(double x, double max)
+{
+    if (!std::isfinite(x))
+        return 0;
+    return std::clamp(x, 0.0, max) + 0.0; // + 0.0 turns -0 into 0
+}
+
+std::string textOr(const Json &object, const char *key, std::string_view fallback = {})
+{
+    const auto found = object.find(key);
+    if (found != object.end() && found->is_string())
+        return found->get<std::string>();
+    return std::string(fallback);
+}
+
+const Json &member(const Json &object, const char *key)
+{
+    static const Json null;
+    const auto found = object.find(key);
+    return found != object.end() ? *found : null;
+}
+} // namespace
+
+double readNumber(const Json &value, double max)
+{
+    if (value.is_number())
+        return clampNumber(value.get<double>(), max);
+    if (value.is_string())
+        return clampNumber(parseNumberPrefix(value.get_ref<const std::string &>()), max);
+    return 0;
+}
+
+double readNumber(std::string_view typed, double max)
+{
+    return clampNumber(parseNumberPrefix(typed), max);
+}
+
+Json documentToJson(const InvoiceDocument &doc)
+{
+    Json items = Json::array();
+    for (const LineItem &item : doc.items)
+        items.push_back(Json{{"description", item.description}, {"qty", item.qty}, {"rate", item.rate}});
+    // Built key by key: an initializer list of pairs would be taken for an array.
+    Json out = Json::object();
+    out["documentType"] = kindText(doc.documentType);
+    out["invoiceNumber"] = doc.invoiceNumber;
+    out["currency"] = doc.currency;
+    out["issueDate"] = doc.issueDate;
+    out["dueDate"] = doc.dueDate;
+    out["reference"] = doc.reference;
+    out["businessName"] = doc.businessName;
+    out["businessEmail"] = doc.businessEmail;
+    out["businessPhone"] = doc.businessPhone;
+    out["businessAddress"] = doc.businessAddress;
+    out["businessTaxId"] = doc.businessTaxId;
+    out["clientName"] = doc.clientName;
+    out["clientEmail"] = doc.clientEmail;
+    out["clientAddress"] = doc.clientAddress;
+    out["discountRate"] = doc.discountRate;
+    out["taxRate"] = doc.taxRate;
+    out["notes"] = doc.notes;
+    out["paymentInstructions"] = doc.paymentInstructions;
+    out["accentColor"] = doc.accentColor;
+    out["template"] = templateText(doc.templateStyle);
+    out["logo"] = doc.logo;
+    out["items"] = std::move(items);
+    return out;
+}
+
+InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
+{
+    if (!object.is_object())
+        return makeDocument({}, clock);
+    InvoiceDocument doc;
+    doc.documentType = textOr(object, "documentType") == "estimate" ? DocumentKind::estimate : DocumentKind::invoice;
+    doc.invoiceNumber = textOr(object, "invoiceNumber", defaultInvoiceNumber);
+    const std::string currency = textOr(object, "currency");
+    doc.currency = isCurrencyCode(currency) ? currency : "USD";
+
+    const std::string issueDate = textOr(object, "issueDate");
+    doc.issueDate = parseIsoDate(issueDate) ? issueDate : todayIsoDate(clock);
+    const std::string dueDate = textOr(object, "dueDate");
+    doc.dueDate = parseIsoDate(dueDate) ? dueDate : dueDateFor(doc.issueDate, clock);
+
+    doc.reference = textOr(object, "reference");
+    doc.businessName = textOr(object, "businessName");
+    doc.businessEmail = textOr(object, "businessEmail");
+    doc.businessPhone = textOr(object, "businessPhone");
+    doc.businessAddress = textOr(object, "businessAddress");
+    doc.businessTaxId = textOr(object, "businessTaxId");
+    doc.clientName = textOr(object, "clientName");
+    doc.clientEmail = textOr(object, "clientEmail");
+    doc.clientAddress = textOr(object, "clientAddress");
+    doc.notes = textOr(object, "notes");
+    doc.paymentInstructions = textOr(object, "paymentInstructions");
+    doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
+    doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
+
+    const std::string accent = textOr(object, "accentColor");
+    doc.accentColor = isAccentColorText(accent) ? accent : std::string(defaultAccentColor);
+    const std::string style = textOr(object, "template");
+    doc.templateStyle = style == "modern"    ? TemplateStyle::modern
+                        : style == "minimal" ? TemplateStyle::minimal
+                                             : TemplateStyle::classic;
+    const std::string logo = textOr(object, "logo");
+    doc.logo = isValidLogo(logo) ? logo : std::string();
+
+    doc.items.clear();
+    const Json &items = member(object, "items");
+    if (items.is_array()) {
+        for (const Json &row : items) {
+            if (doc.items.size() == maxItems)
+                break;
+            if (!row.is_object())
+                continue;
+            doc.items.push_back(LineItem{trimmed(jsonPlainText(member(row, "description"))),
+                                         readNumber(member(row, "qty"), maxQuantity),
+                                         readNumber(member(row, "rate"), maxRate)});
+        }
+    }
+    if (doc.items.empty())
+        doc.items.push_back(LineItem{});
+    return doc;
+}
+
+InvoiceDocument normalisedCopy(const InvoiceDocument &doc, const Clock &clock)
+{
+    // The text always parses: it is our own output.
+    return documentFromJson(*parseJsonText(toJsonText(documentToJson(doc))), clock);
+}
+
+} // namespace fennick

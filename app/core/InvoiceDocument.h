@@ -1,0 +1,104 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennick {
+
+class Clock;
+
+enum class DocumentKind
+{
+    invoice,
+    estimate
+};
+enum class TemplateStyle
+{
+    classic,
+    modern,
+    minimal
+};
+
+std::string_view kindText(DocumentKind kind);
+std::string_view templateText(TemplateStyle style);
+
+// The eight currencies a document can be in, in the order the editor lists them.
+inline constexpr std::array<std::string_view, 8> currencyCodes{"USD", "EUR", "GBP", "PKR", "AED", "CAD", "AUD", "INR"};
+bool isCurrencyCode(std::string_view code);
+
+inline constexpr std::string_view defaultAccentColor = "#036efc";
+inline constexpr std::string_view defaultInvoiceNumber = "INV-0001";
+inline constexpr double maxQuantity = 999999;
+inline constexpr double maxRate = 1000000000;
+inline constexpr double maxPercent = 100;
+inline constexpr std::size_t maxItems = 50;
+
+struct LineItem
+{
+    std::string description;
+    double qty = 1;
+    double rate = 0;
+
+    friend bool operator==(const LineItem &, const LineItem &) = default;
+};
+
+// The one record the program edits: an invoice or an estimate. A plain value;
+// the editor assigns its fields in place, and every copy the program keeps is
+// made through the stored JSON form (normalisedCopy).
+struct InvoiceDocument
+{
+    DocumentKind documentType = DocumentKind::invoice;
+    std::string invoiceNumber{defaultInvoiceNumber};
+    std::string issueDate; // YYYY-MM-DD; makeDocument fills in today when left empty
+    std::string dueDate;   // YYYY-MM-DD; makeDocument fills in issueDate + 14 days when left empty
+    std::string reference;
+    std::string currency{"USD"};
+    std::string businessName;
+    std::string businessEmail;
+    std::string businessPhone;
+    std::string businessAddress;
+    std::string businessTaxId;
+    std::string clientName;
+    std::string clientEmail;
+    std::string clientAddress;
+    std::string notes;
+    std::string paymentInstructions;
+    std::string accentColor{defaultAccentColor};
+    TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
+    double discountRate = 0;
+    double taxRate = 0;
+    std::string logo; // base64 of a PNG or JPEG, or ""
+    std::vector<LineItem> items{LineItem{}};
+
+    friend bool operator==(const InvoiceDocument &, const InvoiceDocument &) = default;
+};
+
+// Completes a document given as named fields: an empty issue date becomes
+// today, an empty due date 14 days after the issue date, no rows one blank row.
+//   makeDocument({.invoiceNumber = "INV-0042", .clientName = "Acme"}, clock)
+InvoiceDocument makeDocument(InvoiceDocument fields, const Clock &clock);
+
+inline bool isEstimate(const InvoiceDocument &doc)
+{
+    return doc.documentType == DocumentKind::estimate;
+}
+
+bool isAccentColorText(std::string_view text);
+// The accent colour if it is "#" and six hex digits, else the default blue.
+std::string validAccentColor(const InvoiceDocument &doc);
+
+struct RgbColor
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double opacity = 1;
+
+    friend bool operator==(const RgbColor &, const RgbColor &) = default;
+};
+RgbColor accentRgb(const InvoiceDocument &doc);
+
+} // namespace fennick

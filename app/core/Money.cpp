@@ -1,0 +1,117 @@
+#include "Money.h"
+
+#include "IsoDate.h"
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace fennick {
+
+namespace {
+double clamped(double x, double max)
+{
+    if (!std::isfinite(x))
+        return 0;
+    return std::clamp(x, 0.0, max);
+}
+} // namespace
+
+double roundCents(double x)
+{
+    return std::floor((x + 2.220446049250313e-16) * 100 + 0.5) / 100;
+}
+
+Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate)
+{
+    double sum = 0;
+    for (const LineItem &item : items)
+        sum += clamped(item.qty, maxQuantity) * clamped(item.rate, maxRate);
+    Totals totals;
+    totals.subtotal = roundCents(sum);
+    totals.discountRate = clamped(discountRate, maxPercent);
+    totals.taxRate = clamped(taxRate, maxPercent);
+    totals.discount = roundCents(totals.subtotal * totals.discountRate / 100);
+    double taxable = totals.subtotal - totals.discount;
+    taxable = roundCents(taxable <= 0 ? 0 : taxable);
+    totals.tax = roundCents(taxable * totals.taxRate / 100);
+    totals.total = roundCents(taxable + totals.tax);
+    return totals;
+}
+
+std::string currencySymbol(std::string_view code)
+{
+    if (code == "USD")
+        return "$";
+    if (code == "EUR")
+        return "\u20ac";
+    if (code == "GBP")
+        return "\u00a3";
+    if (code == "PKR")
+        return "PKR\u00a0";
+    if (code == "AED")
+        return "AED\u00a0";
+    if (code == "CAD")
+        return "CA$";
+    if (code == "AUD")
+        return "A$";
+    if (code == "INR")
+        return "\u20b9";
+    return std::string(code) + " ";
+}
+
+std::string formatMoney(std::string_view code, double amount)
+{
+    const bool negative = amount < 0 || (amount == 0 && std::signbit(amount));
+    return (negative ? "-" : "") + currencySymbol(code) + formatAmount(std::fabs(amount));
+}
+
+std::string formatAmount(double x)
+{
+    if (!std::isfinite(x) || x < 0)
+        x = 0;
+    const std::string text = shortestFixed(x + 0.0);
+    const std::size_t point = text.find('.');
+    std::string integer = text.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    if (fraction.size() > 2) {
+        const bool roundUp = fraction[2] >= '5';
+        fraction.resize(2);
+        if (roundUp) {
+            const std::string sum = incrementDigits(integer + fraction);
+            integer = sum.substr(0, sum.size() - 2);
+            fraction = sum.substr(sum.size() - 2);
+        }
+    }
+    fraction.resize(2, '0');
+    std::string grouped;
+    grouped.reserve(integer.size() + integer.size() / 3);
+    for (std::size_t i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += integer[i];
+    }
+    return grouped + "." + fraction;
+}
+
+std::string displayDate(std::string_view text)
+{
+    static constexpr const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto date = parseIsoDate(text);
+    if (!date)
+        return "-";
+    char day[8];
+    std::snprintf(day, sizeof day, "%02d", date->day);
+    return std::string(months[date->month - 1]) + " " + day + ", " + std::to_string(date->year);
+}
+
+std::string numberFieldText(double x)
+{
+    if (std::isfinite(x) && x == std::trunc(x))
+        return shortestFixed(x + 0.0);
+    return scriptNumberText(x);
+}
+
+} // namespace fennick

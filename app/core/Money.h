@@ -1,0 +1,50 @@
+#pragma once
+
+#include "InvoiceDocument.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennick {
+
+// A document's totals, each rounded to the cent.
+struct Totals
+{
+    double subtotal = 0;
+    double discountRate = 0;
+    double discount = 0;
+    double taxRate = 0;
+    double tax = 0;
+    double total = 0;
+
+    friend bool operator==(const Totals &, const Totals &) = default;
+};
+
+// Rounds half up to cents; the 2^-52 nudge lifts values such as 1.005 that
+// sit a hair below the half in binary.
+double roundCents(double x);
+
+Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate);
+inline Totals computeTotals(const InvoiceDocument &doc)
+{
+    return computeTotals(doc.items, doc.discountRate, doc.taxRate);
+}
+
+inline double lineAmount(const LineItem &item)
+{
+    return item.qty * item.rate;
+}
+
+std::string currencySymbol(std::string_view code);
+// "$1,234.50"; a negative amount reads "-$5.00". Never depends on the locale.
+std::string formatMoney(std::string_view code, double amount);
+// The digits of a non-negative amount with thousands separators and two
+// decimals, rounded half up from its shortest decimal form: 1.005 -> "1.01".
+std::string formatAmount(double x);
+// A stored date text as "Mar 05, 2025", or "-" when it is not a date.
+std::string displayDate(std::string_view text);
+// The text an input starts with for a number: "1", "2400", "8.5", "1e-7".
+std::string numberFieldText(double x);
+
+} // namespace fennick

@@ -1,0 +1,53 @@
+#include "Numbering.h"
+
+#include "DocumentJson.h"
+#include "IsoDate.h"
+#include "NumberText.h"
+
+namespace fennick {
+
+std::string nextDocumentNumber(std::string_view number)
+{
+    if (number.empty())
+        number = defaultInvoiceNumber;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // The last run of ASCII digits; everything after it is the tail.
+    std::size_t end = number.size();
+    while (end > 0 && !isDigit(number[end - 1]))
+        --end;
+    if (end == 0)
+        return std::string(defaultInvoiceNumber);
+    std::size_t begin = end;
+    while (begin > 0 && isDigit(number[begin - 1]))
+        --begin;
+    return std::string(number.substr(0, begin)) + incrementDigits(number.substr(begin, end - begin)) +
+           std::string(number.substr(end));
+}
+
+InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
+{
+    InvoiceDocument next;
+    next.invoiceNumber = nextDocumentNumber(doc.invoiceNumber);
+    next.currency = doc.currency;
+    next.businessName = doc.businessName;
+    next.businessEmail = doc.businessEmail;
+    next.businessPhone = doc.businessPhone;
+    next.businessAddress = doc.businessAddress;
+    next.businessTaxId = doc.businessTaxId;
+    next.paymentInstructions = doc.paymentInstructions;
+    next.logo = doc.logo;
+    next.templateStyle = doc.templateStyle;
+    next.accentColor = doc.accentColor;
+    return makeDocument(std::move(next), clock);
+}
+
+InvoiceDocument duplicateDocument(const InvoiceDocument &doc, const Clock &clock)
+{
+    InvoiceDocument copy = normalisedCopy(doc, clock);
+    copy.invoiceNumber = nextDocumentNumber(copy.invoiceNumber);
+    copy.issueDate = todayIsoDate(clock);
+    copy.dueDate = dueDateFor(copy.issueDate, clock);
+    return copy;
+}
+
+} // namespace fennick

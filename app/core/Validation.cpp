@@ -1,0 +1,75 @@
+#include "Validation.h"
+
+#include "UnicodeText.h"
+
+#include <algorithm>
+
+namespace fennick {
+
+namespace {
+bool isAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isLocalPartChar(char c)
+{
+    static constexpr std::string_view extra = ".!#$%&'*+/=?^_`{|}~-";
+    return isAsciiAlnum(c) || extra.find(c) != std::string_view::npos;
+}
+
+// A domain label: 1 to 63 letters, digits or hyphens, starting and ending with
+// a letter or digit.
+bool isDomainLabel(std::string_view label)
+{
+    if (label.empty() || label.size() > 63)
+        return false;
+    if (!isAsciiAlnum(label.front()) || !isAsciiAlnum(label.back()))
+        return false;
+    return std::all_of(label.begin(), label.end(), [](char c) { return isAsciiAlnum(c) || c == '-'; });
+}
+} // namespace
+
+bool isValidEmail(std::string_view text)
+{
+    const std::size_t at = text.find('@');
+    if (at == std::string_view::npos || at == 0)
+        return false;
+    const std::string_view local = text.substr(0, at);
+    if (!std::all_of(local.begin(), local.end(), isLocalPartChar))
+        return false;
+    std::string_view domain = text.substr(at + 1);
+    while (true) {
+        const std::size_t dot = domain.find('.');
+        if (!isDomainLabel(domain.substr(0, dot)))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        domain.remove_prefix(dot + 1);
+    }
+}
+
+std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
+{
+    if (isBlank(doc.invoiceNumber))
+        return ValidationIssue{"invoiceNumber", "Add a document number."};
+    if (isBlank(doc.businessName))
+        return ValidationIssue{"businessName", "Add your business name."};
+    if (isBlank(doc.clientName))
+        return ValidationIssue{"clientName", "Add the client name."};
+    if (!doc.businessEmail.empty() && !isValidEmail(doc.businessEmail))
+        return ValidationIssue{"businessEmail", "Check the email address format."};
+    if (!doc.clientEmail.empty() && !isValidEmail(doc.clientEmail))
+        return ValidationIssue{"clientEmail", "Check the email address format."};
+    // Byte order is code-unit order for the ASCII texts that dates are.
+    if (!doc.issueDate.empty() && !doc.dueDate.empty() && doc.dueDate < doc.issueDate)
+        return ValidationIssue{"dueDate", "Due date cannot be before the issue date."};
+    const bool hasBillableRow = std::any_of(doc.items.begin(), doc.items.end(), [](const LineItem &item) {
+        return !isBlank(item.description) && item.qty > 0;
+    });
+    if (!hasBillableRow)
+        return ValidationIssue{"items", "Add at least one invoice item with a description and quantity."};
+    return std::nullopt;
+}
+
+} // namespace fennick

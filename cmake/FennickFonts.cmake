@@ -1,0 +1,17 @@
+# Copies the four Public Sans weights from the pinned npm package into the
+# build tree, where the composer and the program expect them.
+set(FENNICK_FONT_SOURCE ${CMAKE_SOURCE_DIR}/node_modules/@expo-google-fonts/public-sans)
+set(FENNICK_FONT_DIR ${CMAKE_BINARY_DIR}/packages/belrino_core/fonts)
+set(FENNICK_FONT_FILES)
+foreach(weight IN ITEMS 400Regular:Regular 600SemiBold:SemiBold 700Bold:Bold 800ExtraBold:ExtraBold)
+    string(REPLACE ":" ";" parts ${weight})
+    list(GET parts 0 npmName)
+    list(GET parts 1 ourName)
+    set(source ${FENNICK_FONT_SOURCE}/${npmName}/PublicSans_${npmName}.ttf)
+    if(NOT EXISTS ${source})
+        message(FATAL_ERROR "The Public Sans font ${source} is missing. "
+            "Run scripts/setup (it installs the pinned npm package @expo-google-fonts/public-sans).")
+    endif()
+    configure_file(${source} ${FENNICK_FONT_DIR}/PublicSans-${ourName}.ttf COPYONLY)
+    list(APPEND FENNICK_FONT_FILES ${FENNICK_FONT_DIR}/PublicSans-${ourName}.ttf)
+endforeach()

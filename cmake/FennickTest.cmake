@@ -1,0 +1,31 @@
+# One way to register a test, so every test runs in the same fixed
+# environment: a time zone that is not UTC (Auckland's local date differs from
+# the UTC date for half of every day), a UTF-8 C locale, and a temporary HOME
+# and app-data folder made fresh by the shared test main.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(FENNICK_TEST_ENVIRONMENT
+    TZ=Pacific/Auckland
+    LANG=C.UTF-8
+    LC_ALL=C.UTF-8
+    FENNICK_FONT_DIR=${FENNICK_FONT_DIR}
+    FENNICK_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data)
+
+add_library(fennick_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+target_include_directories(fennick_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(fennick_test_main PUBLIC GTest::gtest GTest::gmock)
+
+# fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows)
+function(fennick_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE fennick_test_main ${ARG_LIBS})
+    if(NOT ARG_LABELS)
+        set(ARG_LABELS unit)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${FENNICK_TEST_ENVIRONMENT}" LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,92 @@
+// Stored files and typed text come from outside: nothing in them may crash or
+// hang the reader. Each input either reads leniently or gives a parse error.
+#include "TestClock.h"
+#include "core/DocumentJson.h"
+#include "core/Numbering.h"
+
+#include "core/NumberText.h"
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace fennick;
+
+namespace {
+const FixedClock pinnedClock{test::pinnedNow()};
+
+std::optional<InvoiceDocument> readText(std::string_view text, std::string *error = nullptr)
+{
+    const auto parsed = parseJsonText(text, error);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return documentFromJson(*parsed, pinnedClock);
+}
+} // namespace
+
+TEST(HostileInput, LargeTextsRead)
+{
+    const std::string notes(8 * 1024 * 1024, 'n');
+    const auto doc = readText(R"({"notes":")" + notes + R"("})");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->notes.size(), notes.size());
+
+    const std::string number = "INV-" + std::string(1'000'000, '9');
+    const auto numbered = readText(R"({"invoiceNumber":")" + number + R"("})");
+    ASSERT_TRUE(numbered);
+    const std::string next = nextDocumentNumber(numbered->invoiceNumber);
+    EXPECT_EQ(next.size(), number.size() + 1);
+    EXPECT_EQ(next.substr(0, 6), "INV-10");
+
+    const std::string digits(1'000'000, '7');
+    // A million digits overflow to infinity, which reads as 0 rather than as the maximum.
+    EXPECT_EQ(parseNumberPrefix(digits), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(readText(R"({"taxRate":")" + digits + R"("})")->taxRate, 0);
+    EXPECT_EQ(readNumber(std::string_view("0." + digits), 100), 0.7777777777777778);
+}
+
+TEST(HostileInput, DeepNestingIsRefusedNotRecursed)
+{
+    const std::size_t depth = 1'000'000;
+    std::string error;
+    EXPECT_FALSE(readText(std::string(depth, '[') + std::string(depth, ']'), &error));
+    EXPECT_NE(error.find("nests"), std::string::npos) << error;
+    EXPECT_FALSE(readText(R"({"items":)" + std::string(depth, '{') + "}"));
+    // Brackets inside strings are text, not nesting.
+    const auto doc = readText(R"({"notes":")" + std::string(depth, '[') + R"("})");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->notes.size(), depth);
+}
+
+TEST(HostileInput, OddNumbersAndBytes)
+{
+    const auto huge = readText(R"({"discountRate":1e400,"taxRate":-1e400,"items":[{"qty":1e400,"rate":5e-400}]})");
+    if (huge) {
+        EXPECT_EQ(huge->discountRate, 0);
+        EXPECT_EQ(huge->taxRate, 0);
+        EXPECT_EQ(huge->items[0].qty, 0);
+        EXPECT_EQ(huge->items[0].rate, 0);
+    }
+    std::string error;
+    EXPECT_FALSE(readText("{\"notes\":\"\xff\xfe\"}", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(readText("{\"notes\":\"\xed\xa0\x80\"}")); // an encoded surrogate
+    EXPECT_FALSE(readText("{\"notes\":\"" + std::string(1 << 20, 'x')));
+    EXPECT_FALSE(readText(""));
+    EXPECT_FALSE(readText("[]"));
+    EXPECT_FALSE(readText("\"text\""));
+    EXPECT_FALSE(readText(std::string("{\"a\":1}\0", 8)));
+    EXPECT_TRUE(readText(R"({"notes":"\ud83d\ude00 \u0000"})"));
+}
+
+TEST(HostileInput, WritingNeverProducesUnreadableText)
+{
+    InvoiceDocument doc = makeDocument({}, pinnedClock);
+    doc.notes = "broken \xc3 utf-8 \xff";
+    doc.clientName = std::string("nul\0inside", 10);
+    doc.discountRate = std::numeric_limits<double>::quiet_NaN(); // the editor never stores one; still safe
+    const std::string text = toJsonText(documentToJson(doc));
+    const auto again = readText(text);
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(again->clientName, doc.clientName);
+    EXPECT_EQ(again->notes, "broken \ufffd utf-8 \ufffd");
+    EXPECT_EQ(again->discountRate, 0);
+}

@@ -1,0 +1,69 @@
+#include "core/Numbering.h"
+#include "TestClock.h"
+#include "core/SampleDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+TEST(Numbering, NextDocumentNumber)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"INV-0001", "INV-0002"},  {"INV-0099", "INV-0100"},
+        {"INV-9999", "INV-10000"}, {"2025/17-A", "2025/18-A"},
+        {"Q3-INV-7", "Q3-INV-8"},  {"", "INV-0002"},
+        {"ABC", "INV-0001"},       {std::string(20, '9'), "1" + std::string(20, '0')},
+        {"A1\nB", "A2\nB"},        {"7", "8"},
+        {"INV-٣", "INV-0001"}, // only ASCII digits count
+        {"EST-019 ", "EST-020 "},
+    };
+    for (const auto &[number, next] : cases)
+        EXPECT_EQ(nextDocumentNumber(number), next) << number;
+}
+
+TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument estimate = sampleDocument(clock);
+    estimate.documentType = DocumentKind::estimate;
+    estimate.invoiceNumber = "EST-019";
+    estimate.issueDate = "2024-01-01";
+    estimate.logo = "QUJD";
+    estimate.templateStyle = TemplateStyle::minimal;
+    estimate.accentColor = "#0F766E";
+    estimate.currency = "EUR";
+    const InvoiceDocument before = estimate;
+
+    const InvoiceDocument next = nextDocumentFrom(estimate, clock);
+    InvoiceDocument expected = makeDocument({}, clock);
+    expected.invoiceNumber = "EST-020";
+    expected.currency = "EUR";
+    expected.businessName = estimate.businessName;
+    expected.businessEmail = estimate.businessEmail;
+    expected.businessPhone = estimate.businessPhone;
+    expected.businessAddress = estimate.businessAddress;
+    expected.businessTaxId = estimate.businessTaxId;
+    expected.paymentInstructions = estimate.paymentInstructions;
+    expected.logo = "QUJD";
+    expected.templateStyle = TemplateStyle::minimal;
+    expected.accentColor = "#0F766E";
+    EXPECT_EQ(next, expected);
+    EXPECT_EQ(estimate, before);
+}
+
+TEST(Numbering, DuplicateIsIssuedTodayWithTheSameRows)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument doc = sampleDocument(clock);
+    doc.documentType = DocumentKind::estimate;
+    doc.issueDate = "2024-06-01";
+    doc.dueDate = "2024-06-15";
+    const InvoiceDocument copy = duplicateDocument(doc, clock);
+    EXPECT_EQ(copy.invoiceNumber, "INV-0043");
+    EXPECT_EQ(copy.issueDate, "2025-03-15");
+    EXPECT_EQ(copy.dueDate, "2025-03-29");
+    EXPECT_TRUE(isEstimate(copy));
+    EXPECT_EQ(copy.items, doc.items);
+    EXPECT_EQ(copy.clientName, doc.clientName);
+    EXPECT_EQ(doc.invoiceNumber, "INV-0042");
+}

@@ -1,0 +1,89 @@
+#include "core/Validation.h"
+#include "TestClock.h"
+#include "core/SampleDocument.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+TEST(Validation, FirstFailingCheckWins)
+{
+    const FixedClock clock(test::pinnedNow());
+    struct Case
+    {
+        const char *what;
+        std::function<void(InvoiceDocument &)> change;
+        std::optional<ValidationIssue> issue;
+    };
+    const ValidationIssue badEmail{"", "Check the email address format."};
+    const auto email = [&](const char *field) { return ValidationIssue{field, badEmail.message}; };
+    const Case cases[] = {
+        {"the sample passes", [](auto &) {}, std::nullopt},
+        {"blank number", [](auto &d) { d.invoiceNumber = "  "; },
+         ValidationIssue{"invoiceNumber", "Add a document number."}},
+        {"number with a blank", [](auto &d) { d.invoiceNumber = "INV 1"; }, std::nullopt},
+        {"number of a BOM", [](auto &d) { d.invoiceNumber = "\ufeff"; },
+         ValidationIssue{"invoiceNumber", "Add a document number."}},
+        {"no business",
+         [](auto &d) {
+             d.businessName = "\u00a0";
+             d.clientName = "";
+         },
+         ValidationIssue{"businessName", "Add your business name."}},
+        {"no client", [](auto &d) { d.clientName = "\t"; }, ValidationIssue{"clientName", "Add the client name."}},
+        {"domain without a dot", [](auto &d) { d.businessEmail = "me@localhost"; }, std::nullopt},
+        {"leading space", [](auto &d) { d.businessEmail = " me@studio.example"; }, email("businessEmail")},
+        {"lone space", [](auto &d) { d.businessEmail = " "; }, email("businessEmail")},
+        {"empty e-mail is fine",
+         [](auto &d) {
+             d.businessEmail = "";
+             d.clientEmail = "";
+         },
+         std::nullopt},
+        {"bad client e-mail", [](auto &d) { d.clientEmail = "acme@"; }, email("clientEmail")},
+        {"business first",
+         [](auto &d) {
+             d.businessEmail = "a@b..c";
+             d.clientEmail = "x";
+         },
+         email("businessEmail")},
+        {"label ends with hyphen", [](auto &d) { d.clientEmail = "a@b-.example"; }, email("clientEmail")},
+        {"64-letter label", [](auto &d) { d.clientEmail = "a@" + std::string(64, 'b'); }, email("clientEmail")},
+        {"63-letter label", [](auto &d) { d.clientEmail = "a@" + std::string(63, 'b'); }, std::nullopt},
+        {"non-ASCII", [](auto &d) { d.clientEmail = "müller@acme.example"; }, email("clientEmail")},
+        {"due before issue",
+         [](auto &d) {
+             d.issueDate = "2025-03-10";
+             d.dueDate = "2025-03-09";
+         },
+         ValidationIssue{"dueDate", "Due date cannot be before the issue date."}},
+        {"due on issue day",
+         [](auto &d) {
+             d.issueDate = "2025-03-10";
+             d.dueDate = "2025-03-10";
+         },
+         std::nullopt},
+        {"empty due date",
+         [](auto &d) {
+             d.issueDate = "2025-03-10";
+             d.dueDate = "";
+         },
+         std::nullopt},
+        {"no billable row",
+         [](auto &d) {
+             d.items = {{"", 5, 100}, {"Design", 0, 100}};
+         },
+         ValidationIssue{"items", "Add at least one invoice item with a description and quantity."}},
+        {"a free row counts",
+         [](auto &d) {
+             d.items = {{"", 5, 100}, {"Design", 0, 100}, {"Fee", 1, 0}};
+         },
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        InvoiceDocument doc = sampleDocument(clock);
+        c.change(doc);
+        EXPECT_EQ(validateDocument(doc), c.issue) << c.what;
+    }
+}

@@ -1,0 +1,41 @@
+// Shared main of every test program: gives the process a fresh HOME so that no
+// test can read or spoil the real user's files, and removes it afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    std::string base = (std::filesystem::temp_directory_path() / "fennick-test-XXXXXX").string();
+    const char *home = mkdtemp(base.data());
+    if (!home) {
+        perror("mkdtemp");
+        return 2;
+    }
+    const std::filesystem::path root(home);
+    const auto sub = [&](const char *name) {
+        const auto path = root / name;
+        std::filesystem::create_directories(path);
+        return path.string();
+    };
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", sub(".local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", sub(".config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", sub(".cache").c_str(), 1);
+    const std::string runtime = sub("runtime");
+    chmod(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    tzset();
+
+    ::testing::InitGoogleMock(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return result;
+}
