@@ -1,0 +1,220 @@
+#include "FontFace.h"
+
+#include "ComposeError.h"
+#include "Deflate.h"
+#include "LruCache.h"
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+namespace fennick {
+
+std::uint64_t contentHash(std::string_view bytes)
+{
+    // FNV-1a over the bytes, mixed with the length: a cache key for the few
+    // font files of a run, not a check against crafted input.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash ^ bytes.size();
+}
+
+namespace {
+struct ShapeKey
+{
+    std::uint64_t font;
+    bool ligatures;
+    std::string text;
+    bool operator==(const ShapeKey &) const = default;
+};
+struct ShapeKeyHash
+{
+    std::size_t operator()(const ShapeKey &key) const
+    {
+        return std::hash<std::string>()(key.text) ^ (key.font * 31) ^ (key.ligatures ? 0x9e3779b9 : 0);
+    }
+};
+struct SubsetKey
+{
+    std::uint64_t font;
+    std::set<std::uint32_t> glyphs;
+    bool operator==(const SubsetKey &) const = default;
+};
+struct SubsetKeyHash
+{
+    std::size_t operator()(const SubsetKey &key) const
+    {
+        std::size_t hash = key.font;
+        for (std::uint32_t glyph : key.glyphs)
+            hash = hash * 1000003u ^ glyph;
+        return hash;
+    }
+};
+
+// Big enough for every paragraph of a few documents in four weights; a
+// keystroke changes one paragraph, so the rest are hits.
+LruCache<ShapeKey, ShapedRun, ShapeKeyHash> shapeCache(4096);
+LruCache<SubsetKey, FontProgram, SubsetKeyHash> subsetCache(32);
+} // namespace
+
+FontFace::FontFace(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes))
+{
+    if (!m_bytes || m_bytes->empty())
+        throw ComposeError("font data is missing");
+    m_contentHash = contentHash(*m_bytes);
+    hb_blob_t *blob = hb_blob_create_or_fail(m_bytes->data(), static_cast<unsigned>(m_bytes->size()),
+                                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    if (!blob)
+        throw ComposeError("font data cannot be read");
+    m_face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    if (hb_face_get_glyph_count(m_face) == 0) {
+        hb_face_destroy(m_face);
+        throw ComposeError("font data is not a usable TrueType font");
+    }
+    hb_face_make_immutable(m_face);
+    m_font = hb_font_create(m_face);
+    m_unitsPerEm = static_cast<int>(hb_face_get_upem(m_face));
+    hb_font_set_scale(m_font, m_unitsPerEm, m_unitsPerEm);
+    hb_font_make_immutable(m_font);
+    hb_font_extents_t extents{};
+    hb_font_get_h_extents(m_font, &extents);
+    m_ascender = extents.ascender;
+    m_descender = extents.descender;
+    m_lineGap = extents.line_gap;
+    if (m_ascender - m_descender <= 0) {
+        hb_font_destroy(m_font);
+        hb_face_destroy(m_face);
+        throw ComposeError("font data has no usable line metrics");
+    }
+    hb_blob_t *head = hb_face_reference_table(m_face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned headLength = 0;
+    const auto *headData = reinterpret_cast<const unsigned char *>(hb_blob_get_data(head, &headLength));
+    if (headLength >= 44) {
+        for (int i = 0; i < 4; ++i)
+            m_boundingBox[std::size_t(i)] =
+                static_cast<std::int16_t>((headData[36 + 2 * i] << 8) | headData[37 + 2 * i]);
+    }
+    hb_blob_destroy(head);
+    hb_position_t capHeight = 0;
+    if (hb_ot_metrics_get_position(m_font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
+        m_capHeight = capHeight;
+    else
+        m_capHeight = m_ascender;
+
+    char name[128] = {};
+    unsigned size = sizeof name;
+    hb_ot_name_get_utf8(m_face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name);
+    for (const char *c = name; *c; ++c) {
+        // A PDF name must not hold delimiters or spaces.
+        if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-')
+            m_postScriptName += *c;
+    }
+    if (m_postScriptName.empty())
+        m_postScriptName = "Font";
+}
+
+FontFace::~FontFace()
+{
+    hb_font_destroy(m_font);
+    hb_face_destroy(m_face);
+}
+
+std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const
+{
+    return hb_font_get_glyph_h_advance(m_font, glyphId);
+}
+
+std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool ligatures) const
+{
+    ShapeKey key{m_contentHash, ligatures, std::string(text)};
+    return shapeCache.get(key, [&] {
+        auto run = std::make_shared<ShapedRun>();
+        run->text = std::string(text);
+        hb_buffer_t *buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
+                           static_cast<int>(run->text.size()));
+        hb_buffer_guess_segment_properties(buffer);
+        // Invoices are laid out left to right whatever their script.
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_feature_t features[2];
+        unsigned featureCount = 0;
+        if (!ligatures) {
+            hb_feature_from_string("liga=0", -1, &features[featureCount++]);
+            hb_feature_from_string("clig=0", -1, &features[featureCount++]);
+        }
+        hb_shape(m_font, buffer, features, featureCount);
+        unsigned count = 0;
+        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+        run->glyphs.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            ShapedGlyph &glyph = run->glyphs[i];
+            glyph.glyphId = infos[i].codepoint;
+            glyph.advance = positions[i].x_advance;
+            glyph.xOffset = positions[i].x_offset;
+            glyph.yOffset = positions[i].y_offset;
+            glyph.clusterBegin = infos[i].cluster;
+        }
+        // Left to right, clusters rise; a glyph's text runs to the next cluster.
+        for (unsigned i = 0; i < count; ++i) {
+            std::uint32_t end = static_cast<std::uint32_t>(run->text.size());
+            for (unsigned j = i + 1; j < count; ++j) {
+                if (run->glyphs[j].clusterBegin != run->glyphs[i].clusterBegin) {
+                    end = run->glyphs[j].clusterBegin;
+                    break;
+                }
+            }
+            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == run->glyphs[i].clusterBegin;
+            run->glyphs[i].clusterEnd = continuesCluster ? run->glyphs[i].clusterBegin : end;
+        }
+        hb_buffer_destroy(buffer);
+        return std::shared_ptr<const ShapedRun>(std::move(run));
+    });
+}
+
+std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
+{
+    SubsetKey key{m_contentHash, glyphIds};
+    return subsetCache.get(key, [&] {
+        hb_subset_input_t *input = hb_subset_input_create_or_fail();
+        if (!input)
+            throw ComposeError("font subset cannot be made");
+        hb_set_t *glyphs = hb_subset_input_glyph_set(input);
+        for (std::uint32_t glyph : glyphIds)
+            hb_set_add(glyphs, glyph);
+        // Glyph ids stay as they are, so they can serve as CIDs directly.
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+        hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "DSIG", "STAT", "HVAR", "MVAR", "fvar", "gvar"})
+            hb_set_add(dropped, hb_tag_from_string(tag, 4));
+        hb_face_t *result = hb_subset_or_fail(m_face, input);
+        hb_subset_input_destroy(input);
+        if (!result)
+            throw ComposeError("font subset cannot be made");
+        hb_blob_t *blob = hb_face_reference_blob(result);
+        unsigned length = 0;
+        const char *data = hb_blob_get_data(blob, &length);
+        auto program = std::make_shared<FontProgram>();
+        program->deflated = deflateBytes(std::string_view(data, length), 6);
+        program->rawLength = length;
+        hb_blob_destroy(blob);
+        hb_face_destroy(result);
+        return std::shared_ptr<const FontProgram>(std::move(program));
+    });
+}
+
+std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const std::string> &bytes)
+{
+    // Few distinct font files exist in a run; key by hash and length.
+    static LruCache<std::uint64_t, FontFace> faces(16);
+    if (!bytes)
+        throw ComposeError("font data is missing");
+    const std::uint64_t hash = contentHash(*bytes);
+    return faces.get(hash, [&] { return std::make_shared<const FontFace>(bytes); });
+}
+
+} // namespace fennick

@@ -1,0 +1,152 @@
+#include "PageLayout.h"
+
+#include "ComposeError.h"
+
+#include <cstdio>
+
+namespace fennick {
+
+namespace {
+constexpr double epsilon = 1e-6;
+
+void translate(DrawOp &op, double dx, double dy)
+{
+    std::visit(
+        [&](auto &o) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(o)>, DrawText>) {
+                o.x += dx;
+                o.baseline += dy;
+            } else {
+                o.x += dx;
+                o.y += dy;
+            }
+        },
+        op);
+}
+} // namespace
+
+void Block::draw(const Block &other, double dx, double dy)
+{
+    for (DrawOp op : other.ops) {
+        translate(op, dx, dy);
+        ops.push_back(std::move(op));
+    }
+}
+
+void Block::fill(double x, double y, double w, double h, RgbColor color, double radius)
+{
+    ops.push_back(FillRect{x, y, w, h, color, radius});
+}
+
+void Block::text(const TextBox &box, double x, double y, double columnWidth, Align align)
+{
+    double baseline = y + box.ascent;
+    for (const TextLine &line : box.lines) {
+        double lineX = x;
+        if (align == Align::right)
+            lineX = x + columnWidth - line.width;
+        else if (align == Align::centre)
+            lineX = x + (columnWidth - line.width) / 2;
+        if (line.end > line.begin)
+            ops.push_back(DrawText{box.style, box.face, line, lineX, baseline});
+        baseline += box.lineAdvance();
+    }
+}
+
+double PageGeometry::contentWidth() const
+{
+    return width - 2 * marginLeft;
+}
+double PageGeometry::contentHeight() const
+{
+    return height - marginTop - marginBottom;
+}
+
+PageFlow::PageFlow(PageGeometry geometry, double footerHeight)
+    : m_geometry(geometry), m_bodyHeight(geometry.contentHeight() - footerHeight)
+{
+    m_pages.emplace_back();
+}
+
+void PageFlow::background(const Block &block, double x, double y)
+{
+    auto &ops = m_pages.back().ops;
+    std::vector<DrawOp> drawn;
+    for (DrawOp op : block.ops) {
+        translate(op, x, y);
+        drawn.push_back(std::move(op));
+    }
+    ops.insert(ops.begin(), drawn.begin(), drawn.end());
+}
+
+bool PageFlow::fits(double height) const
+{
+    return m_cursor + height <= m_bodyHeight + epsilon;
+}
+
+void PageFlow::newPage()
+{
+    m_pages.emplace_back();
+    m_cursor = 0;
+}
+
+void PageFlow::checkPlaceable(const Block &block) const
+{
+    if (block.height > m_bodyHeight + epsilon) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "a block of %.2f pt is taller than the %.2f pt available on a page above the footer",
+                      block.height, m_bodyHeight);
+        throw ComposeError(message);
+    }
+}
+
+void PageFlow::place(const Block &block)
+{
+    Block placed;
+    placed.draw(block, m_geometry.marginLeft, m_geometry.marginTop + m_cursor);
+    auto &ops = m_pages.back().ops;
+    ops.insert(ops.end(), placed.ops.begin(), placed.ops.end());
+    m_cursor += block.height;
+}
+
+void PageFlow::add(const Block &block)
+{
+    checkPlaceable(block);
+    if (!fits(block.height) && m_cursor > 0)
+        newPage();
+    place(block);
+}
+
+void PageFlow::addTable(const Block &header, const std::vector<Block> &rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Block headed;
+        headed.height = header.height + rows[i].height;
+        checkPlaceable(headed);
+        if (i == 0) {
+            // The header never stays alone at the foot of a page.
+            if (!fits(headed.height) && m_cursor > 0)
+                newPage();
+            place(header);
+        } else if (!fits(rows[i].height)) {
+            newPage();
+            place(header);
+        }
+        place(rows[i]);
+    }
+}
+
+std::vector<Page> PageFlow::finish(const std::function<Block(int, int)> &footer)
+{
+    const int count = static_cast<int>(m_pages.size());
+    for (int i = 0; i < count; ++i) {
+        const Block block = footer(i + 1, count);
+        Block placed;
+        placed.draw(block, m_geometry.marginLeft, m_geometry.marginTop + m_geometry.contentHeight() - block.height);
+        m_pages[i].ops.insert(m_pages[i].ops.end(), placed.ops.begin(), placed.ops.end());
+    }
+    return std::move(m_pages);
+}
+
+} // namespace fennick

@@ -1,0 +1,441 @@
+#include "PdfComposer.h"
+
+#include "ComposeError.h"
+#include "PageLayout.h"
+#include "PdfImage.h"
+#include "PdfWriter.h"
+#include "core/Money.h"
+#include "core/NumberText.h"
+#include "core/UnicodeText.h"
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+
+namespace fennick {
+
+namespace {
+constexpr RgbColor rgb(unsigned hex)
+{
+    return {((hex >> 16) & 0xFF) / 255.0, ((hex >> 8) & 0xFF) / 255.0, (hex & 0xFF) / 255.0, 1.0};
+}
+
+constexpr double unbounded = std::numeric_limits<double>::max();
+
+constexpr PageGeometry geometry{a4Width, a4Height, 46, 46, 56};
+const double contentWidth = geometry.contentWidth();
+
+// The one-page and many-page footers may differ in height only when a very
+// long number wraps; the flow reserves the larger.
+constexpr const char *longestPagePart = "   \u00b7   Page 9999 of 9999";
+
+class InvoiceLayout
+{
+public:
+    InvoiceLayout(const InvoiceDocument &doc, const FontSet &fonts)
+        : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc))
+    {
+        for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
+            m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
+        m_logo = PdfImage::fromLogo(doc.logo);
+    }
+
+    std::vector<Page> layOut()
+    {
+        const double footerHeight = std::max(footer(m_number).height, footer(m_number + longestPagePart).height);
+        PageFlow flow(geometry, footerHeight);
+        flow.background(accentBar(), 0, 0);
+        if (m_style == TemplateStyle::modern) {
+            Block space;
+            space.height = 18;
+            flow.add(space);
+        }
+        flow.add(header());
+        flow.add(parties());
+        std::vector<Block> rows;
+        rows.reserve(m_doc.items.size());
+        for (const LineItem &item : m_doc.items)
+            rows.push_back(itemRow(item));
+        flow.addTable(tableHeader(), rows);
+        flow.add(notesAndTotals());
+        return flow.finish([&](int page, int count) {
+            std::string text = m_number;
+            if (count > 1)
+                text += "   \u00b7   Page " + std::to_string(page) + " of " + std::to_string(count);
+            return footer(text);
+        });
+    }
+
+    std::vector<std::shared_ptr<const PdfImage>> images() const
+    {
+        if (m_logo)
+            return {m_logo};
+        return {};
+    }
+
+private:
+    TextBox text(FontWeight weight, double size, RgbColor color, double spacing, double h, std::string_view value,
+                 double maxWidth) const
+    {
+        return layoutText(m_faces[static_cast<int>(weight)], TextStyle{weight, size, color, spacing, h}, value,
+                          maxWidth);
+    }
+    // A trimmed field, or the placeholder when it is blank.
+    static std::string_view orPlaceholder(std::string_view field, std::string_view placeholder)
+    {
+        const std::string_view value = trimmedView(field);
+        return value.empty() ? placeholder : value;
+    }
+    TextBox sectionLabel(std::string_view label) const
+    {
+        return text(FontWeight::extraBold, 6.5, rgb(0x8A96A7), 1.1, 1.4, label, unbounded);
+    }
+    bool minimal() const { return m_style == TemplateStyle::minimal; }
+    bool modern() const { return m_style == TemplateStyle::modern; }
+
+    Block accentBar() const
+    {
+        Block bar;
+        switch (m_style) {
+        case TemplateStyle::classic:
+            bar.fill(0, 0, a4Width, 7, m_accent);
+            break;
+        case TemplateStyle::modern: {
+            const double width = a4Width * 0.34;
+            bar.fill(a4Width - width, 0, width, 12, m_accent);
+            break;
+        }
+        case TemplateStyle::minimal:
+            bar.fill(0, 0, a4Width, 2, m_accent);
+            break;
+        }
+        return bar;
+    }
+
+    Block header() const
+    {
+        Block block;
+        block.width = contentWidth;
+
+        // Title box on the right, as wide as its content.
+        const double padX = modern() ? 18 : 0;
+        const double padY = modern() ? 14 : 0;
+        const double maxTitleWidth = contentWidth / 2 - 2 * padX;
+        const TextBox title = text(FontWeight::extraBold, 8.5, minimal() ? rgb(0x8A96A7) : m_accent, 1.4, 1.4,
+                                   m_estimate ? "ESTIMATE" : "INVOICE", maxTitleWidth);
+        const TextBox number =
+            text(FontWeight::bold, minimal() ? 26 : 22, rgb(0x11232A), -0.8, 1.4, m_number, maxTitleWidth);
+        const double innerWidth = std::max(title.width, number.width);
+        const double boxWidth = innerWidth + 2 * padX;
+        const double boxHeight = title.height + 6 + number.height + 2 * padY;
+        const double boxX = contentWidth - boxWidth;
+        if (modern())
+            block.fill(boxX, 0, boxWidth, boxHeight, rgb(0xF4FBFD), 12);
+        block.text(title, boxX + padX, padY, innerWidth, Block::Align::right);
+        block.text(number, boxX + padX, padY + title.height + 6, innerWidth, Block::Align::right);
+
+        // Logo and business column on the left, taking the rest.
+        double x = 0;
+        double leftHeight = 0;
+        if (m_logo) {
+            const double scale = std::min(88.0 / m_logo->width, 62.0 / m_logo->height);
+            const double width = m_logo->width * scale;
+            const double height = m_logo->height * scale;
+            block.ops.push_back(DrawImage{0, 0, 0, width, height});
+            x = width + 14;
+            leftHeight = height;
+        }
+        const double columnWidth = std::max(1.0, boxX - 30 - x);
+        double y = 0;
+        const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
+                                  orPlaceholder(m_doc.businessName, "Your business"), columnWidth);
+        block.text(name, x, y, columnWidth);
+        y += name.height + 4;
+        const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
+                                     orPlaceholder(m_doc.businessAddress, "Business address"), columnWidth);
+        block.text(address, x, y, columnWidth);
+        y += address.height + 3;
+        const std::string_view email = trimmedView(m_doc.businessEmail);
+        const std::string_view phone = trimmedView(m_doc.businessPhone);
+        if (!email.empty() || !phone.empty()) {
+            std::string contact(email);
+            if (!email.empty() && !phone.empty())
+                contact += "   ";
+            contact += phone;
+            const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4, contact, columnWidth);
+            block.text(line, x, y, columnWidth);
+            y += line.height;
+        }
+        const std::string_view taxId = trimmedView(m_doc.businessTaxId);
+        if (!taxId.empty()) {
+            const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4, taxId, columnWidth);
+            block.text(line, x, y, columnWidth);
+            y += line.height;
+        }
+        leftHeight = std::max(leftHeight, y);
+
+        const double rowHeight = std::max(leftHeight, boxHeight);
+        switch (m_style) {
+        case TemplateStyle::classic:
+            block.fill(0, rowHeight + 32, contentWidth, 1, rgb(0xE4E9EF));
+            block.height = rowHeight + 33;
+            break;
+        case TemplateStyle::modern:
+            block.height = rowHeight + 32;
+            break;
+        case TemplateStyle::minimal:
+            block.height = rowHeight + 40;
+            break;
+        }
+        return block;
+    }
+
+    // A label on the left taking the free width, a value at its natural width
+    // on the right, centred on each other.
+    double labelValueRow(Block &block, double x, double y, double width, const TextBox &label,
+                         const TextBox &value) const
+    {
+        const double height = std::max(label.height, value.height);
+        block.text(label, x, y + (height - label.height) / 2, width - value.width);
+        block.text(value, x + width - value.width, y + (height - value.height) / 2, value.width, Block::Align::right);
+        return height;
+    }
+
+    Block parties() const
+    {
+        Block block;
+        block.width = contentWidth;
+        const double padX = modern() ? 20 : 0;
+        const double padTop = modern() ? 20 : 28;
+        const double padBottom = padTop;
+        const double ruleTop = minimal() ? 1 : 0;
+        const double innerWidth = contentWidth - 2 * padX;
+        const double datesWidth = 190;
+        const double clientWidth = std::max(1.0, innerWidth - 40 - datesWidth);
+        const double top = ruleTop + padTop;
+
+        Block content;
+        double y = 0;
+        const TextBox label = sectionLabel(m_estimate ? "PREPARED FOR" : "BILL TO");
+        content.text(label, 0, y, clientWidth);
+        y += label.height + 7;
+        const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
+                                  orPlaceholder(m_doc.clientName, "Client name"), clientWidth);
+        content.text(name, 0, y, clientWidth);
+        y += name.height + 4;
+        const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
+                                     orPlaceholder(m_doc.clientAddress, "Client address"), clientWidth);
+        content.text(address, 0, y, clientWidth);
+        y += address.height + 3;
+        const std::string_view email = trimmedView(m_doc.clientEmail);
+        if (!email.empty()) {
+            const TextBox line = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.4, email, clientWidth);
+            content.text(line, 0, y, clientWidth);
+            y += line.height;
+        }
+        const double clientHeight = y;
+
+        const double datesX = innerWidth - datesWidth;
+        double dy = 0;
+        const auto dateRow = [&](std::string_view labelText, std::string_view valueText) {
+            const TextBox value = text(FontWeight::semiBold, 8.5, rgb(0x29364A), 0, 1.4, valueText, datesWidth * 0.75);
+            const TextBox rowLabel = text(FontWeight::regular, 8.5, rgb(0x8A96A6), 0, 1.4, labelText,
+                                          std::max(1.0, datesWidth - value.width));
+            dy += labelValueRow(content, datesX, dy, datesWidth, rowLabel, value) + 7;
+        };
+        dateRow(m_estimate ? "Estimate date" : "Issue date", displayDate(m_doc.issueDate));
+        dateRow(m_estimate ? "Valid until" : "Due date", displayDate(m_doc.dueDate));
+        const std::string_view reference = trimmedView(m_doc.reference);
+        if (!reference.empty())
+            dateRow("Reference", reference);
+
+        const double contentHeight = std::max(clientHeight, dy);
+        const double boxHeight = ruleTop + padTop + contentHeight + padBottom + ruleTop;
+        if (modern())
+            block.fill(0, 0, contentWidth, boxHeight, rgb(0xF8FBFC), 12);
+        if (minimal()) {
+            block.fill(0, 0, contentWidth, 1, rgb(0xECEFF3));
+            block.fill(0, boxHeight - 1, contentWidth, 1, rgb(0xECEFF3));
+        }
+        block.draw(content, padX, top);
+        block.height = boxHeight + (modern() ? 16 : 0);
+        return block;
+    }
+
+    struct Column
+    {
+        double x;
+        double width;
+        Block::Align align;
+    };
+    std::array<Column, 4> columns() const
+    {
+        const double description = contentWidth - 268;
+        return {{{0, description, Block::Align::left},
+                 {description, 58, Block::Align::centre},
+                 {description + 58, 100, Block::Align::right},
+                 {description + 158, 110, Block::Align::right}}};
+    }
+
+    Block tableRow(const std::array<TextBox, 4> &cells, double padY, std::optional<RgbColor> fillColor,
+                   RgbColor ruleColor) const
+    {
+        const double padX = minimal() ? 0 : 8;
+        const auto cols = columns();
+        double cellHeight = 0;
+        for (const TextBox &cell : cells)
+            cellHeight = std::max(cellHeight, cell.height);
+        const double rowHeight = padY + cellHeight + padY;
+        Block block;
+        block.width = contentWidth;
+        if (fillColor)
+            block.fill(0, 0, contentWidth, rowHeight, *fillColor);
+        for (std::size_t i = 0; i < 4; ++i)
+            block.text(cells[i], cols[i].x + padX, padY, cols[i].width - 2 * padX, cols[i].align);
+        block.fill(0, rowHeight, contentWidth, 1, ruleColor);
+        block.height = rowHeight + 1;
+        return block;
+    }
+
+    double cellWidth(std::size_t column) const { return columns()[column].width - (minimal() ? 0 : 16); }
+
+    Block tableHeader() const
+    {
+        const RgbColor color = modern() ? rgb(0xFFFFFF) : rgb(0x738095);
+        const char *titles[4] = {"DESCRIPTION", "QTY", "RATE", "AMOUNT"};
+        std::array<TextBox, 4> cells;
+        for (std::size_t i = 0; i < 4; ++i)
+            cells[i] = text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i));
+        std::optional<RgbColor> fillColor;
+        if (m_style == TemplateStyle::classic)
+            fillColor = rgb(0xF7FBFC);
+        else if (modern())
+            fillColor = m_accent;
+        return tableRow(cells, 9, fillColor, rgb(0xDCE8ED));
+    }
+
+    Block itemRow(const LineItem &item) const
+    {
+        const RgbColor ink = rgb(0x223A43);
+        const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
+        std::array<TextBox, 4> cells = {
+            text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
+            text(FontWeight::regular, 8.5, ink, 0, 1.4, numberFieldText(item.qty), cellWidth(1)),
+            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
+            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, lineAmount(item)), cellWidth(3)),
+        };
+        return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5));
+    }
+
+    Block notesAndTotals() const
+    {
+        Block block;
+        block.width = contentWidth;
+        block.fill(0, 24, contentWidth, 1, rgb(0xE4E9EF));
+        const double top = 49;
+        const double totalsWidth = 220;
+        const double notesWidth = std::max(1.0, contentWidth - 40 - totalsWidth);
+
+        double y = top;
+        const auto section = [&](std::string_view label, std::string_view body) {
+            const TextBox heading = sectionLabel(label);
+            block.text(heading, 0, y, notesWidth);
+            y += heading.height + 6;
+            const TextBox paragraph = text(FontWeight::regular, 7.5, rgb(0x697688), 0, 1.6, body, notesWidth);
+            block.text(paragraph, 0, y, notesWidth);
+            y += paragraph.height;
+        };
+        const std::string_view notes = trimmedView(m_doc.notes);
+        const std::string_view payment = trimmedView(m_doc.paymentInstructions);
+        if (!notes.empty()) {
+            section("NOTES", notes);
+            y += 14;
+        }
+        if (!payment.empty())
+            section("PAYMENT", payment);
+        const double notesHeight = y - top;
+
+        const Totals totals = computeTotals(m_doc);
+        const double totalsX = contentWidth - totalsWidth;
+        double ty = top;
+        const auto plainRow = [&](const std::string &label, const std::string &value) {
+            const TextBox valueBox = text(FontWeight::semiBold, 8.5, rgb(0x28364A), 0, 1.4, value, totalsWidth * 0.6);
+            const TextBox labelBox = text(FontWeight::regular, 8.5, rgb(0x6E7A8C), 0, 1.4, label,
+                                          std::max(1.0, totalsWidth - valueBox.width));
+            ty += labelValueRow(block, totalsX, ty, totalsWidth, labelBox, valueBox) + 8;
+        };
+        const std::string &currency = m_doc.currency;
+        plainRow("Subtotal", formatMoney(currency, totals.subtotal));
+        if (totals.discountRate > 0) {
+            const std::string sign = totals.discount != 0 ? "\u2212" : "";
+            plainRow("Discount (" + percentText(totals.discountRate) + "%)",
+                     sign + formatMoney(currency, totals.discount));
+        }
+        if (totals.taxRate > 0)
+            plainRow("Tax (" + percentText(totals.taxRate) + "%)", formatMoney(currency, totals.tax));
+        ty += 4;
+        block.fill(totalsX, ty, totalsWidth, 1, rgb(0xDCE8ED));
+        ty += 1 + 11;
+        const TextBox totalValue = text(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
+                                        formatMoney(currency, totals.total), totalsWidth * 0.75);
+        const TextBox totalLabel =
+            text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, "Total", std::max(1.0, totalsWidth - totalValue.width));
+        ty += labelValueRow(block, totalsX, ty, totalsWidth, totalLabel, totalValue);
+
+        block.height = top + std::max(notesHeight, ty - top);
+        return block;
+    }
+
+    Block footer(const std::string &line) const
+    {
+        Block block;
+        block.width = contentWidth;
+        block.fill(0, 0, contentWidth, 1, rgb(0xEEF1F5));
+        const TextBox box = text(FontWeight::regular, 6.5, rgb(0x9AA5B3), 0, 1.4, line, contentWidth);
+        block.text(box, 0, 10, contentWidth, Block::Align::right);
+        block.height = 10 + box.height;
+        return block;
+    }
+
+    const InvoiceDocument &m_doc;
+    TemplateStyle m_style;
+    RgbColor m_accent;
+    bool m_estimate;
+    std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
+    std::shared_ptr<const FontFace> m_faces[4];
+    std::shared_ptr<const PdfImage> m_logo;
+};
+
+std::string pdfDate(std::chrono::system_clock::time_point at)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
+    return text;
+}
+} // namespace
+
+std::string percentText(double rate)
+{
+    std::string text = fixedHalfUp(rate, 2);
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, ".00") == 0)
+        text.resize(text.size() - 3);
+    return text;
+}
+
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+{
+    InvoiceLayout layout(document, fonts);
+    const std::vector<Page> pages = layout.layOut();
+    PdfInfo info;
+    info.title = std::string(isEstimate(document) ? "Estimate " : "Invoice ") + document.invoiceNumber;
+    info.author = document.businessName;
+    info.creator = "belrino Fennick";
+    info.producer = "belrino";
+    info.creationDate = pdfDate(clock.now());
+    return PdfWriter(a4Width, a4Height).write(pages, layout.images(), info);
+}
+
+} // namespace fennick

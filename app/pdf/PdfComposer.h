@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FontSet.h"
+#include "core/Clock.h"
+#include "core/InvoiceDocument.h"
+
+#include <string>
+
+namespace fennick {
+
+// A4 in points, as PDF readers measure it.
+inline constexpr double a4Width = 595.275590551181;
+inline constexpr double a4Height = 841.8897637795275;
+
+// Turns a document into the bytes of a finished PDF: the same bytes serve the
+// live preview and the exported file. Keeps no state between calls, never
+// changes its input, and may run on several threads at once with the same
+// fonts. Give it a normalisedCopy of the document.
+//
+// Throws ComposeError when the fonts cannot be used or a block that is never
+// split is taller than a page allows; no partial PDF is returned.
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system());
+
+// "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.
+std::string percentText(double rate);
+
+} // namespace fennick

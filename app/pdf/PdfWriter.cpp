@@ -1,0 +1,448 @@
+#include "PdfWriter.h"
+
+#include "Deflate.h"
+#include "core/UnicodeText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace fennick {
+
+void appendPdfNumber(std::string &out, double x)
+{
+    double rounded = std::round(x * 10000) / 10000;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
+namespace {
+// Exact form, for values that must not be rounded (MediaBox, /W widths).
+std::string exactNumber(double x)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+void appendHex16(std::string &out, unsigned value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    out += digits[(value >> 12) & 15];
+    out += digits[(value >> 8) & 15];
+    out += digits[(value >> 4) & 15];
+    out += digits[value & 15];
+}
+
+void appendColor(std::string &out, const RgbColor &c, const char *op)
+{
+    appendPdfNumber(out, c.red);
+    out += ' ';
+    appendPdfNumber(out, c.green);
+    out += ' ';
+    appendPdfNumber(out, c.blue);
+    out += ' ';
+    out += op;
+    out += '\n';
+}
+
+// UTF-16BE code units of UTF-8 text; invalid bytes become U+FFFD.
+std::vector<unsigned> utf16Units(std::string_view text)
+{
+    std::vector<unsigned> units;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0xFFFD;
+        const std::size_t length = decodeUtf8(text, pos, c);
+        pos += length ? length : 1;
+        if (!length)
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            units.push_back(0xD800 + ((c - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units.push_back(c);
+        }
+    }
+    return units;
+}
+
+// A text string of the document information: a literal when it is plain
+// printable ASCII, otherwise UTF-16BE with the byte-order mark.
+std::string infoString(std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    std::string out;
+    if (plain) {
+        out += '(';
+        for (char c : text) {
+            if (c == '(' || c == ')' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        out += ')';
+        return out;
+    }
+    out = "<FEFF";
+    for (unsigned unit : utf16Units(text))
+        appendHex16(out, unit);
+    out += '>';
+    return out;
+}
+
+std::string subsetTag(const std::set<std::uint32_t> &glyphs)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint32_t g : glyphs) {
+        hash ^= g;
+        hash *= 1099511628211ull;
+    }
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag;
+}
+
+struct FontUse
+{
+    std::shared_ptr<const FontFace> face;
+    std::set<std::uint32_t> glyphs;
+    std::map<std::uint32_t, std::string> unicode; // first text seen for each glyph
+    int resource = 0;
+};
+
+class Serializer
+{
+public:
+    int reserve() { return ++m_count; }
+    void begin(int id)
+    {
+        if (m_offsets.size() <= std::size_t(id))
+            m_offsets.resize(std::size_t(id) + 1);
+        m_offsets[std::size_t(id)] = out.size();
+        out += std::to_string(id);
+        out += " 0 obj\n";
+    }
+    void end() { out += "\nendobj\n"; }
+    void object(int id, std::string_view body)
+    {
+        begin(id);
+        out += body;
+        end();
+    }
+    void stream(int id, std::string_view dictionaryEntries, std::string_view data)
+    {
+        begin(id);
+        out += "<<";
+        out += dictionaryEntries;
+        out += "/Length ";
+        out += std::to_string(data.size());
+        out += ">>\nstream\n";
+        out += data;
+        out += "\nendstream";
+        end();
+    }
+    std::string finish(int root, int info)
+    {
+        const std::size_t xref = out.size();
+        out += "xref\n0 " + std::to_string(m_count + 1) + "\n0000000000 65535 f \n";
+        char line[32];
+        for (int id = 1; id <= m_count; ++id) {
+            std::snprintf(line, sizeof line, "%010zu 00000 n \n", m_offsets[std::size_t(id)]);
+            out += line;
+        }
+        out += "trailer\n<</Size " + std::to_string(m_count + 1) + "/Root " + std::to_string(root) + " 0 R/Info " +
+               std::to_string(info) + " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        return std::move(out);
+    }
+
+    std::string out;
+
+private:
+    int m_count = 0;
+    std::vector<std::size_t> m_offsets;
+};
+
+std::string ref(int id)
+{
+    return std::to_string(id) + " 0 R";
+}
+
+std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
+{
+    std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<std::uint32_t, const std::string *>> entries;
+    for (const auto &[glyph, text] : unicode) {
+        if (!text.empty())
+            entries.emplace_back(glyph, &text);
+    }
+    for (std::size_t i = 0; i < entries.size(); i += 100) {
+        const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
+        out += std::to_string(n) + " beginbfchar\n";
+        for (std::size_t j = i; j < i + n; ++j) {
+            out += '<';
+            appendHex16(out, entries[j].first);
+            out += "> <";
+            for (unsigned unit : utf16Units(*entries[j].second))
+                appendHex16(out, unit);
+            out += ">\n";
+        }
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+void appendRoundedRect(std::string &out, double x, double y, double w, double h, double r)
+{
+    r = std::min({r, w / 2, h / 2});
+    constexpr double k = 0.5522847498307936; // circle approximation by cubic Béziers
+    const double c = r * (1 - k);
+    const auto point = [&](double px, double py) {
+        appendPdfNumber(out, px);
+        out += ' ';
+        appendPdfNumber(out, py);
+        out += ' ';
+    };
+    point(x + r, y);
+    out += "m\n";
+    point(x + w - r, y);
+    out += "l\n";
+    point(x + w - c, y), point(x + w, y + c), point(x + w, y + r);
+    out += "c\n";
+    point(x + w, y + h - r);
+    out += "l\n";
+    point(x + w, y + h - c), point(x + w - c, y + h), point(x + w - r, y + h);
+    out += "c\n";
+    point(x + r, y + h);
+    out += "l\n";
+    point(x + c, y + h), point(x, y + h - c), point(x, y + h - r);
+    out += "c\n";
+    point(x, y + r);
+    out += "l\n";
+    point(x, y + c), point(x + c, y), point(x + r, y);
+    out += "c\nh f\n";
+}
+} // namespace
+
+std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
+                             const PdfInfo &info) const
+{
+    // Which glyphs of which fonts the pages use, and what text each stands for.
+    std::map<const FontFace *, FontUse> fonts;
+    for (const Page &page : pages) {
+        for (const DrawOp &op : page.ops) {
+            const auto *text = std::get_if<DrawText>(&op);
+            if (!text)
+                continue;
+            FontUse &use = fonts[text->face.get()];
+            use.face = text->face;
+            const ShapedRun &run = *text->line.run;
+            for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
+                const ShapedGlyph &glyph = run.glyphs[i];
+                use.glyphs.insert(glyph.glyphId);
+                if (glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin)
+                    use.unicode.try_emplace(glyph.glyphId,
+                                            run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+            }
+        }
+    }
+    int resource = 0;
+    for (auto &[face, use] : fonts)
+        use.resource = ++resource;
+
+    Serializer pdf;
+    pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    const int catalog = pdf.reserve();
+    const int pageTree = pdf.reserve();
+    const int resources = pdf.reserve();
+    const int infoId = pdf.reserve();
+
+    // Content streams, one per page.
+    std::vector<int> pageIds;
+    for (const Page &page : pages) {
+        std::string content;
+        content.reserve(8192);
+        double spacing = 0;
+        for (const DrawOp &op : page.ops) {
+            if (const auto *rect = std::get_if<FillRect>(&op)) {
+                appendColor(content, rect->color, "rg");
+                const double y = m_pageHeight - rect->y - rect->height;
+                if (rect->cornerRadius > 0) {
+                    appendRoundedRect(content, rect->x, y, rect->width, rect->height, rect->cornerRadius);
+                } else {
+                    for (double v : {rect->x, y, rect->width, rect->height}) {
+                        appendPdfNumber(content, v);
+                        content += ' ';
+                    }
+                    content += "re f\n";
+                }
+            } else if (const auto *image = std::get_if<DrawImage>(&op)) {
+                content += "q ";
+                for (double v :
+                     {image->width, 0.0, 0.0, image->height, image->x, m_pageHeight - image->y - image->height}) {
+                    appendPdfNumber(content, v);
+                    content += ' ';
+                }
+                content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
+            } else if (const auto *text = std::get_if<DrawText>(&op)) {
+                const FontUse &use = fonts.at(text->face.get());
+                const FontFace &face = *text->face;
+                const double unitsToText = 1000.0 / face.unitsPerEm();
+                content += "BT\n/F" + std::to_string(use.resource) + ' ';
+                appendPdfNumber(content, text->style.size);
+                content += " Tf\n";
+                if (text->style.letterSpacing != spacing) {
+                    // Tc stays in force across BT/ET, so set it whenever it changes.
+                    spacing = text->style.letterSpacing;
+                    appendPdfNumber(content, spacing);
+                    content += " Tc\n";
+                }
+                appendColor(content, text->style.color, "rg");
+                content += "1 0 0 1 ";
+                appendPdfNumber(content, text->x);
+                content += ' ';
+                appendPdfNumber(content, m_pageHeight - text->baseline);
+                content += " Tm\n[<";
+                const ShapedRun &run = *text->line.run;
+                for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
+                    const ShapedGlyph &glyph = run.glyphs[i];
+                    // TJ moves by the nominal width; make up the difference
+                    // to the shaped advance (kerning) and any mark offset.
+                    const double before = glyph.xOffset * unitsToText;
+                    if (before != 0) {
+                        content += '>';
+                        appendPdfNumber(content, -before);
+                        content += '<';
+                    }
+                    appendHex16(content, glyph.glyphId);
+                    const double after = (face.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
+                    if (after != 0) {
+                        content += '>';
+                        appendPdfNumber(content, after);
+                        content += '<';
+                    }
+                }
+                content += ">] TJ\nET\n";
+            }
+        }
+        const int contentId = pdf.reserve();
+        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, 6));
+        const int pageId = pdf.reserve();
+        const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
+        pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
+                               ref(resources) + " /Contents " + ref(contentId) + ">>");
+        pageIds.push_back(pageId);
+    }
+
+    // Fonts.
+    std::string fontResources;
+    for (auto &[key, use] : fonts) {
+        const FontFace &face = *use.face;
+        const double toGlyphSpace = 1000.0 / face.unitsPerEm();
+        const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
+        const auto program = face.subset(use.glyphs);
+
+        const int fileId = pdf.reserve();
+        pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
+                   program->deflated);
+        const int descriptorId = pdf.reserve();
+        std::string descriptor = "<</Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
+        const auto bbox = face.boundingBox();
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i)
+                descriptor += ' ';
+            descriptor += exactNumber(bbox[i] * toGlyphSpace);
+        }
+        descriptor += "] /ItalicAngle 0 /Ascent " + exactNumber(face.ascender() * toGlyphSpace) + " /Descent " +
+                      exactNumber(face.descender() * toGlyphSpace) + " /CapHeight " +
+                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 /FontFile2 " + ref(fileId) + ">>";
+        pdf.object(descriptorId, descriptor);
+
+        std::string widths = "[";
+        std::uint32_t previous = 0;
+        bool open = false;
+        for (std::uint32_t glyph : use.glyphs) {
+            if (!open || glyph != previous + 1) {
+                if (open)
+                    widths += "] ";
+                widths += std::to_string(glyph) + " [";
+                open = true;
+            } else {
+                widths += ' ';
+            }
+            widths += exactNumber(face.nominalAdvance(glyph) * toGlyphSpace);
+            previous = glyph;
+        }
+        if (open)
+            widths += ']';
+        widths += ']';
+        const int cidFontId = pdf.reserve();
+        pdf.object(cidFontId, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
+                                  " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
+                                  " /FontDescriptor " +
+                                  ref(descriptorId) + " /DW 0 /W " + widths + " /CIDToGIDMap /Identity>>");
+        const int toUnicodeId = pdf.reserve();
+        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), 6));
+        const int fontId = pdf.reserve();
+        pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
+                               " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +
+                               ref(toUnicodeId) + ">>");
+        fontResources += "/F" + std::to_string(use.resource) + ' ' + ref(fontId) + ' ';
+    }
+
+    // Images.
+    std::string imageResources;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const PdfImage &image = *images[i];
+        const std::string size = "/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height) +
+                                 " /BitsPerComponent 8 ";
+        std::string maskRef;
+        if (!image.softMask.empty()) {
+            const int maskId = pdf.reserve();
+            pdf.stream(maskId,
+                       "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceGray /Filter /FlateDecode ",
+                       image.softMask);
+            maskRef = "/SMask " + ref(maskId) + ' ';
+        }
+        const char *space = image.components == 1   ? "/DeviceGray"
+                            : image.components == 4 ? "/DeviceCMYK"
+                                                    : "/DeviceRGB";
+        std::string entries = "/Type /XObject /Subtype /Image " + size + "/ColorSpace " + space + " /Filter /" +
+                              image.filter + ' ' + maskRef;
+        if (image.invertedCmyk)
+            entries += "/Decode [1 0 1 0 1 0 1 0] ";
+        const int imageId = pdf.reserve();
+        pdf.stream(imageId, entries, image.data);
+        imageResources += "/Im" + std::to_string(i + 1) + ' ' + ref(imageId) + ' ';
+    }
+
+    std::string resourceDict = "<</ProcSet [/PDF /Text /ImageC /ImageB]";
+    if (!fontResources.empty())
+        resourceDict += " /Font <<" + fontResources + ">>";
+    if (!imageResources.empty())
+        resourceDict += " /XObject <<" + imageResources + ">>";
+    resourceDict += ">>";
+    pdf.object(resources, resourceDict);
+
+    std::string kids;
+    for (int id : pageIds)
+        kids += ref(id) + ' ';
+    pdf.object(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageIds.size()) + ">>");
+    pdf.object(catalog, "<</Type /Catalog /Pages " + ref(pageTree) + ">>");
+    pdf.object(infoId, "<</Title " + infoString(info.title) + " /Author " + infoString(info.author) + " /Creator " +
+                           infoString(info.creator) + " /Producer " + infoString(info.producer) + " /CreationDate " +
+                           infoString(info.creationDate) + ">>");
+    return pdf.finish(catalog, infoId);
+}
+
+} // namespace fennick

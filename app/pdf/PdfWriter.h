@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PageLayout.h"
+#include "PdfImage.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fennick {
+
+struct PdfInfo
+{
+    std::string title;
+    std::string author;
+    std::string creator;
+    std::string producer;
+    std::string creationDate; // "D:YYYYMMDDHHmmSSZ"
+};
+
+// Serialises laid-out pages into PDF bytes: compressed content streams,
+// Type0/CIDFontType2 fonts with subset TrueType programs, exact widths and
+// ToUnicode maps, image XObjects and the document information. No
+// encryption, outlines, links or annotations.
+class PdfWriter
+{
+public:
+    PdfWriter(double pageWidth, double pageHeight) : m_pageWidth(pageWidth), m_pageHeight(pageHeight) {}
+
+    std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
+                      const PdfInfo &info) const;
+
+private:
+    double m_pageWidth;
+    double m_pageHeight;
+};
+
+// A number as content streams write it: at most four decimals, no exponent.
+void appendPdfNumber(std::string &out, double x);
+
+} // namespace fennick
