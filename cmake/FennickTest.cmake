@@ -1,21 +1,23 @@
 # One way to register a test, so every test runs in the same fixed
 # environment: a time zone that is not UTC (Auckland's local date differs from
 # the UTC date for half of every day), a UTF-8 C locale, and a temporary HOME
-# and app-data folder made fresh by the shared test main.
+# and app-data folder made fresh for each test process.
+#
+# The shared test main sets these itself, from the definitions below, so a
+# test binary started by hand runs exactly as under ctest (and
+# gtest_discover_tests cannot carry a list-valued ENVIRONMENT anyway).
 include(GoogleTest)
 find_package(GTest REQUIRED)
-
-set(FENNICK_TEST_ENVIRONMENT
-    TZ=Pacific/Auckland
-    LANG=C.UTF-8
-    LC_ALL=C.UTF-8
-    FENNICK_FONT_DIR=${FENNICK_FONT_DIR}
-    FENNICK_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data)
 
 add_library(fennick_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
 target_include_directories(fennick_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(fennick_test_main PUBLIC GTest::gtest GTest::gmock)
+target_compile_definitions(fennick_test_main PRIVATE
+    FENNICK_TEST_TZ="Pacific/Auckland"
+    FENNICK_TEST_LOCALE="C.UTF-8"
+    FENNICK_TEST_FONT_DIR="${FENNICK_FONT_DIR}"
+    FENNICK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 
 # fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows)
 function(fennick_add_test name)
@@ -27,5 +29,5 @@ function(fennick_add_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${FENNICK_TEST_ENVIRONMENT}" LABELS "${ARG_LABELS}" TIMEOUT 300)
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()

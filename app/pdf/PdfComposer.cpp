@@ -425,17 +425,25 @@ std::string percentText(double rate)
     return text;
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts)
 {
     InvoiceLayout layout(document, fonts);
-    const std::vector<Page> pages = layout.layOut();
+    ComposedPages composed;
+    composed.pages = layout.layOut();
+    composed.images = layout.images();
+    return composed;
+}
+
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+{
+    const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
     info.title = std::string(isEstimate(document) ? "Estimate " : "Invoice ") + document.invoiceNumber;
     info.author = document.businessName;
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
-    return PdfWriter(a4Width, a4Height).write(pages, layout.images(), info);
+    return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info);
 }
 
 } // namespace fennick

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FontSet.h"
+#include "PageLayout.h"
+#include "PdfImage.h"
 #include "core/Clock.h"
 #include "core/InvoiceDocument.h"
 
@@ -20,6 +22,15 @@ inline constexpr double a4Height = 841.8897637795275;
 // Throws ComposeError when the fonts cannot be used or a block that is never
 // split is taller than a page allows; no partial PDF is returned.
 std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system());
+
+// The laid-out pages before they are written: what compose draws, for
+// callers that inspect the layout rather than the bytes.
+struct ComposedPages
+{
+    std::vector<Page> pages;
+    std::vector<std::shared_ptr<const PdfImage>> images;
+};
+ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts);
 
 // "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.
 std::string percentText(double rate);

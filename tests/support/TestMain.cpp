@@ -1,5 +1,6 @@
-// Shared main of every test program: gives the process a fresh HOME so that no
-// test can read or spoil the real user's files, and removes it afterwards.
+// Shared main of every test program: fixes the time zone and locale, and gives
+// the process a fresh HOME so that no test can read or spoil the real user's
+// files; removes it afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 
 int main(int argc, char **argv)
 {
+    setenv("TZ", FENNICK_TEST_TZ, 1);
+    setenv("LANG", FENNICK_TEST_LOCALE, 1);
+    setenv("LC_ALL", FENNICK_TEST_LOCALE, 1);
+    setenv("FENNICK_FONT_DIR", FENNICK_TEST_FONT_DIR, 0);
+    setenv("FENNICK_TEST_DATA", FENNICK_TEST_DATA_DIR, 0);
+
     std::string base = (std::filesystem::temp_directory_path() / "fennick-test-XXXXXX").string();
     const char *home = mkdtemp(base.data());
     if (!home) {

@@ -1,0 +1,100 @@
+#include "PdfTestSupport.h"
+#include "TestEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace fennick;
+namespace fs = std::filesystem;
+
+namespace {
+struct RenderRun
+{
+    int status;
+    std::string output;
+};
+
+RenderRun render(const std::string &arguments)
+{
+    int status = 0;
+    std::string output = test::runCommand(std::string(FENNICK_RENDER) + " " + arguments + " 2>&1", &status);
+    return {status, output};
+}
+
+fs::path file(const std::string &name)
+{
+    return test::testHome() / name;
+}
+} // namespace
+
+TEST(FennickRender, RendersTheSampleAndStoredDocuments)
+{
+    RenderRun run = render("--sample -o " + file("sample.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::readFileBytes(file("sample.pdf")).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(file("sample.pdf.tmp")));
+
+    const auto input = test::writeTempFile(
+        R"({"invoiceNumber":"A-7","businessName":"Me","clientName":"You","items":[{"description":"Work","qty":2,"rate":50}]})",
+        ".json");
+    run = render(input.string() + " -o " + file("a7.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext -raw '" + file("a7.pdf").string() + "' -");
+    EXPECT_NE(text.find("$100.00"), std::string::npos) << text;
+
+    // Standard input and output.
+    run = render("- -o - < '" + input.string() + "' > '" + file("piped.pdf").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::readFileBytes(file("piped.pdf")).substr(0, 5), "%PDF-");
+
+    run = render("--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("Usage: fennick-render"), std::string::npos);
+}
+
+TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
+{
+    const fs::path out = file("kept.pdf");
+    test::writeTempFile("", ".pdf");
+    std::ofstream(out) << "previous";
+    const struct
+    {
+        std::string content;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"not json", 1, "is not JSON"},
+        {"[1,2]", 1, "is not a document"},
+        {"", 1, "is not JSON"},
+        {R"({"businessName":"Me"})", 2, "Add the client name. (clientName)"},
+        {R"({"businessName":"Me","clientName":"You","notes":")" + std::string(30000, 'x') + "\\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 400; ++i)
+                     s += "line\\n";
+                 return s;
+             }() +
+             R"(",)"
+             R"("items":[{"description":"a","qty":1}]})",
+         1, "cannot be composed"},
+    };
+    for (const auto &c : cases) {
+        const auto input = test::writeTempFile(c.content, ".json");
+        const RenderRun run = render(input.string() + " -o " + out.string());
+        EXPECT_EQ(run.status, c.status) << c.content.substr(0, 40) << ": " << run.output;
+        EXPECT_NE(run.output.find(input.string() + ": " + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(test::readFileBytes(out), "previous");
+    }
+    const auto invalid = test::writeTempFile(R"({"businessName":"Me"})", ".json");
+    EXPECT_EQ(render("--no-validate " + invalid.string() + " -o " + out.string()).status, 0);
+
+    EXPECT_EQ(render(file("missing.json").string() + " -o " + out.string()).status, 1);
+    EXPECT_EQ(render("--sample -o " + file("no/such/folder/x.pdf").string()).status, 1);
+    EXPECT_EQ(render("--sample").status, 64);
+    EXPECT_EQ(render("--frobnicate --sample -o x.pdf").status, 64);
+    // Nothing half-written is left beside the target.
+    for (const auto &entry : fs::directory_iterator(test::testHome()))
+        EXPECT_EQ(entry.path().filename().string().find(".kept.pdf."), std::string::npos) << entry.path();
+}
