@@ -207,14 +207,24 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
     });
 }
 
+namespace {
+// Few distinct font files exist in a run; keyed by content hash.
+LruCache<std::uint64_t, FontFace> faceCache(16);
+} // namespace
+
+void FontFace::clearCaches()
+{
+    faceCache.clear();
+    shapeCache.clear();
+    subsetCache.clear();
+}
+
 std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const std::string> &bytes)
 {
-    // Few distinct font files exist in a run; key by hash and length.
-    static LruCache<std::uint64_t, FontFace> faces(16);
     if (!bytes)
         throw ComposeError("font data is missing");
     const std::uint64_t hash = contentHash(*bytes);
-    return faces.get(hash, [&] { return std::make_shared<const FontFace>(bytes); });
+    return faceCache.get(hash, [&] { return std::make_shared<const FontFace>(bytes); });
 }
 
 } // namespace fennick

@@ -72,6 +72,9 @@ public:
     // with the layout tables dropped. Cached by glyph set.
     std::shared_ptr<const FontProgram> subset(const std::set<std::uint32_t> &glyphIds) const;
 
+    // Forgets every cached face, shaped run and subset (for measuring cold runs).
+    static void clearCaches();
+
     // Faces are cached by the content of their bytes.
     static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);
 

@@ -54,6 +54,13 @@ public:
         return insert(key, make());
     }
 
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_index.clear();
+        m_order.clear();
+    }
+
     std::size_t size() const
     {
         std::lock_guard lock(m_mutex);

@@ -417,6 +417,12 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 }
 } // namespace
 
+void clearCompositionCaches()
+{
+    FontFace::clearCaches();
+    PdfImage::clearCache();
+}
+
 std::string percentText(double rate)
 {
     std::string text = fixedHalfUp(rate, 2);

@@ -117,20 +117,25 @@ std::shared_ptr<const PdfImage> PdfImage::fromEncoded(std::string_view bytes)
     return nullptr;
 }
 
+namespace {
+// The logo rarely changes while the user types: decode it once. A logo that
+// does not decode is cached as "none" too.
+struct LogoEntry
+{
+    std::shared_ptr<const PdfImage> image;
+};
+LruCache<std::string, LogoEntry> logoCache(4);
+} // namespace
+
+void PdfImage::clearCache() { logoCache.clear(); }
+
 std::shared_ptr<const PdfImage> PdfImage::fromLogo(const std::string &base64Text)
 {
     if (base64Text.empty())
         return nullptr;
-    // The logo rarely changes while the user types: decode it once. A logo
-    // that does not decode is cached as "none" too.
-    struct Entry
-    {
-        std::shared_ptr<const PdfImage> image;
-    };
-    static LruCache<std::string, Entry> cache(4);
-    const auto entry = cache.get(base64Text, [&] {
+    const auto entry = logoCache.get(base64Text, [&] {
         const auto bytes = decodeBase64(base64Text);
-        return std::make_shared<const Entry>(Entry{bytes ? fromEncoded(*bytes) : nullptr});
+        return std::make_shared<const LogoEntry>(LogoEntry{bytes ? fromEncoded(*bytes) : nullptr});
     });
     return entry->image;
 }

@@ -22,6 +22,7 @@ struct PdfImage
     // does not decode, gives nullptr. Cached by content.
     static std::shared_ptr<const PdfImage> fromLogo(const std::string &base64Text);
     static std::shared_ptr<const PdfImage> fromEncoded(std::string_view bytes);
+    static void clearCache();
 };
 
 } // namespace fennick

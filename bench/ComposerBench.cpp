@@ -1,0 +1,88 @@
+// Composition time per document, single-threaded: cold (first composition of
+// a run, every cache empty) and after a one-character edit (caches warm, one
+// paragraph new). Also the peak memory of a fennick-render process.
+#include "core/DocumentJson.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+using namespace fennick;
+
+namespace {
+const FontSet &fonts()
+{
+    static const FontSet set = *FontSet::fromFolder(FENNICK_FONT_DIR);
+    return set;
+}
+
+InvoiceDocument document(int rows)
+{
+    InvoiceDocument doc = sampleDocument(Clock::system());
+    if (rows > 3) {
+        doc.items.clear();
+        for (int i = 1; i <= rows; ++i)
+            doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
+void composeCold(benchmark::State &state)
+{
+    const InvoiceDocument doc = document(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
+void composeAfterEdit(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    const std::string client = doc.clientName;
+    compose(doc, fonts());
+    // Each iteration types one more letter of a name from letters already used.
+    const std::string letters = "aeinorst";
+    std::string typed;
+    for (auto _ : state) {
+        typed += letters[typed.size() % letters.size()];
+        if (typed.size() > 40)
+            typed.clear();
+        doc.clientName = client + " " + typed;
+        benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
+// Peak resident memory of one fennick-render run on the many-row document.
+void renderProcessPeakMemory(benchmark::State &state)
+{
+    const std::string input = "/tmp/fennick-bench-rows.json";
+    const std::string output = "/tmp/fennick-bench-rows.pdf";
+    std::ofstream(input) << toJsonText(documentToJson(document(int(state.range(0)))));
+    long peakKiB = 0;
+    for (auto _ : state) {
+        pid_t pid;
+        const char *argv[] = {FENNICK_RENDER, input.c_str(), "-o", output.c_str(), nullptr};
+        posix_spawn(&pid, FENNICK_RENDER, nullptr, nullptr, const_cast<char **>(argv), environ);
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("fennick-render failed");
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+}
+} // namespace
+
+BENCHMARK(composeCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeAfterEdit)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
