@@ -19,11 +19,24 @@ target_compile_definitions(fennick_test_main PRIVATE
     FENNICK_TEST_FONT_DIR="${FENNICK_FONT_DIR}"
     FENNICK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 
-# fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows)
+# The same main with a QCoreApplication (organisation "belrino", application
+# "Fennick") for tests of the Qt layers.
+add_library(fennick_qt_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+target_include_directories(fennick_qt_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(fennick_qt_test_main PUBLIC GTest::gtest GTest::gmock Qt6::Core Qt6::Test)
+get_target_property(test_definitions fennick_test_main COMPILE_DEFINITIONS)
+target_compile_definitions(fennick_qt_test_main PRIVATE ${test_definitions} FENNICK_TEST_QT_CORE)
+
+# fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows [QT])
 function(fennick_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE fennick_test_main ${ARG_LIBS})
+    if(ARG_QT)
+        target_link_libraries(${name} PRIVATE fennick_qt_test_main ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE fennick_test_main ${ARG_LIBS})
+    endif()
     if(NOT ARG_LABELS)
         set(ARG_LABELS unit)
     endif()

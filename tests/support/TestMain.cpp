@@ -11,6 +11,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef FENNICK_TEST_QT_CORE
+#include <QCoreApplication>
+#endif
+
+namespace {
+// Every test starts from an empty HOME, also when a whole test program runs
+// in one process rather than one test per process as under ctest.
+class FreshHome : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FreshHome(std::filesystem::path root) : m_root(std::move(root)) {}
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        for (const auto &entry : std::filesystem::directory_iterator(m_root))
+            std::filesystem::remove_all(entry.path());
+        for (const char *sub : {".local/share", ".config", ".cache", "runtime"})
+            std::filesystem::create_directories(m_root / sub);
+        std::filesystem::permissions(m_root / "runtime", std::filesystem::perms::owner_all);
+    }
+
+private:
+    std::filesystem::path m_root;
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     setenv("TZ", FENNICK_TEST_TZ, 1);
@@ -41,6 +66,12 @@ int main(int argc, char **argv)
     tzset();
 
     ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome(root));
+#ifdef FENNICK_TEST_QT_CORE
+    QCoreApplication::setOrganizationName(QStringLiteral("belrino"));
+    QCoreApplication::setApplicationName(QStringLiteral("Fennick"));
+    QCoreApplication app(argc, argv);
+#endif
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

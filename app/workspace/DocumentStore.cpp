@@ -1,0 +1,197 @@
+#include "DocumentStore.h"
+
+#include "StoreError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fennick {
+
+namespace {
+struct Outcome
+{
+    bool ok = true;
+    QString error;
+};
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Replaces `target` with `source` in one step.
+bool replaceFile(const QString &source, const QString &target, QString &error)
+{
+#ifdef _WIN32
+    if (!MoveFileExW(reinterpret_cast<LPCWSTR>(source.utf16()), reinterpret_cast<LPCWSTR>(target.utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = QStringLiteral("cannot replace %1 (error %2)").arg(target).arg(GetLastError());
+        return false;
+    }
+#else
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        error = systemError();
+        return false;
+    }
+    // Make the rename itself survive a power cut.
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+    return true;
+}
+
+Outcome writeFile(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {false, file.errorString()};
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {false, file.errorString()};
+#ifdef _WIN32
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))))
+        return {false, QStringLiteral("cannot flush %1").arg(temporary)};
+#else
+    if (::fsync(file.handle()) != 0)
+        return {false, systemError()};
+#endif
+    file.close();
+    QString error;
+    if (!replaceFile(temporary, path, error))
+        return {false, error};
+    return {};
+}
+} // namespace
+
+DocumentStore::DocumentStore(const QString &folderName) : m_folderName(folderName), m_worker(new QThreadPool)
+{
+    if (!isValidName(folderName))
+        throw std::invalid_argument("name");
+    m_worker->setMaxThreadCount(1);
+    m_worker->setExpiryTimeout(-1);
+}
+
+DocumentStore::~DocumentStore()
+{
+    m_worker->waitForDone();
+}
+
+bool DocumentStore::isValidName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.contains(QStringLiteral("..")))
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool alnum = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        if (!alnum && (i == 0 || (c != u'.' && c != u'_' && c != u'-')))
+            return false;
+    }
+    return true;
+}
+
+QString DocumentStore::folderPath()
+{
+    if (!m_resolved) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!base.isEmpty())
+            m_folderPath = QDir(base).filePath(m_folderName);
+        m_resolved = true;
+    }
+    return m_folderPath;
+}
+
+QString DocumentStore::filePath(const QString &name)
+{
+    if (!isValidName(name))
+        throw std::invalid_argument("name");
+    const QString folder = folderPath();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+
+QCoro::Task<std::optional<QString>> DocumentStore::readText(QString name)
+{
+    QString path;
+    try {
+        path = filePath(name);
+    } catch (const std::invalid_argument &) {
+        co_return std::nullopt;
+    }
+    if (path.isEmpty())
+        co_return std::nullopt;
+    const QString folder = folderPath();
+    // Futures are named rather than temporaries of the co_await expression:
+    // g++ 12 destroys such temporaries twice.
+    auto reading = QtConcurrent::run(m_worker.get(), [folder, path]() -> std::optional<QString> {
+        QDir().mkpath(folder);
+        QFile file(path);
+        if (!file.exists() || file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        // Read one byte past the limit, in case the file grew since size().
+        const QByteArray bytes = file.read(maxFileBytes + 1);
+        if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<> DocumentStore::writeText(QString name, QString text)
+{
+    if (text.size() > maxTextLength)
+        throw StoreError("document too large");
+    const QString path = filePath(name); // a bad name throws std::invalid_argument("name")
+    if (path.isEmpty())
+        throw StoreError("no application-data folder");
+    const QString folder = folderPath();
+    auto writing = QtConcurrent::run(m_worker.get(), [folder, path, bytes = text.toUtf8()] {
+        if (!QDir().mkpath(folder))
+            return Outcome{false, QStringLiteral("cannot create %1").arg(folder)};
+        return writeFile(path, bytes);
+    });
+    const Outcome outcome = co_await writing;
+    if (!outcome.ok)
+        throw StoreError(outcome.error.toStdString());
+}
+
+QCoro::Task<> DocumentStore::removeCurrent()
+{
+    const QString path = filePath(QStringLiteral("current"));
+    if (path.isEmpty())
+        co_return;
+    const QString folder = folderPath();
+    auto removing = QtConcurrent::run(m_worker.get(), [folder, path] {
+        QDir().mkpath(folder);
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            return Outcome{false, file.errorString()};
+        return Outcome{};
+    });
+    const Outcome outcome = co_await removing;
+    if (!outcome.ok)
+        throw StoreError(outcome.error.toStdString());
+}
+
+} // namespace fennick

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+namespace fennick {
+
+// Keeps the program's state between runs as small JSON files ("draft",
+// "history", "current") in a folder of their own inside the per-user
+// application-data folder. Reading never fails: anything wrong reads as a
+// missing file. Every write goes to "<name>.json.tmp", is flushed to the disk,
+// and then renamed over the file, so a crash mid-write leaves the previous
+// file whole.
+//
+// File access runs on a worker of the store's own, one operation at a time
+// in the order they were started: two writes of the same name never
+// interleave, and the last one started is the one that stays.
+class DocumentStore
+{
+public:
+    static constexpr qint64 maxFileBytes = 8388608;
+    static constexpr qsizetype maxTextLength = 8388608; // UTF-16 code units
+
+    // Throws std::invalid_argument("name") when folderName breaks the name rule.
+    explicit DocumentStore(const QString &folderName);
+    ~DocumentStore();
+    DocumentStore(const DocumentStore &) = delete;
+    DocumentStore &operator=(const DocumentStore &) = delete;
+
+    // A lower-case letter or digit, then up to 63 of those or ".", "_", "-",
+    // and never "..".
+    static bool isValidName(const QString &name);
+
+    // The whole text of "<name>.json", or nothing when it is missing, larger
+    // than 8 MiB, unreadable or not valid UTF-8. Creates the folder.
+    QCoro::Task<std::optional<QString>> readText(QString name);
+    // Throws StoreError when the text is too large or the file system fails.
+    QCoro::Task<> writeText(QString name, QString text);
+    // Deletes "current.json" if it exists; throws StoreError when it cannot.
+    QCoro::Task<> removeCurrent();
+
+    // The folder, resolved on first use and then kept; empty when the
+    // platform gives no application-data folder.
+    QString folderPath();
+    QString filePath(const QString &name);
+
+private:
+    QString m_folderName;
+    QString m_folderPath;
+    bool m_resolved = false;
+    std::unique_ptr<QThreadPool> m_worker;
+};
+
+} // namespace fennick

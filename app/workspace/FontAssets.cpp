@@ -1,0 +1,22 @@
+#include "FontAssets.h"
+
+#include "pdf/ComposeError.h"
+
+#include <QFile>
+
+namespace fennick {
+
+FontSet loadFontAssets()
+{
+    const auto read = [](const char *name) {
+        QFile file(QStringLiteral(":/packages/belrino_core/fonts/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw ComposeError(std::string("font asset ") + name + " cannot be read");
+        const QByteArray bytes = file.readAll();
+        return bytes.toStdString();
+    };
+    return FontSet::fromBytes(read("PublicSans-Regular.ttf"), read("PublicSans-SemiBold.ttf"),
+                              read("PublicSans-Bold.ttf"), read("PublicSans-ExtraBold.ttf"));
+}
+
+} // namespace fennick

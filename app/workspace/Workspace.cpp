@@ -1,0 +1,328 @@
+#include "Workspace.h"
+
+#include "StoreError.h"
+#include "core/DocumentJson.h"
+#include "core/Money.h"
+#include "pdf/ComposeError.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace fennick {
+
+namespace {
+// A task nobody awaits runs to its end on its own; it must catch what it throws.
+template<typename T>
+void startDetached(QCoro::Task<T> &&task)
+{
+    [[maybe_unused]] QCoro::Task<T> dropped = std::move(task);
+}
+
+struct Composed
+{
+    QByteArray bytes;
+    std::string error;
+};
+} // namespace
+
+Workspace::Workspace(DocumentProfile profile, const Clock &clock, FontLoader fontLoader, QObject *parent)
+    : QObject(parent), m_profile(std::move(profile)), m_clock(clock), m_store(QString::fromStdString(m_profile.slug)),
+      m_fontLoader(std::move(fontLoader)), m_document(m_profile.blank(clock))
+{
+    m_autosaveTimer.setSingleShot(true);
+    m_autosaveTimer.setInterval(autosaveDelayMs);
+    m_previewTimer.setSingleShot(true);
+    m_previewTimer.setInterval(previewDelayMs);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { startDetached(saveDraft()); });
+    connect(&m_previewTimer, &QTimer::timeout, this, [this] { startDetached(refreshPreview()); });
+}
+
+Workspace::~Workspace() = default;
+
+void Workspace::notify()
+{
+    Q_EMIT changed();
+}
+
+void Workspace::markEdited()
+{
+    m_validationMessage.reset();
+    m_status = QStringLiteral("Saving\u2026");
+    notify();
+    m_autosaveTimer.start();
+    schedulePreview();
+}
+
+void Workspace::markStructureChanged()
+{
+    ++m_revision;
+    markEdited();
+}
+
+void Workspace::schedulePreview()
+{
+    m_previewTimer.start();
+}
+
+QCoro::Task<> Workspace::saveDraft()
+{
+    m_autosaveTimer.stop();
+    QPointer<Workspace> self(this);
+    const QString text = QString::fromStdString(toJsonText(documentToJson(m_document)));
+    QString status = QStringLiteral("Draft saved on this device");
+    try {
+        co_await m_store.writeText(QStringLiteral("draft"), text);
+    } catch (const std::exception &) {
+        status = QStringLiteral("Could not save on this device");
+    }
+    if (!self)
+        co_return;
+    m_status = status;
+    notify();
+}
+
+QCoro::Task<FontSet> Workspace::loadFonts()
+{
+    if (!m_fonts)
+        m_fonts = m_fontLoader();
+    // A copy: QCoro 0.8 moves from an lvalue given to co_return.
+    co_return FontSet(*m_fonts);
+}
+
+QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
+{
+    // Later edits must not reach a composition already under way.
+    const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
+    const FontSet fonts = co_await loadFonts();
+    // Named, not a temporary of the co_await expression: g++ 12 destroys
+    // such temporaries twice.
+    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock]() -> Composed {
+        try {
+            const std::string bytes = render(copy, fonts, clock);
+            return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
+        } catch (const std::exception &e) {
+            return {{}, e.what()};
+        }
+    });
+    const Composed composed = co_await composition;
+    if (!composed.error.empty())
+        throw ComposeError(composed.error);
+    co_return composed.bytes;
+}
+
+QCoro::Task<> Workspace::refreshPreview()
+{
+    QPointer<Workspace> self(this);
+    const quint64 generation = ++m_previewGeneration;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await composeCurrentPdf();
+    } catch (const std::exception &) {
+        bytes.reset();
+    }
+    // A newer composition has started since: its result is the one to show.
+    if (!self || generation != m_previewGeneration)
+        co_return;
+    m_previewPdf = std::move(bytes);
+    notify();
+}
+
+QCoro::Task<> Workspace::writeCurrentQuietly(std::string id)
+{
+    try {
+        co_await m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> Workspace::removeCurrentQuietly()
+{
+    try {
+        co_await m_store.removeCurrent();
+    } catch (const std::exception &) {
+    }
+}
+
+void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::string> currentId)
+{
+    m_document = std::move(document);
+    m_currentId = std::move(currentId);
+    ++m_revision;
+    if (m_currentId)
+        startDetached(writeCurrentQuietly(*m_currentId));
+    else
+        startDetached(removeCurrentQuietly());
+    markEdited();
+}
+
+// The screens refresh synchronously on `changed`, so the actions below tell
+// them again once their own message is set; otherwise "Saving…" would stay
+// on screen until the autosave.
+void Workspace::newDocument()
+{
+    replaceDocument(m_profile.next(m_document, m_clock));
+    m_status = message("New " + m_profile.noun + " ready. Business details were kept.");
+    notify();
+}
+
+void Workspace::loadSample()
+{
+    replaceDocument(m_profile.sample(m_clock));
+    m_status = message("Sample " + m_profile.noun + " loaded. Replace it with your own details.");
+    notify();
+}
+
+void Workspace::openEntry(const HistoryEntry &entry)
+{
+    replaceDocument(normalisedCopy(entry.data, m_clock), entry.id);
+    m_status = message("Saved " + m_profile.noun + " opened.");
+    notify();
+}
+
+void Workspace::duplicateEntry(const HistoryEntry &entry)
+{
+    replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
+    m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
+    notify();
+}
+
+std::string Workspace::historyText() const
+{
+    Json list = Json::array();
+    for (const HistoryEntry &entry : m_history)
+        list.push_back(historyEntryToJson(entry));
+    return toJsonText(list);
+}
+
+QCoro::Task<> Workspace::deleteEntry(HistoryEntry entry)
+{
+    QPointer<Workspace> self(this);
+    std::erase_if(m_history, [&](const HistoryEntry &e) { return e.id == entry.id; });
+    if (m_currentId == entry.id) {
+        m_currentId.reset();
+        co_await m_store.removeCurrent();
+        if (!self)
+            co_return;
+    }
+    co_await m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+    if (!self)
+        co_return;
+    m_status = message("Saved " + m_profile.noun + " deleted.");
+    notify();
+}
+
+QCoro::Task<bool> Workspace::saveToList(bool silent)
+{
+    QPointer<Workspace> self(this);
+    if (!m_currentId) {
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now().time_since_epoch()).count();
+        m_currentId = m_profile.noun + "-" + std::to_string(micros);
+    }
+    HistoryEntry entry{*m_currentId, m_clock.now(), computeTotals(m_document).total,
+                       normalisedCopy(m_document, m_clock)};
+    std::vector<HistoryEntry> list{std::move(entry)};
+    for (HistoryEntry &old : m_history) {
+        if (old.id != *m_currentId && list.size() < std::size_t(m_profile.historyLimit))
+            list.push_back(std::move(old));
+    }
+    m_history = std::move(list);
+
+    bool saved = true;
+    try {
+        const std::string id = *m_currentId;
+        co_await m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        if (!self)
+            co_return false;
+        co_await m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        if (!self)
+            co_return false;
+        co_await saveDraft();
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!self)
+        co_return false;
+    if (!silent) {
+        m_status = saved ? message(m_profile.capitalisedNoun() + " saved on this device.")
+                         : QStringLiteral("Could not save on this device.");
+    }
+    notify();
+    co_return saved;
+}
+
+bool Workspace::validateCurrent()
+{
+    const auto issue = m_profile.validate(m_document);
+    if (issue)
+        m_validationMessage = QString::fromStdString(issue->message);
+    else
+        m_validationMessage.reset();
+    notify();
+    return !issue;
+}
+
+QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
+{
+    QPointer<Workspace> self(this);
+    if (const auto issue = m_profile.validate(m_document)) {
+        m_validationMessage = QString::fromStdString(issue->message);
+        notify();
+        co_return std::nullopt;
+    }
+    m_busy = true;
+    notify();
+    // An export goes on even when the list could not be saved.
+    co_await saveToList(true);
+    if (!self)
+        co_return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = co_await composeCurrentPdf();
+    } catch (...) {
+        if (self) {
+            m_busy = false;
+            notify();
+        }
+        throw;
+    }
+    if (!self)
+        co_return std::nullopt;
+    m_busy = false;
+    notify();
+    co_return bytes;
+}
+
+void Workspace::addItem()
+{
+    if (m_document.items.size() < maxItems) {
+        m_document.items.push_back(LineItem{});
+        markStructureChanged();
+        return;
+    }
+    m_validationMessage = message("Maximum " + std::to_string(maxItems) + " line items per " + m_profile.noun + ".");
+    notify();
+}
+
+void Workspace::removeItem(int index)
+{
+    auto &items = m_document.items;
+    if (index < 0 || std::size_t(index) >= items.size())
+        return;
+    if (items.size() >= 2)
+        items.erase(items.begin() + index);
+    else
+        items[0] = LineItem{};
+    markStructureChanged();
+}
+
+void Workspace::removeLogo()
+{
+    m_document.logo.clear();
+    markEdited();
+}
+
+} // namespace fennick

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "DocumentProfile.h"
+#include "DocumentStore.h"
+#include "HistoryEntry.h"
+#include "core/Clock.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fennick {
+
+// The program's one state object: the current document, the saved list, the
+// link between them, the status line, the validation message, the export's
+// busy flag and the latest preview PDF. Every user action goes through one of
+// its operations, and every change ends with `changed`, on which the screens
+// refresh synchronously. It autosaves the draft 350 ms after the last edit
+// and recomposes the preview 400 ms after it.
+//
+// The status and validation texts are English and shown as they are.
+class Workspace : public QObject
+{
+    Q_OBJECT
+
+public:
+    using FontLoader = std::function<FontSet()>;
+
+    static constexpr int autosaveDelayMs = 350;
+    static constexpr int previewDelayMs = 400;
+
+    Workspace(DocumentProfile profile, const Clock &clock, FontLoader fontLoader, QObject *parent = nullptr);
+    ~Workspace() override;
+
+    const DocumentProfile &profile() const { return m_profile; }
+    DocumentStore &store() { return m_store; }
+    const Clock &clock() const { return m_clock; }
+    // The editor assigns fields in place, then calls markEdited().
+    InvoiceDocument &document() { return m_document; }
+    const InvoiceDocument &document() const { return m_document; }
+    const std::vector<HistoryEntry> &history() const { return m_history; }
+    const std::optional<std::string> &currentId() const { return m_currentId; }
+    const QString &status() const { return m_status; }
+    const std::optional<QString> &validationMessage() const { return m_validationMessage; }
+    bool busy() const { return m_busy; }
+    int revision() const { return m_revision; }
+    const std::optional<QByteArray> &previewPdf() const { return m_previewPdf; }
+
+    // Tells every listener, synchronously.
+    void notify();
+
+    void markEdited();
+    // For changes after which the inputs must re-read the document (rows
+    // added or removed, style controls).
+    void markStructureChanged();
+    void schedulePreview();
+    QCoro::Task<> saveDraft();
+    QCoro::Task<FontSet> loadFonts();
+    // Copies the document at once, then composes the copy on a worker.
+    // Throws ComposeError.
+    QCoro::Task<QByteArray> composeCurrentPdf();
+    QCoro::Task<> refreshPreview();
+
+    void replaceDocument(InvoiceDocument document, std::optional<std::string> currentId = std::nullopt);
+    void newDocument();
+    void loadSample();
+    void openEntry(const HistoryEntry &entry);
+    void duplicateEntry(const HistoryEntry &entry);
+    // Throws what the store throws; the entry is gone from the list by then.
+    QCoro::Task<> deleteEntry(HistoryEntry entry);
+    QCoro::Task<bool> saveToList(bool silent = false);
+    bool validateCurrent();
+    // Nothing when the document does not validate; throws when it cannot be
+    // composed.
+    QCoro::Task<std::optional<QByteArray>> prepareExport();
+    void addItem();
+    void removeItem(int index);
+    void removeLogo();
+
+    // For the restore at start-up, which fills the workspace from the store.
+    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
+    void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
+    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
+    void setStatus(QString status) { m_status = std::move(status); }
+    void raiseRevision() { ++m_revision; }
+
+    // The saved list as the "history" file holds it.
+    std::string historyText() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> writeCurrentQuietly(std::string id);
+    QCoro::Task<> removeCurrentQuietly();
+    QString message(const std::string &text) const { return QString::fromStdString(text); }
+
+    DocumentProfile m_profile;
+    const Clock &m_clock;
+    DocumentStore m_store;
+    FontLoader m_fontLoader;
+    std::optional<FontSet> m_fonts;
+    InvoiceDocument m_document;
+    std::vector<HistoryEntry> m_history;
+    std::optional<std::string> m_currentId;
+    QString m_status;
+    std::optional<QString> m_validationMessage;
+    bool m_busy = false;
+    int m_revision = 0;
+    std::optional<QByteArray> m_previewPdf;
+    QTimer m_autosaveTimer;
+    QTimer m_previewTimer;
+    quint64 m_previewGeneration = 0;
+};
+
+} // namespace fennick

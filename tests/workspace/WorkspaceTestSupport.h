@@ -1,0 +1,112 @@
+#pragma once
+
+#include "TestEnvironment.h"
+#include "core/FixedClock.h"
+#include "pdf/FontSet.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace fennick::test {
+
+// Where the store keeps its files in the test's temporary HOME.
+inline std::filesystem::path storeFolder()
+{
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()) /
+           "fennick";
+}
+
+inline std::filesystem::path storedFile(const std::string &name)
+{
+    return storeFolder() / (name + ".json");
+}
+
+inline void writeStored(const std::string &name, const std::string &bytes)
+{
+    std::filesystem::create_directories(storeFolder());
+    std::ofstream(storedFile(name), std::ios::binary) << bytes;
+}
+
+inline std::string readStored(const std::string &name)
+{
+    return std::filesystem::exists(storedFile(name)) ? readFileBytes(storedFile(name)) : std::string("<absent>");
+}
+
+namespace detail {
+struct Waiting
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+template<typename T>
+QCoro::Task<> runTo(QCoro::Task<T> task, Waiting &waiting, std::optional<T> &result)
+{
+    try {
+        result.emplace(co_await task);
+    } catch (...) {
+        waiting.error = std::current_exception();
+    }
+    waiting.done = true;
+    waiting.loop.quit();
+}
+
+inline QCoro::Task<> runTo(QCoro::Task<> task, Waiting &waiting)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        waiting.error = std::current_exception();
+    }
+    waiting.done = true;
+    waiting.loop.quit();
+}
+} // namespace detail
+
+// Runs a task to its end in a nested event loop and hands back its result or
+// rethrows its exception (QCoro::waitFor never returns when a task throws).
+template<typename T>
+T await(QCoro::Task<T> &&task)
+{
+    detail::Waiting waiting;
+    std::optional<T> result;
+    auto runner = detail::runTo(std::move(task), waiting, result);
+    if (!waiting.done)
+        waiting.loop.exec();
+    if (waiting.error)
+        std::rethrow_exception(waiting.error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<> &&task)
+{
+    detail::Waiting waiting;
+    auto runner = detail::runTo(std::move(task), waiting);
+    if (!waiting.done)
+        waiting.loop.exec();
+    if (waiting.error)
+        std::rethrow_exception(waiting.error);
+}
+
+inline FontSet buildFonts()
+{
+    return *FontSet::fromFolder(fontDir());
+}
+
+// 2025-03-14 20:30 UTC: 2025-03-15 09:30 in Auckland.
+inline std::chrono::system_clock::time_point pinnedNow()
+{
+    using namespace std::chrono;
+    return sys_days{year{2025} / March / 14} + hours{20} + minutes{30};
+}
+
+} // namespace fennick::test
