@@ -1,0 +1,84 @@
+#include "ApplicationRoot.h"
+
+#include "HomeScreen.h"
+#include "MainWindow.h"
+#include "SystemColorScheme.h"
+#include "Translator.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace fennick {
+
+ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
+      m_window(std::make_unique<MainWindow>())
+{
+    m_theme = Theme::forScheme(m_scheme->isDark());
+    connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
+    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build);
+    applyTheme();
+    build();
+}
+
+ApplicationRoot::~ApplicationRoot() = default;
+
+HomeScreen *ApplicationRoot::homeScreen() const { return qobject_cast<HomeScreen *>(m_window->screen()); }
+
+QString ApplicationRoot::applicationTitle() const { return m_translator.tr("Fennick \u2013 belrino"); }
+
+void ApplicationRoot::setDark(bool dark)
+{
+    if (dark == m_theme.isDark)
+        return;
+    m_theme = Theme::forScheme(dark);
+    applyTheme();
+    build();
+}
+
+void ApplicationRoot::applyTheme()
+{
+    QApplication::setPalette(m_theme.palette());
+    qApp->setStyleSheet(m_theme.styleSheet());
+}
+
+void ApplicationRoot::applyQtTranslations(const QString &code)
+{
+    // Qt's own dialogs (the date picker, the file dialogs) in the language.
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+    m_qtTranslator = std::make_unique<QTranslator>();
+    if (code != QLatin1String("en") &&
+        m_qtTranslator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
+}
+
+void ApplicationRoot::build()
+{
+    const QString code = m_translator.currentLanguage();
+    QLocale::setDefault(QLocale(code));
+    applyQtTranslations(code);
+    const Qt::LayoutDirection direction = m_translator.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    QApplication::setLayoutDirection(direction);
+    m_window->setLayoutDirection(direction);
+    m_window->setAccessibleName(applicationTitle());
+
+    Workspace &ws = m_workspace;
+    std::vector<TopBarAction> actions = {
+        {"Sample", QStringLiteral("Load sample"), QString(), [&ws] { ws.loadSample(); }},
+        {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); }},
+        {"Save", QStringLiteral("Save on this device"), QStringLiteral("save"),
+         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }},
+        {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"),
+         [this] { Q_EMIT savedPanelRequested(); }},
+    };
+    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, std::move(actions));
+    m_window->setScreen(screen);
+    screen->resize(m_window->size());
+}
+
+} // namespace fennick

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Theme.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QTranslator;
+
+namespace fennick {
+
+class HomeScreen;
+class MainWindow;
+class SystemColorScheme;
+class Translator;
+class Workspace;
+
+// The outermost layer: the main window, the theme that follows the system's
+// light or dark preference, and the language wiring. A change of language
+// throws the home screen away and builds a new one, so every text is looked
+// up again and the layout direction follows the language.
+class ApplicationRoot : public QObject
+{
+    Q_OBJECT
+
+public:
+    ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent = nullptr);
+    ~ApplicationRoot() override;
+
+    MainWindow *window() const { return m_window.get(); }
+    HomeScreen *homeScreen() const;
+    const Theme &theme() const { return m_theme; }
+    // "Fennick – belrino" in the current language, for the toolkit's
+    // application title; the window's own caption stays "Fennick".
+    QString applicationTitle() const;
+    void setDark(bool dark);
+
+Q_SIGNALS:
+    void savedPanelRequested();
+
+private:
+    void build();
+    void applyTheme();
+    void applyQtTranslations(const QString &code);
+
+    Workspace &m_workspace;
+    Translator &m_translator;
+    Theme m_theme;
+    SystemColorScheme *m_scheme;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QTranslator> m_qtTranslator;
+};
+
+} // namespace fennick

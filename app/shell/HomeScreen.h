@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TopBarAction.h"
+
+#include <QWidget>
+#include <vector>
+
+class QHBoxLayout;
+class QFrame;
+
+namespace fennick {
+
+class InvoiceForm;
+class PreviewPanel;
+class TopBar;
+class Translator;
+class Workspace;
+struct Theme;
+
+// The top bar over the body. Wide windows (980 logical pixels and more) show
+// the 500-pixel form column, a divider and the preview; narrow ones the form
+// alone. The arrangement is decided again at every resize.
+class HomeScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int wideWidth = 980;
+    static constexpr int formWidth = 500;
+
+    HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, std::vector<TopBarAction> actions,
+               QWidget *parent = nullptr);
+
+    bool isWide() const { return m_wide; }
+    TopBar *topBar() const { return m_topBar; }
+
+Q_SIGNALS:
+    void arrangementChanged(bool wide);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange(bool wide);
+
+    Workspace &m_workspace;
+    Translator &m_translator;
+    const Theme &m_theme;
+    std::vector<TopBarAction> m_actions;
+    TopBar *m_topBar = nullptr;
+    InvoiceForm *m_form;
+    QFrame *m_divider;
+    PreviewPanel *m_preview;
+    bool m_wide = true;
+    bool m_arranged = false;
+};
+
+} // namespace fennick

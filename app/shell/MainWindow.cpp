@@ -1,0 +1,27 @@
+#include "MainWindow.h"
+
+#include "TransientMessageBar.h"
+
+#include <QVBoxLayout>
+
+namespace fennick {
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_messages(new TransientMessageBar(this))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Fennick"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Logical pixels: Qt scales them by the screen's device pixel ratio.
+    setGeometry(10, 10, 1280, 720);
+}
+
+void MainWindow::setScreen(QWidget *screen)
+{
+    delete m_screen;
+    m_screen = screen;
+    layout()->addWidget(screen);
+    m_messages->raise();
+}
+
+} // namespace fennick

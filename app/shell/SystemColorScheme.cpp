@@ -1,0 +1,100 @@
+#include "SystemColorScheme.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QProcess>
+#include <QStandardPaths>
+
+#ifdef _WIN32
+#include <QSettings>
+#endif
+
+namespace fennick {
+
+namespace {
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+
+// 1 prefers dark, 2 prefers light, 0 no preference; nothing without a portal.
+std::optional<uint> portalScheme()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface,
+                                                       QStringLiteral("Read"));
+    call << appearance << colorScheme;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    // Read wraps the value in a variant of a variant.
+    QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+    if (value.canConvert<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    return ok ? std::optional<uint>(scheme) : std::nullopt;
+}
+
+std::optional<bool> gnomePrefersDark()
+{
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), colorScheme});
+    if (!process.waitForFinished(500) || process.exitCode() != 0)
+        return std::nullopt;
+    const QByteArray out = process.readAllStandardOutput();
+    if (out.contains("prefer-dark"))
+        return true;
+    if (out.contains("default") || out.contains("prefer-light"))
+        return false;
+    return std::nullopt;
+}
+} // namespace
+
+SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
+{
+#ifdef _WIN32
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    m_dark = personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0;
+#else
+    if (const auto scheme = portalScheme()) {
+        m_dark = *scheme == 1;
+        // QtDBus offers only the string form of connect for bus signals.
+        QDBusConnection::sessionBus().connect(portalService, portalPath, portalInterface,
+                                              QStringLiteral("SettingChanged"), this,
+                                              SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    } else if (const auto gnome = gnomePrefersDark()) {
+        m_dark = *gnome;
+    } else if (qGuiApp) {
+        const QPalette palette = QGuiApplication::palette();
+        m_dark = palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    }
+#endif
+}
+
+void SystemColorScheme::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+{
+    if (group == appearance && key == colorScheme)
+        set(value.variant().toUInt() == 1);
+}
+
+void SystemColorScheme::set(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    Q_EMIT changed(dark);
+}
+
+} // namespace fennick

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusVariant>
+#include <QObject>
+
+namespace fennick {
+
+// Whether the desktop prefers dark applications, and when that changes.
+// Linux: the desktop portal's "color-scheme" where a portal runs, then the
+// GNOME setting, then the lightness of the platform palette. Windows: the
+// "AppsUseLightTheme" registry value.
+class SystemColorScheme : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SystemColorScheme(QObject *parent = nullptr);
+    bool isDark() const { return m_dark; }
+
+Q_SIGNALS:
+    void changed(bool dark);
+
+private Q_SLOTS:
+    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void set(bool dark);
+    bool m_dark = false;
+};
+
+} // namespace fennick

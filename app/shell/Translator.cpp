@@ -1,0 +1,127 @@
+#include "Translator.h"
+
+#include "SecureSettings.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+namespace fennick {
+
+const LanguageOption &languageOption(const QString &code)
+{
+    for (const LanguageOption &option : languageOptions) {
+        if (code == QLatin1String(option.code))
+            return option;
+    }
+    return languageOptions[0];
+}
+
+Translator::Translator(SecureSettings *settings) : m_settings(settings) {}
+
+QString Translator::tr(const char *text, const Values &values) const { return tr(QString::fromUtf8(text), values); }
+
+QString Translator::tr(const QString &text, const Values &values) const
+{
+    QString result = text;
+    const auto found = m_table.constFind(text);
+    if (found != m_table.constEnd()) {
+        result = *found;
+    } else if (values.isEmpty() && !m_table.isEmpty()) {
+        // The number form: the first run of a digit followed by digits,
+        // commas and full stops stands for "{n}".
+        qsizetype start = 0;
+        while (start < text.size() && !(text[start] >= u'0' && text[start] <= u'9'))
+            ++start;
+        if (start < text.size()) {
+            qsizetype end = start + 1;
+            while (end < text.size() && ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u',' ||
+                                         text[end] == u'.'))
+                ++end;
+            const QString number = text.mid(start, end - start);
+            QString key = text;
+            key.replace(start, end - start, QStringLiteral("{n}"));
+            const auto numbered = m_table.constFind(key);
+            if (numbered != m_table.constEnd()) {
+                result = *numbered;
+                result.replace(QStringLiteral("{n}"), number);
+            }
+        }
+    }
+    for (const auto &[name, value] : values)
+        result.replace(u'{' + name + u'}', value.toString());
+    return result;
+}
+
+QCoro::Task<> Translator::applyLanguage(QString code)
+{
+    const LanguageOption &option = languageOption(code);
+    const QString effective = option.codeText();
+    QHash<QString, QString> table;
+    if (effective != QLatin1String("en")) {
+        auto cached = m_fileTexts.constFind(effective);
+        if (cached == m_fileTexts.constEnd()) {
+            QFile file(m_folder + effective + QStringLiteral(".json"));
+            QByteArray text;
+            if (file.open(QIODevice::ReadOnly))
+                text = file.readAll();
+            cached = m_fileTexts.insert(effective, text);
+        }
+        const QJsonDocument json = QJsonDocument::fromJson(*cached);
+        const QJsonObject object = json.object(); // empty unless the top level is an object
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.value().isString() && !it.value().toString().isEmpty())
+                table.insert(it.key(), it.value().toString());
+        }
+    }
+    // The table and the code change together, after the file was read.
+    m_table = std::move(table);
+    if (m_currentLanguage != effective) {
+        m_currentLanguage = effective;
+        Q_EMIT m_notifier.currentLanguageChanged(effective);
+    }
+    co_return;
+}
+
+QCoro::Task<> Translator::chooseLanguage(QString code)
+{
+    co_await applyLanguage(code);
+    if (!m_settings)
+        co_return;
+    co_await m_settings->write(settingsKey, m_currentLanguage);
+}
+
+QCoro::Task<> Translator::restoreLanguage()
+{
+    m_choiceAvailable = true;
+    std::optional<QString> stored;
+    if (m_settings)
+        stored = co_await m_settings->read(settingsKey);
+    co_await applyLanguage(stored && !stored->isEmpty() ? *stored : systemLanguage());
+}
+
+QString Translator::systemLanguage(const QStringList &preferred)
+{
+    for (const QString &tag : preferred) {
+        QString code = tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        // Deprecated codes of the IANA registry with their preferred values.
+        static const QHash<QString, QString> deprecated = {
+            {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
+            {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
+            {QStringLiteral("mo"), QStringLiteral("ro")}};
+        code = deprecated.value(code, code);
+        const QLocale::Language language = QLocale::codeToLanguage(code);
+        if (language != QLocale::AnyLanguage)
+            code = QLocale::languageToCode(language);
+        for (const LanguageOption &option : languageOptions) {
+            if (code == QLatin1String(option.code))
+                return code;
+        }
+    }
+    return QStringLiteral("en");
+}
+
+QString Translator::systemLanguage() { return systemLanguage(QLocale::system().uiLanguages()); }
+
+} // namespace fennick

@@ -1,0 +1,46 @@
+#include "Startup.h"
+
+#include "core/Clock.h"
+#include "shell/ApplicationRoot.h"
+#include "shell/MainWindow.h"
+#include "shell/SecureSettings.h"
+#include "shell/Translator.h"
+#include "workspace/FontAssets.h"
+#include "workspace/RestoreState.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+
+namespace fennick {
+
+Startup::Startup() = default;
+Startup::~Startup() = default;
+
+QCoro::Task<> Startup::run()
+{
+    m_settings = std::make_unique<KeychainSettings>();
+    m_translator = std::make_unique<Translator>(m_settings.get());
+    co_await m_translator->restoreLanguage();
+    m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
+    [[maybe_unused]] auto restoring = restoreState(*m_workspace);
+    m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator);
+    // The window is complete before it is shown, so its first frame is the
+    // whole screen.
+    m_root->window()->show();
+}
+
+void useInterfaceFont()
+{
+    for (const char *weight : {"Regular", "SemiBold", "Bold", "ExtraBold"}) {
+        QFile file(QStringLiteral(":/packages/belrino_core/fonts/PublicSans-%1.ttf").arg(QLatin1String(weight)));
+        if (file.open(QIODevice::ReadOnly))
+            QFontDatabase::addApplicationFontFromData(file.readAll());
+    }
+    QFont font(QStringLiteral("Public Sans"));
+    font.setPointSizeF(10);
+    QApplication::setFont(font);
+}
+
+} // namespace fennick
