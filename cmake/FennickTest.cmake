@@ -28,11 +28,20 @@ target_link_libraries(fennick_qt_test_main PUBLIC GTest::gtest GTest::gmock Qt6:
 get_target_property(test_definitions fennick_test_main COMPILE_DEFINITIONS)
 target_compile_definitions(fennick_qt_test_main PRIVATE ${test_definitions} FENNICK_TEST_QT_CORE)
 
-# fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows [QT])
+# And with a QApplication on the offscreen platform for widget tests.
+add_library(fennick_gui_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+target_include_directories(fennick_gui_test_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(fennick_gui_test_main PUBLIC GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+target_compile_definitions(fennick_gui_test_main PRIVATE ${test_definitions} FENNICK_TEST_QT_GUI)
+
+# fennick_add_test(name SOURCES a.cpp... LIBS lib... LABELS unit|gui|integration|windows [QT|GUI])
 function(fennick_add_test name)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_QT)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE fennick_gui_test_main ${ARG_LIBS})
+    elseif(ARG_QT)
         target_link_libraries(${name} PRIVATE fennick_qt_test_main ${ARG_LIBS})
     else()
         target_link_libraries(${name} PRIVATE fennick_test_main ${ARG_LIBS})

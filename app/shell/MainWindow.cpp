@@ -21,6 +21,7 @@ void MainWindow::setScreen(QWidget *screen)
     delete m_screen;
     m_screen = screen;
     layout()->addWidget(screen);
+    screen->show();
     m_messages->raise();
 }
 

@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef FENNICK_TEST_QT_CORE
+#if defined(FENNICK_TEST_QT_GUI)
+#include <QApplication>
+#elif defined(FENNICK_TEST_QT_CORE)
 #include <QCoreApplication>
 #endif
 
@@ -67,7 +69,13 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleMock(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHome(root));
-#ifdef FENNICK_TEST_QT_CORE
+#if defined(FENNICK_TEST_QT_GUI)
+    // Widgets without a display; the same pixels in every run.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication::setOrganizationName(QStringLiteral("belrino"));
+    QApplication::setApplicationName(QStringLiteral("Fennick"));
+    QApplication app(argc, argv);
+#elif defined(FENNICK_TEST_QT_CORE)
     QCoreApplication::setOrganizationName(QStringLiteral("belrino"));
     QCoreApplication::setApplicationName(QStringLiteral("Fennick"));
     QCoreApplication app(argc, argv);

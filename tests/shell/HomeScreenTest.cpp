@@ -1,0 +1,171 @@
+// The real window and home screen, driven offscreen.
+#include "FakeSettings.h"
+#include "core/FixedClock.h"
+#include "shell/ApplicationRoot.h"
+#include "shell/HomeScreen.h"
+#include "shell/MainWindow.h"
+#include "shell/TopBar.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/FontAssets.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+namespace {
+class HomeScreenTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{std::chrono::system_clock::now()};
+    test::FakeSettings settings;
+    Translator translator{&settings};
+    Workspace workspace{DocumentProfile::invoice(), clock, loadFontAssets};
+    std::unique_ptr<ApplicationRoot> root;
+
+    void SetUp() override
+    {
+        QCoro::waitFor(translator.restoreLanguage());
+        root = std::make_unique<ApplicationRoot>(workspace, translator);
+        root->window()->show();
+    }
+
+    void resizeTo(int width)
+    {
+        root->window()->resize(width, 720);
+        settle();
+    }
+    void choose(const char *code)
+    {
+        QCoro::waitFor(translator.chooseLanguage(QString::fromLatin1(code)));
+        settle();
+    }
+    void settle()
+    {
+        QApplication::processEvents();
+        root->window()->layout()->activate();
+        QApplication::processEvents();
+    }
+    HomeScreen *home() const { return root->homeScreen(); }
+    template<typename T>
+    T *find(const char *name) const
+    {
+        return root->window()->findChild<T *>(QString::fromLatin1(name));
+    }
+};
+} // namespace
+
+TEST_F(HomeScreenTest, WideAndNarrowArrangements)
+{
+    resizeTo(980);
+    EXPECT_TRUE(home()->isWide());
+    EXPECT_TRUE(find<QWidget>("previewPanel")->isVisible());
+    EXPECT_EQ(find<QWidget>("invoiceForm")->width(), 500);
+    EXPECT_EQ(find<QWidget>("bodyDivider")->width(), 1);
+    ASSERT_TRUE(find<QToolButton>("action-New"));
+    EXPECT_EQ(find<QToolButton>("action-New")->toolTip(), QStringLiteral("New"));
+    EXPECT_EQ(find<QToolButton>("action-Sample")->text(), QStringLiteral("Sample"));
+    EXPECT_FALSE(find<QToolButton>("moreButton"));
+
+    resizeTo(979);
+    EXPECT_FALSE(home()->isWide());
+    EXPECT_FALSE(find<QWidget>("previewPanel")->isVisible());
+    EXPECT_EQ(find<QWidget>("invoiceForm")->width(), 979);
+    EXPECT_FALSE(find<QToolButton>("action-New"));
+    ASSERT_TRUE(find<QToolButton>("moreButton"));
+
+    resizeTo(1280);
+    EXPECT_TRUE(home()->isWide());
+}
+
+TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
+{
+    resizeTo(900);
+    choose("de");
+    const auto *more = find<QToolButton>("moreButton");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->toolTip(), QStringLiteral("Mehr"));
+    EXPECT_EQ(more->accessibleName(), QStringLiteral("Mehr"));
+    QStringList entries;
+    for (const QAction *action : more->menu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Load sample"), QStringLiteral("New invoice"),
+                                    QStringLiteral("Save on this device"), QStringLiteral("Saved invoices")}));
+    EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
+    EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("by belrino"));
+    EXPECT_EQ(find<QToolButton>("languagePicker")->toolTip(), QStringLiteral("Sprache"));
+    // The status line stays the workspace's English.
+    EXPECT_EQ(find<QLabel>("statusLine")->text(), QStringLiteral("Everything is saved on this device as you type."));
+
+    resizeTo(1200);
+    EXPECT_EQ(find<QToolButton>("action-Save")->toolTip(), QStringLiteral("Speichern"));
+    EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
+}
+
+TEST_F(HomeScreenTest, ArabicMirrorsTheWindow)
+{
+    resizeTo(1280);
+    choose("ar");
+    EXPECT_EQ(root->window()->layoutDirection(), Qt::RightToLeft);
+    const QWidget *window = root->window();
+    const QWidget *title = find<QWidget>("titleBadge");
+    const QWidget *form = find<QWidget>("invoiceForm");
+    const QWidget *preview = find<QWidget>("previewPanel");
+    EXPECT_GT(title->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
+    EXPECT_GT(form->mapTo(window, QPoint(0, 0)).x(), preview->mapTo(window, QPoint(0, 0)).x());
+    choose("en");
+    EXPECT_EQ(root->window()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_LT(find<QWidget>("titleBadge")->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
+}
+
+TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
+{
+    resizeTo(1280);
+    const QWidget *before = home();
+    auto *picker = find<QToolButton>("languagePicker");
+    ASSERT_TRUE(picker && picker->isVisible());
+    QStringList names;
+    QString checked;
+    for (const QAction *action : picker->menu()->actions()) {
+        names << action->text();
+        if (action->isChecked())
+            checked = action->text();
+    }
+    ASSERT_EQ(names.size(), 17);
+    EXPECT_EQ(names.first(), QStringLiteral("English"));
+    EXPECT_EQ(names.last(), QString::fromUtf8("中文"));
+    EXPECT_EQ(checked, QStringLiteral("English"));
+
+    picker->menu()->actions().at(5)->trigger(); // Français
+    QTRY_COMPARE(translator.currentLanguage(), QStringLiteral("fr"));
+    QApplication::processEvents();
+    EXPECT_NE(home(), before);
+    EXPECT_EQ(settings.values[Translator::settingsKey], QStringLiteral("fr"));
+    EXPECT_EQ(find<QLabel>("formHeading")->text(), QString::fromUtf8("Des factures d’aspect professionnel"));
+
+    // A transient message survives the rebuild.
+    root->window()->messages()->showMessage(QStringLiteral("PDF enregistré."));
+    choose("de");
+    EXPECT_EQ(root->window()->messages()->text(), QStringLiteral("PDF enregistré."));
+}
+
+TEST_F(HomeScreenTest, StatusAndBannerFollowTheWorkspace)
+{
+    resizeTo(1280);
+    workspace.addItem();
+    EXPECT_EQ(find<QLabel>("statusLine")->text(), QStringLiteral("Saving\u2026"));
+    workspace.document().items.assign(50, LineItem{});
+    workspace.addItem();
+    const QWidget *banner = find<QWidget>("messageBanner");
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(find<QLabel>("messageBannerText")->text(), QStringLiteral("Maximum 50 line items per invoice."));
+    workspace.markEdited();
+    EXPECT_FALSE(banner->isVisible());
+}

@@ -1,0 +1,80 @@
+// Every text the code passes to tr() has a translation in every language
+// file, and no translation drops a placeholder of its English text.
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+QSet<QString> textsPassedToTr()
+{
+    QSet<QString> texts;
+    // tr("…") with a plain literal: the code's convention for interface texts.
+    static const QRegularExpression call(QStringLiteral(R"re(\btr\("((?:[^"\\]|\\.)*)")re"));
+    QDirIterator files(QStringLiteral(FENNICK_SOURCE_DIR "/app"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        file.open(QIODevice::ReadOnly);
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const auto &match : call.globalMatch(source)) {
+            QString text = match.captured(1);
+            // The literals use \u escapes for non-ASCII punctuation.
+            static const QRegularExpression escape(QStringLiteral(R"(\\u([0-9a-fA-F]{4}))"));
+            QString decoded;
+            qsizetype last = 0;
+            for (const auto &e : escape.globalMatch(text)) {
+                decoded += text.mid(last, e.capturedStart() - last);
+                decoded += QChar(e.captured(1).toUShort(nullptr, 16));
+                last = e.capturedEnd();
+            }
+            decoded += text.mid(last);
+            texts.insert(decoded);
+        }
+    }
+    // Keys the code builds from a table rather than a literal.
+    for (const char *label : {"Sample", "New", "Save", "Saved"})
+        texts.insert(QString::fromLatin1(label));
+    return texts;
+}
+
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{[a-z]+\})"));
+    QStringList found;
+    for (const auto &match : placeholder.globalMatch(text))
+        found << match.captured();
+    found.sort();
+    return found;
+}
+} // namespace
+
+TEST(TranslationFiles, EveryTextIsTranslatedWithItsPlaceholders)
+{
+    const QSet<QString> texts = textsPassedToTr();
+    ASSERT_GE(texts.size(), 10);
+    QDirIterator files(QStringLiteral(":/assets/l10n"), {QStringLiteral("*.json")}, QDir::Files);
+    int languages = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QJsonParseError error{};
+        const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << path.toStdString();
+        const QJsonObject table = json.object();
+        ++languages;
+        for (const QString &text : texts) {
+            const QJsonValue translation = table.value(text);
+            EXPECT_TRUE(translation.isString() && !translation.toString().isEmpty())
+                << path.toStdString() << " lacks \"" << text.toStdString() << "\"";
+        }
+        for (auto it = table.begin(); it != table.end(); ++it)
+            EXPECT_EQ(placeholders(it.value().toString()), placeholders(it.key()))
+                << path.toStdString() << ": " << it.key().toStdString();
+    }
+    EXPECT_EQ(languages, 16);
+}
