@@ -26,9 +26,15 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
 
 ApplicationRoot::~ApplicationRoot() = default;
 
-HomeScreen *ApplicationRoot::homeScreen() const { return qobject_cast<HomeScreen *>(m_window->screen()); }
+HomeScreen *ApplicationRoot::homeScreen() const
+{
+    return qobject_cast<HomeScreen *>(m_window->screen());
+}
 
-QString ApplicationRoot::applicationTitle() const { return m_translator.tr("Fennick \u2013 belrino"); }
+QString ApplicationRoot::applicationTitle() const
+{
+    return m_translator.tr("Fennick \u2013 belrino");
+}
 
 void ApplicationRoot::setDark(bool dark)
 {

@@ -30,6 +30,9 @@ void MessageBanner::setMessage(const QString &message)
     m_text->setAccessibleName(message);
 }
 
-QString MessageBanner::message() const { return m_text->text(); }
+QString MessageBanner::message() const
+{
+    return m_text->text();
+}
 
 } // namespace fennick

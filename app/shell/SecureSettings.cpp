@@ -1,10 +1,10 @@
 #include "SecureSettings.h"
 
 #include <QCoro/QCoroTimer>
-#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <qt6keychain/keychain.h>
 
 namespace fennick {

@@ -27,8 +27,8 @@ std::optional<uint> portalScheme()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
     call << appearance << colorScheme;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 300);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -62,6 +62,12 @@ std::optional<bool> gnomePrefersDark()
 
 SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 {
+    // For screenshots and demos on desktops without a portal.
+    const QByteArray forced = qgetenv("FENNICK_COLOR_SCHEME");
+    if (forced == "dark" || forced == "light") {
+        m_dark = forced == "dark";
+        return;
+    }
 #ifdef _WIN32
     const QSettings personalize(
         QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),

@@ -8,7 +8,8 @@ namespace fennick {
 // Whether the desktop prefers dark applications, and when that changes.
 // Linux: the desktop portal's "color-scheme" where a portal runs, then the
 // GNOME setting, then the lightness of the platform palette. Windows: the
-// "AppsUseLightTheme" registry value.
+// "AppsUseLightTheme" registry value. FENNICK_COLOR_SCHEME=dark or light
+// in the environment overrides the system.
 class SystemColorScheme : public QObject
 {
     Q_OBJECT

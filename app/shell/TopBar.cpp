@@ -79,7 +79,8 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
     maker->setStyleSheet(QStringLiteral("color: %1;").arg(theme.outline.name()));
     titles->addWidget(title);
     titles->addWidget(maker);
-    row->addLayout(titles, 1);
+    row->addLayout(titles);
+    row->addStretch(1);
 
     row->addLayout(m_updateSlot);
     row->addWidget(new LanguagePicker(translator, theme, this));

@@ -33,7 +33,10 @@ void TransientMessageBar::showMessage(const QString &text)
     m_timer.start();
 }
 
-QString TransientMessageBar::text() const { return isVisible() ? m_text->text() : QString(); }
+QString TransientMessageBar::text() const
+{
+    return isVisible() ? m_text->text() : QString();
+}
 
 bool TransientMessageBar::eventFilter(QObject *watched, QEvent *event)
 {

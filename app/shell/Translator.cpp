@@ -20,7 +20,10 @@ const LanguageOption &languageOption(const QString &code)
 
 Translator::Translator(SecureSettings *settings) : m_settings(settings) {}
 
-QString Translator::tr(const char *text, const Values &values) const { return tr(QString::fromUtf8(text), values); }
+QString Translator::tr(const char *text, const Values &values) const
+{
+    return tr(QString::fromUtf8(text), values);
+}
 
 QString Translator::tr(const QString &text, const Values &values) const
 {
@@ -36,8 +39,8 @@ QString Translator::tr(const QString &text, const Values &values) const
             ++start;
         if (start < text.size()) {
             qsizetype end = start + 1;
-            while (end < text.size() && ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u',' ||
-                                         text[end] == u'.'))
+            while (end < text.size() &&
+                   ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u',' || text[end] == u'.'))
                 ++end;
             const QString number = text.mid(start, end - start);
             QString key = text;
@@ -86,19 +89,24 @@ QCoro::Task<> Translator::applyLanguage(QString code)
 
 QCoro::Task<> Translator::chooseLanguage(QString code)
 {
-    co_await applyLanguage(code);
+    auto applying = applyLanguage(code);
+    co_await applying;
     if (!m_settings)
         co_return;
-    co_await m_settings->write(settingsKey, m_currentLanguage);
+    auto storing = m_settings->write(settingsKey, m_currentLanguage);
+    co_await storing;
 }
 
 QCoro::Task<> Translator::restoreLanguage()
 {
     m_choiceAvailable = true;
     std::optional<QString> stored;
-    if (m_settings)
-        stored = co_await m_settings->read(settingsKey);
-    co_await applyLanguage(stored && !stored->isEmpty() ? *stored : systemLanguage());
+    if (m_settings) {
+        auto reading = m_settings->read(settingsKey);
+        stored = co_await reading;
+    }
+    auto applying = applyLanguage(stored && !stored->isEmpty() ? *stored : systemLanguage());
+    co_await applying;
 }
 
 QString Translator::systemLanguage(const QStringList &preferred)
@@ -106,10 +114,11 @@ QString Translator::systemLanguage(const QStringList &preferred)
     for (const QString &tag : preferred) {
         QString code = tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
         // Deprecated codes of the IANA registry with their preferred values.
-        static const QHash<QString, QString> deprecated = {
-            {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
-            {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
-            {QStringLiteral("mo"), QStringLiteral("ro")}};
+        static const QHash<QString, QString> deprecated = {{QStringLiteral("in"), QStringLiteral("id")},
+                                                           {QStringLiteral("iw"), QStringLiteral("he")},
+                                                           {QStringLiteral("ji"), QStringLiteral("yi")},
+                                                           {QStringLiteral("jw"), QStringLiteral("jv")},
+                                                           {QStringLiteral("mo"), QStringLiteral("ro")}};
         code = deprecated.value(code, code);
         const QLocale::Language language = QLocale::codeToLanguage(code);
         if (language != QLocale::AnyLanguage)
@@ -122,6 +131,9 @@ QString Translator::systemLanguage(const QStringList &preferred)
     return QStringLiteral("en");
 }
 
-QString Translator::systemLanguage() { return systemLanguage(QLocale::system().uiLanguages()); }
+QString Translator::systemLanguage()
+{
+    return systemLanguage(QLocale::system().uiLanguages());
+}
 
 } // namespace fennick

@@ -14,7 +14,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
     const DocumentProfile &profile = workspace.profile();
     bool failed = false;
 
-    const auto draft = co_await store.readText(QStringLiteral("draft"));
+    auto readingDraft = store.readText(QStringLiteral("draft"));
+    const auto draft = co_await readingDraft;
     if (!self)
         co_return;
     if (draft) {
@@ -25,7 +26,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
             failed = true;
     }
 
-    const auto history = co_await store.readText(QStringLiteral("history"));
+    auto readingHistory = store.readText(QStringLiteral("history"));
+    const auto history = co_await readingHistory;
     if (!self)
         co_return;
     if (history) {
@@ -44,7 +46,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
         }
     }
 
-    const auto current = co_await store.readText(QStringLiteral("current"));
+    auto readingCurrent = store.readText(QStringLiteral("current"));
+    const auto current = co_await readingCurrent;
     if (!self)
         co_return;
     if (current)

@@ -74,7 +74,8 @@ QCoro::Task<> Workspace::saveDraft()
     const QString text = QString::fromStdString(toJsonText(documentToJson(m_document)));
     QString status = QStringLiteral("Draft saved on this device");
     try {
-        co_await m_store.writeText(QStringLiteral("draft"), text);
+        auto writing = m_store.writeText(QStringLiteral("draft"), text);
+        co_await writing;
     } catch (const std::exception &) {
         status = QStringLiteral("Could not save on this device");
     }
@@ -133,7 +134,8 @@ QCoro::Task<> Workspace::refreshPreview()
 QCoro::Task<> Workspace::writeCurrentQuietly(std::string id)
 {
     try {
-        co_await m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        auto writing = m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        co_await writing;
     } catch (const std::exception &) {
     }
 }
@@ -207,7 +209,8 @@ QCoro::Task<> Workspace::deleteEntry(HistoryEntry entry)
         if (!self)
             co_return;
     }
-    co_await m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+    auto writing = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+    co_await writing;
     if (!self)
         co_return;
     m_status = message("Saved " + m_profile.noun + " deleted.");
@@ -234,10 +237,12 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
     bool saved = true;
     try {
         const std::string id = *m_currentId;
-        co_await m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        auto writingHistory = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        co_await writingHistory;
         if (!self)
             co_return false;
-        co_await m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        auto writingCurrent = m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        co_await writingCurrent;
         if (!self)
             co_return false;
         co_await saveDraft();

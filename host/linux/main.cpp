@@ -31,7 +31,9 @@ bool displayReachable()
 int main(int argc, char **argv)
 {
     if (!displayReachable()) {
-        std::fprintf(stderr, "fennick: no display can be reached (DISPLAY or WAYLAND_DISPLAY); Fennick needs a desktop session.\n");
+        std::fprintf(
+            stderr,
+            "fennick: no display can be reached (DISPLAY or WAYLAND_DISPLAY); Fennick needs a desktop session.\n");
         return 1;
     }
     QApplication::setOrganizationName(QStringLiteral("belrino"));

@@ -1,8 +1,8 @@
 // The real window and home screen, driven offscreen.
+#include "shell/HomeScreen.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
 #include "shell/ApplicationRoot.h"
-#include "shell/HomeScreen.h"
 #include "shell/MainWindow.h"
 #include "shell/TopBar.h"
 #include "shell/TransientMessageBar.h"

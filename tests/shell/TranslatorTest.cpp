@@ -1,6 +1,6 @@
+#include "shell/Translator.h"
 #include "FakeSettings.h"
 #include "TestEnvironment.h"
-#include "shell/Translator.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -11,7 +11,10 @@
 using namespace fennick;
 
 namespace {
-void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+void run(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
 
 // A folder of translation files written by the test.
 QString folderWith(const std::map<QString, QByteArray> &files)
@@ -56,8 +59,8 @@ TEST(Translator, LooksUpSubstitutesAndFallsBack)
 TEST(Translator, BadFilesGiveEnglishButTheLanguageStillChanges)
 {
     Translator translator(nullptr);
-    translator.setTranslationFolder(folderWith({{QStringLiteral("ar"), R"(["Update available"])"},
-                                                {QStringLiteral("fr"), "{not json"}}));
+    translator.setTranslationFolder(
+        folderWith({{QStringLiteral("ar"), R"(["Update available"])"}, {QStringLiteral("fr"), "{not json"}}));
     QSignalSpy changes(&translator.notifier(), &LanguageNotifier::currentLanguageChanged);
     run(translator.applyLanguage(QStringLiteral("ar")));
     EXPECT_EQ(translator.currentLanguage(), QStringLiteral("ar"));
