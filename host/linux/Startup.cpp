@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "FirstFrameProbe.h"
 #include "core/Clock.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
@@ -28,6 +29,7 @@ QCoro::Task<> Startup::run()
     m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator);
     // The window is complete before it is shown, so its first frame is the
     // whole screen.
+    FirstFrameProbe::installOn(m_root->window());
     m_root->window()->show();
 }
 
