@@ -42,8 +42,7 @@ void finish(QCoro::Task<> task)
 void draftWrite(benchmark::State &state)
 {
     DocumentStore store(QStringLiteral("fennick"));
-    const QString text =
-        QString::fromStdString(toJsonText(documentToJson(sampleDocument(Clock::system()))));
+    const QString text = QString::fromStdString(toJsonText(documentToJson(sampleDocument(Clock::system()))));
     for (auto _ : state)
         finish(store.writeText(QStringLiteral("draft"), text));
     state.counters["bytes"] = double(text.toUtf8().size());

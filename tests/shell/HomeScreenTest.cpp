@@ -62,6 +62,14 @@ protected:
 };
 } // namespace
 
+TEST_F(HomeScreenTest, WindowTitleAndPlace)
+{
+    EXPECT_EQ(root->window()->windowTitle(), QStringLiteral("Fennick"));
+    EXPECT_EQ(root->window()->geometry(), QRect(10, 10, 1280, 720));
+    EXPECT_EQ(root->applicationTitle(), QString::fromUtf8("Fennick – belrino"));
+    EXPECT_TRUE(home()->isWide());
+}
+
 TEST_F(HomeScreenTest, WideAndNarrowArrangements)
 {
     resizeTo(980);
