@@ -1,16 +1,21 @@
 #include "InvoiceForm.h"
 
+#include "pdf/PdfExporter.h"
+#include "shell/MaterialIcon.h"
 #include "shell/MessageBanner.h"
 #include "shell/Theme.h"
 #include "shell/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace fennick {
 
-InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, QWidget *parent)
+InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
+                         QWidget *parent)
     : QScrollArea(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("invoiceForm"));
@@ -39,9 +44,26 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_status->setAccessibleDescription(QStringLiteral("Save status"));
     column->addWidget(m_status);
 
+    column->addStretch(1);
     m_banner = new MessageBanner(theme, content);
     column->addWidget(m_banner);
-    column->addStretch(1);
+    auto *busy = new QProgressBar(content);
+    busy->setObjectName(QStringLiteral("busyIndicator"));
+    busy->setRange(0, 0); // indeterminate
+    busy->setTextVisible(false);
+    busy->setMaximumHeight(4);
+    busy->setAccessibleName(QStringLiteral("Exporting"));
+    m_busy = busy;
+    column->addWidget(m_busy);
+    m_export = new QPushButton(translator.tr("Export PDF"), content);
+    m_export->setObjectName(QStringLiteral("formExportButton"));
+    m_export->setProperty("filled", true);
+    m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
+    m_export->setAccessibleName(m_export->text());
+    connect(m_export, &QPushButton::clicked, this, [this, &exporter] {
+        [[maybe_unused]] auto exporting = exporter.exportPdf(this);
+    });
+    column->addWidget(m_export);
 
     auto *footer = new QLabel(translator.tr("Invoices are made on this device and never uploaded."), content);
     footer->setObjectName(QStringLiteral("formFooter"));
@@ -66,6 +88,8 @@ void InvoiceForm::refresh()
     m_banner->setVisible(message.has_value());
     if (message)
         m_banner->setMessage(*message);
+    m_busy->setVisible(m_workspace.busy());
+    m_export->setEnabled(!m_workspace.busy());
 }
 
 } // namespace fennick

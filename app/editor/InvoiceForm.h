@@ -3,11 +3,13 @@
 #include <QScrollArea>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace fennick {
 
 class MessageBanner;
+class PdfExporter;
 class Translator;
 class Workspace;
 struct Theme;
@@ -20,7 +22,8 @@ class InvoiceForm : public QScrollArea
     Q_OBJECT
 
 public:
-    InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, QWidget *parent = nullptr);
+    InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
+                QWidget *parent = nullptr);
 
     // Shown only in a narrow window, where the preview is a page of its own.
     void setWide(bool wide);
@@ -33,6 +36,8 @@ private:
     Workspace &m_workspace;
     QLabel *m_status;
     MessageBanner *m_banner;
+    QWidget *m_busy;
+    QPushButton *m_export;
 };
 
 } // namespace fennick

@@ -1,22 +1,89 @@
 #include "PreviewPanel.h"
 
+#include "PagePreview.h"
+#include "PdfExporter.h"
+#include "shell/MaterialIcon.h"
+#include "shell/MessageBanner.h"
+#include "shell/Theme.h"
 #include "shell/Translator.h"
 #include "workspace/Workspace.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace fennick {
 
-PreviewPanel::PreviewPanel(Workspace &, Translator &translator, QWidget *parent)
-    : QWidget(parent), m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
+PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
+                           QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_export(new QPushButton(translator.tr("Export PDF"), this)),
+      m_banner(new MessageBanner(theme, this)), m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
 {
     setObjectName(QStringLiteral("previewPanel"));
-    auto *layout = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(8);
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 0, 16, 0);
+    m_export->setObjectName(QStringLiteral("previewExportButton"));
+    m_export->setProperty("filled", true);
+    m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
+    m_export->setAccessibleName(m_export->text());
+    connect(m_export, &QPushButton::clicked, this, [this, &exporter] {
+        [[maybe_unused]] auto exporting = exporter.exportPdf(this);
+    });
+    actions->addWidget(m_export);
+    actions->addStretch(1);
+    column->addLayout(actions);
+    auto *bannerRow = new QHBoxLayout;
+    bannerRow->setContentsMargins(16, 0, 16, 0);
+    bannerRow->addWidget(m_banner);
+    column->addLayout(bannerRow);
+    m_area = new QVBoxLayout;
     m_waiting->setObjectName(QStringLiteral("previewWaiting"));
     m_waiting->setAlignment(Qt::AlignCenter);
     m_waiting->setProperty("muted", true);
-    layout->addWidget(m_waiting);
+    m_area->addWidget(m_waiting, 1);
+    column->addLayout(m_area, 1);
+    connect(&workspace, &Workspace::changed, this, &PreviewPanel::refresh);
+    refresh();
+}
+
+void PreviewPanel::refresh()
+{
+    m_export->setEnabled(!m_workspace.busy());
+    const auto &message = m_workspace.validationMessage();
+    m_banner->setVisible(message.has_value());
+    if (message)
+        m_banner->setMessage(*message);
+    const auto &pdf = m_workspace.previewPdf();
+    if (!pdf) {
+        // The view goes, and its images with it.
+        delete m_pages;
+        m_pages = nullptr;
+    } else {
+        if (!m_pages) {
+            m_pages = new PagePreview(this);
+            connect(m_pages, &PagePreview::pagesReplaced, this, &PreviewPanel::showPagesOrWaiting);
+            m_area->addWidget(m_pages, 1);
+        }
+        m_pages->setPdf(*pdf);
+    }
+    showPagesOrWaiting();
+}
+
+void PreviewPanel::showPagesOrWaiting()
+{
+    const bool havePages = m_pages && !m_pages->pages().empty();
+    m_waiting->setVisible(!havePages);
+    if (m_pages) {
+        // The view stays laid out (it needs its width) but shows nothing until
+        // its first pages are in.
+        m_pages->setVisible(true);
+        m_area->setStretchFactor(m_waiting, havePages ? 0 : 1);
+        m_area->setStretchFactor(m_pages, havePages ? 1 : 0);
+    }
 }
 
 } // namespace fennick

@@ -3,22 +3,41 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 namespace fennick {
 
+class MessageBanner;
+class PagePreview;
+class PdfExporter;
 class Translator;
 class Workspace;
+struct Theme;
 
-// The live preview beside the form (wide windows) or on its own page.
+// The live preview: the "Export PDF" button, the validation banner and the
+// pages of the workspace's latest composition ("Preparing preview…" until
+// there are some).
 class PreviewPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    PreviewPanel(Workspace &workspace, Translator &translator, QWidget *parent = nullptr);
+    PreviewPanel(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
+                 QWidget *parent = nullptr);
+
+    PagePreview *pagePreview() const { return m_pages; }
 
 private:
+    void refresh();
+    void showPagesOrWaiting();
+
+    Workspace &m_workspace;
+    QPushButton *m_export;
+    MessageBanner *m_banner;
     QLabel *m_waiting;
+    QVBoxLayout *m_area;
+    PagePreview *m_pages = nullptr;
 };
 
 } // namespace fennick

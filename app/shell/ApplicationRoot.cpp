@@ -4,6 +4,8 @@
 #include "MainWindow.h"
 #include "SystemColorScheme.h"
 #include "Translator.h"
+#include "TransientMessageBar.h"
+#include "pdf/PdfExporter.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -15,7 +17,8 @@ namespace fennick {
 
 ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
-      m_window(std::make_unique<MainWindow>())
+      m_window(std::make_unique<MainWindow>()),
+      m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this))
 {
     m_theme = Theme::forScheme(m_scheme->isDark());
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
@@ -82,7 +85,7 @@ void ApplicationRoot::build()
         {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"),
          [this] { Q_EMIT savedPanelRequested(); }},
     };
-    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, std::move(actions));
+    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, std::move(actions));
     m_window->setScreen(screen);
     screen->resize(m_window->size());
 }

@@ -12,6 +12,7 @@ namespace fennick {
 
 class HomeScreen;
 class MainWindow;
+class PdfExporter;
 class SystemColorScheme;
 class Translator;
 class Workspace;
@@ -31,6 +32,7 @@ public:
     MainWindow *window() const { return m_window.get(); }
     HomeScreen *homeScreen() const;
     const Theme &theme() const { return m_theme; }
+    PdfExporter &exporter() const { return *m_exporter; }
     // "Fennick – belrino" in the current language, for the toolkit's
     // application title; the window's own caption stays "Fennick".
     QString applicationTitle() const;
@@ -50,6 +52,7 @@ private:
     SystemColorScheme *m_scheme;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTranslator> m_qtTranslator;
+    PdfExporter *m_exporter;
 };
 
 } // namespace fennick

@@ -14,11 +14,11 @@
 
 namespace fennick {
 
-HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme,
+HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
                        std::vector<TopBarAction> actions, QWidget *parent)
     : QWidget(parent), m_workspace(workspace), m_translator(translator), m_theme(theme), m_actions(std::move(actions)),
-      m_form(new InvoiceForm(workspace, translator, theme, this)), m_divider(new QFrame(this)),
-      m_preview(new PreviewPanel(workspace, translator, this))
+      m_form(new InvoiceForm(workspace, translator, theme, exporter, this)), m_divider(new QFrame(this)),
+      m_preview(new PreviewPanel(workspace, translator, theme, exporter, this))
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground, true);

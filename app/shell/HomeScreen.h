@@ -11,6 +11,7 @@ class QFrame;
 namespace fennick {
 
 class InvoiceForm;
+class PdfExporter;
 class PreviewPanel;
 class TopBar;
 class Translator;
@@ -28,8 +29,8 @@ public:
     static constexpr int wideWidth = 980;
     static constexpr int formWidth = 500;
 
-    HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, std::vector<TopBarAction> actions,
-               QWidget *parent = nullptr);
+    HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
+               std::vector<TopBarAction> actions, QWidget *parent = nullptr);
 
     bool isWide() const { return m_wide; }
     TopBar *topBar() const { return m_topBar; }

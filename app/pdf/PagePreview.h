@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QScrollArea>
+#include <vector>
+
+namespace fennick {
+
+// The pages of one composed PDF, one under the other, each a white box with a
+// soft shadow, exactly w wide with w = min(available - 32, 760). The pages
+// are rasterised at the screen's pixel ratio (at most 2) and swapped in all
+// at once when every page of a refresh is done; only the newest refresh is
+// ever shown.
+class PagePreview : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit PagePreview(QWidget *parent = nullptr);
+
+    // A different array (by identity, not content) refreshes at lastWidth.
+    void setPdf(const QByteArray &bytes);
+
+    double pageWidth() const { return m_lastWidth; }
+    double aspect() const { return m_aspect; }
+    int generation() const { return m_generation; }
+    const std::vector<QImage> &pages() const { return m_pages; }
+    // For tests: the device pixel ratio to render for, instead of the screen's.
+    void setDevicePixelRatioOverride(double ratio) { m_ratioOverride = ratio; }
+
+    static int bitmapSide(double logical, double scale);
+
+Q_SIGNALS:
+    void pagesReplaced();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QCoro::Task<> refresh(double width);
+    void relayout();
+
+    QByteArray m_pdf;
+    std::vector<QImage> m_pages;
+    double m_aspect = 842.0 / 595.0;
+    int m_generation = 0;
+    double m_lastWidth = 0;
+    double m_ratioOverride = 0;
+    QWidget *m_canvas;
+};
+
+} // namespace fennick

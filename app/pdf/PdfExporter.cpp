@@ -1,0 +1,81 @@
+#include "PdfExporter.h"
+
+#include "SaveDialog.h"
+#include "core/UnicodeText.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/Workspace.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QWidget>
+
+namespace fennick {
+
+std::string pdfFileName(const InvoiceDocument &document)
+{
+    const std::string_view number = trimmedView(document.invoiceNumber);
+    std::string slug;
+    bool inRun = false;
+    for (char c : number) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_';
+        if (kept) {
+            slug += c;
+            inRun = false;
+        } else if (!inRun) {
+            slug += '-'; // a multi-byte letter is one run, like any other
+            inRun = true;
+        }
+    }
+    const std::size_t begin = slug.find_first_not_of('-');
+    if (begin == std::string::npos)
+        return "invoice.pdf";
+    slug = slug.substr(begin, slug.find_last_not_of('-') - begin + 1);
+    if (slug.size() > 60)
+        slug.resize(60);
+    return slug + ".pdf";
+}
+
+PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
+      m_dialog(std::make_unique<FileSaveDialog>())
+{
+}
+
+PdfExporter::~PdfExporter() = default;
+
+void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog) { m_dialog = std::move(dialog); }
+
+QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
+{
+    QPointer<PdfExporter> self(this);
+    QPointer<QWidget> shown(screen);
+    const auto stillShown = [&] { return shown && shown->isVisible(); };
+    m_workspace.validateCurrent();
+    if (!stillShown())
+        co_return;
+    std::optional<QByteArray> bytes;
+    try {
+        auto preparing = m_workspace.prepareExport();
+        bytes = co_await preparing;
+    } catch (const std::exception &) {
+        // The composition failed: there is no PDF to save.
+        if (self && stillShown())
+            m_messages->showMessage(m_translator.tr("The PDF could not be made."));
+        co_return;
+    }
+    if (!self || !bytes || !stillShown())
+        co_return;
+    auto choosing = m_dialog->chooseFile(QString::fromStdString(pdfFileName(m_workspace.document())));
+    const std::optional<QString> path = co_await choosing;
+    if (!self || !path)
+        co_return;
+    QSaveFile file(*path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
+    if (!stillShown())
+        co_return;
+    m_messages->showMessage(written ? m_translator.tr("PDF saved.") : m_translator.tr("The PDF could not be saved."));
+}
+
+} // namespace fennick

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+namespace fennick {
+
+class SaveDialog;
+class TransientMessageBar;
+class Translator;
+class Workspace;
+struct InvoiceDocument;
+
+// "INV 2025/07" -> "INV-2025-07.pdf": the number with every run of other
+// characters than a-z, A-Z, 0-9, "-" and "_" made one "-", trimmed of "-",
+// cut to 60; "invoice.pdf" when nothing is left.
+std::string pdfFileName(const InvoiceDocument &document);
+
+// Export PDF: validate, record the document in the saved list and compose it
+// (prepareExport), ask where to save, write the file and say "PDF saved.".
+// The file is written beside its target and renamed over it, so a failed
+// write never leaves half a PDF or spoils the file it was replacing.
+class PdfExporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages,
+                QObject *parent = nullptr);
+    ~PdfExporter() override;
+
+    // `screen` holds the pressed button; nothing is shown once it is gone.
+    QCoro::Task<> exportPdf(QWidget *screen);
+    void setSaveDialog(std::unique_ptr<SaveDialog> dialog);
+
+private:
+    Workspace &m_workspace;
+    Translator &m_translator;
+    TransientMessageBar *m_messages;
+    std::unique_ptr<SaveDialog> m_dialog;
+};
+
+} // namespace fennick

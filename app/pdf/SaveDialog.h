@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace fennick {
+
+// Where the export asks for a file name: the platform's save dialog, or an
+// answer a test gives.
+class SaveDialog
+{
+public:
+    virtual ~SaveDialog() = default;
+    // The chosen path, or nothing when the user cancelled.
+    virtual QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) = 0;
+};
+
+// The platform's save-file dialog: "Save File", one filter "All Files (*.*)",
+// the suggested name, "pdf" added to a name typed without an extension, a
+// question before replacing a file, and no owner window, so the main window
+// keeps painting and accepting input while it is open.
+class FileSaveDialog : public SaveDialog
+{
+public:
+    QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) override;
+};
+
+} // namespace fennick
