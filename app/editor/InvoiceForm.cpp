@@ -60,9 +60,8 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_export->setProperty("filled", true);
     m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
     m_export->setAccessibleName(m_export->text());
-    connect(m_export, &QPushButton::clicked, this, [this, &exporter] {
-        [[maybe_unused]] auto exporting = exporter.exportPdf(this);
-    });
+    connect(m_export, &QPushButton::clicked, this,
+            [this, &exporter] { [[maybe_unused]] auto exporting = exporter.exportPdf(this); });
     column->addWidget(m_export);
 
     auto *footer = new QLabel(translator.tr("Invoices are made on this device and never uploaded."), content);

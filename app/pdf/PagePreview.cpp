@@ -56,7 +56,10 @@ PagePreview::PagePreview(QWidget *parent) : QScrollArea(parent), m_canvas(new Pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-int PagePreview::bitmapSide(double logical, double scale) { return std::max(1L, std::lround(logical * scale)); }
+int PagePreview::bitmapSide(double logical, double scale)
+{
+    return std::max(1L, std::lround(logical * scale));
+}
 
 void PagePreview::setPdf(const QByteArray &bytes)
 {

@@ -18,8 +18,8 @@ std::string pdfFileName(const InvoiceDocument &document)
     std::string slug;
     bool inRun = false;
     for (char c : number) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_';
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (kept) {
             slug += c;
             inRun = false;
@@ -40,12 +40,14 @@ std::string pdfFileName(const InvoiceDocument &document)
 PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
       m_dialog(std::make_unique<FileSaveDialog>())
-{
-}
+{}
 
 PdfExporter::~PdfExporter() = default;
 
-void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog) { m_dialog = std::move(dialog); }
+void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog)
+{
+    m_dialog = std::move(dialog);
+}
 
 QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
 {

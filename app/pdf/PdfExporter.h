@@ -28,8 +28,7 @@ class PdfExporter : public QObject
     Q_OBJECT
 
 public:
-    PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages,
-                QObject *parent = nullptr);
+    PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent = nullptr);
     ~PdfExporter() override;
 
     // `screen` holds the pressed button; nothing is shown once it is gone.

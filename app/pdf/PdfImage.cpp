@@ -127,7 +127,10 @@ struct LogoEntry
 LruCache<std::string, LogoEntry> logoCache(4);
 } // namespace
 
-void PdfImage::clearCache() { logoCache.clear(); }
+void PdfImage::clearCache()
+{
+    logoCache.clear();
+}
 
 std::shared_ptr<const PdfImage> PdfImage::fromLogo(const std::string &base64Text)
 {

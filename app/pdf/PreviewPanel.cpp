@@ -30,9 +30,8 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
     m_export->setProperty("filled", true);
     m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
     m_export->setAccessibleName(m_export->text());
-    connect(m_export, &QPushButton::clicked, this, [this, &exporter] {
-        [[maybe_unused]] auto exporting = exporter.exportPdf(this);
-    });
+    connect(m_export, &QPushButton::clicked, this,
+            [this, &exporter] { [[maybe_unused]] auto exporting = exporter.exportPdf(this); });
     actions->addWidget(m_export);
     actions->addStretch(1);
     column->addLayout(actions);

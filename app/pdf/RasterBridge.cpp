@@ -69,8 +69,8 @@ QCoro::Task<RasterDocument> openPdf(QByteArray bytes, qint64 maxBytes)
         open.pdf->load(open.buffer.get());
         // A zero-page file loads with status Error and no error code: count pages first.
         const int pages = open.pdf->pageCount();
-        if (open.pdf->error() != QPdfDocument::Error::None || (open.pdf->status() != QPdfDocument::Status::Ready &&
-                                                               pages > 0))
+        if (open.pdf->error() != QPdfDocument::Error::None ||
+            (open.pdf->status() != QPdfDocument::Status::Ready && pages > 0))
             return std::string("This PDF could not be opened. It may be damaged or need a password.");
         if (pages == 0)
             return std::string("No pages were found in this PDF.");

@@ -18,7 +18,13 @@ struct RasterDocument
     int pageCount() const { return int(pageSizes.size()); }
 };
 
-inline int pageCount(const RasterDocument &doc) { return doc.pageCount(); }
-inline QSizeF pageSize(const RasterDocument &doc, int index) { return doc.pageSizes.value(index); }
+inline int pageCount(const RasterDocument &doc)
+{
+    return doc.pageCount();
+}
+inline QSizeF pageSize(const RasterDocument &doc, int index)
+{
+    return doc.pageSizes.value(index);
+}
 
 } // namespace fennick

@@ -3,8 +3,8 @@
 #include "HomeScreen.h"
 #include "MainWindow.h"
 #include "SystemColorScheme.h"
-#include "Translator.h"
 #include "TransientMessageBar.h"
+#include "Translator.h"
 #include "pdf/PdfExporter.h"
 #include "workspace/Workspace.h"
 

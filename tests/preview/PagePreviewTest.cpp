@@ -1,0 +1,107 @@
+#include "pdf/PagePreview.h"
+#include "AwaitTask.h"
+#include "PdfTestSupport.h"
+#include "TestEnvironment.h"
+#include "core/FixedClock.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+namespace {
+QByteArray sampleBytes(const std::string &client = "Acme")
+{
+    const FixedClock clock(std::chrono::system_clock::now());
+    InvoiceDocument doc = sampleDocument(clock);
+    doc.clientName = client;
+    const std::string pdf = compose(doc, test::testFonts(), clock);
+    return QByteArray(pdf.data(), qsizetype(pdf.size()));
+}
+
+// A view whose viewport is `width` logical pixels wide.
+std::unique_ptr<PagePreview> viewOf(int width, double ratio)
+{
+    auto view = std::make_unique<PagePreview>();
+    view->setDevicePixelRatioOverride(ratio);
+    view->verticalScrollBar()->setStyleSheet(QStringLiteral("width: 0")); // keep the viewport exactly `width`
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(width, 900);
+    view->show();
+    return view;
+}
+
+bool waitForPages(PagePreview &view)
+{
+    QSignalSpy replaced(&view, &PagePreview::pagesReplaced);
+    return replaced.wait(10000);
+}
+} // namespace
+
+TEST(PagePreview, PageWidthAndBitmapSizesFollowTheViewAndTheScreen)
+{
+    const struct
+    {
+        int width;
+        double ratio;
+        double pageWidth;
+        QSize bitmap;
+    } cases[] = {
+        {600, 1.5, 568, {852, 1205}},
+        {1000, 3.0, 760, {1520, 2150}},
+        {300, 1.0, 268, {268, 379}},
+    };
+    const QByteArray pdf = sampleBytes();
+    for (const auto &c : cases) {
+        auto view = viewOf(c.width, c.ratio);
+        view->setPdf(pdf);
+        ASSERT_TRUE(waitForPages(*view)) << c.width;
+        EXPECT_EQ(view->pageWidth(), c.pageWidth);
+        ASSERT_EQ(view->pages().size(), 1u);
+        EXPECT_EQ(view->pages()[0].size(), c.bitmap) << c.width;
+        EXPECT_NEAR(view->aspect(), 841.8897637795275 / 595.275590551181, 1e-5);
+    }
+}
+
+TEST(PagePreview, SmallWidthChangesStretchLargerOnesRefresh)
+{
+    auto view = viewOf(600, 1.0);
+    view->setPdf(sampleBytes());
+    ASSERT_TRUE(waitForPages(*view));
+    const int generation = view->generation();
+    view->resize(615, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(view->generation(), generation);
+    EXPECT_EQ(view->pageWidth(), 568);
+    view->resize(640, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(view->generation(), generation + 1);
+    EXPECT_EQ(view->pageWidth(), 608);
+    ASSERT_TRUE(waitForPages(*view));
+    EXPECT_EQ(view->pages()[0].width(), 608);
+}
+
+TEST(PagePreview, NewBytesKeepTheOldPagesUntilTheNewOnesAreReady)
+{
+    auto view = viewOf(600, 1.0);
+    view->setPdf(sampleBytes("First"));
+    ASSERT_TRUE(waitForPages(*view));
+    const QImage first = view->pages()[0];
+    view->setPdf(sampleBytes("Second client with a longer name"));
+    EXPECT_EQ(view->pages().size(), 1u); // never blank in between
+    EXPECT_EQ(view->pages()[0], first);
+    ASSERT_TRUE(waitForPages(*view));
+    EXPECT_NE(view->pages()[0], first);
+
+    // Bytes that do not render leave the pages that were there.
+    const int generation = view->generation();
+    view->setPdf(QByteArray("%PDF-garbage"));
+    QTest::qWait(200);
+    EXPECT_EQ(view->generation(), generation + 1);
+    EXPECT_EQ(view->pages().size(), 1u);
+}
