@@ -2,6 +2,7 @@
 
 #include "HomeScreen.h"
 #include "MainWindow.h"
+#include "SavedPanel.h"
 #include "SystemColorScheme.h"
 #include "TransientMessageBar.h"
 #include "Translator.h"
@@ -23,6 +24,8 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     m_theme = Theme::forScheme(m_scheme->isDark());
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
     connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build);
+    connect(this, &ApplicationRoot::savedPanelRequested, this,
+            [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
     applyTheme();
     build();
 }

@@ -54,8 +54,8 @@ void HomeScreen::arrange(bool wide)
     auto *column = static_cast<QVBoxLayout *>(layout());
     // The top bar differs between the two arrangements: build it anew.
     delete m_topBar;
-    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName), m_actions,
-                          wide, this);
+    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName),
+                          QString::fromStdString(m_workspace.profile().slug), m_actions, wide, this);
     column->insertWidget(0, m_topBar);
     if (wide) {
         m_form->setFixedWidth(formWidth);

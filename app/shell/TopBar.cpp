@@ -4,6 +4,7 @@
 #include "MaterialIcon.h"
 #include "Theme.h"
 #include "Translator.h"
+#include "UpdateButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ private:
 };
 } // namespace
 
-TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displayName,
+TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displayName, const QString &slug,
                const std::vector<TopBarAction> &actions, bool wide, QWidget *parent)
     : QWidget(parent), m_updateSlot(new QHBoxLayout)
 {
@@ -82,6 +83,7 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
     row->addLayout(titles);
     row->addStretch(1);
 
+    m_updateSlot->addWidget(new UpdateButton(translator, slug, this));
     row->addLayout(m_updateSlot);
     row->addWidget(new LanguagePicker(translator, theme, this));
 

@@ -19,7 +19,7 @@ class TopBar : public QWidget
     Q_OBJECT
 
 public:
-    TopBar(Translator &translator, const Theme &theme, const QString &displayName,
+    TopBar(Translator &translator, const Theme &theme, const QString &displayName, const QString &slug,
            const std::vector<TopBarAction> &actions, bool wide, QWidget *parent = nullptr);
 
     // Where the update button goes, before the language picker.

@@ -1,0 +1,95 @@
+#include "UpdateButton.h"
+
+#include "MaterialIcon.h"
+#include "Translator.h"
+#include "UpdateChecker.h"
+#include "UrlOpener.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fennick {
+
+namespace {
+const QColor orange(0xFF9800);
+
+QCoro::Task<> showWhenNewer(QPointer<UpdateButton> button, QString slug, std::function<void(QString)> show)
+{
+    auto checking = UpdateChecker::checkForUpdate(slug);
+    const std::optional<QString> version = co_await checking;
+    if (button && version)
+        show(*version);
+}
+} // namespace
+
+UpdateButton::UpdateButton(Translator &translator, const QString &slug, QWidget *parent)
+    : QToolButton(parent), m_translator(translator), m_slug(slug)
+{
+    setObjectName(QStringLiteral("updateButton"));
+    setProperty("textButton", true);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setText(translator.tr("Update"));
+    setAccessibleName(text());
+    setIcon(MaterialIcon::icon(QStringLiteral("system_update_alt"), orange, 20));
+    setStyleSheet(QStringLiteral("QToolButton { color: #FF9800; }"));
+    hide();
+    connect(this, &QToolButton::clicked, this, [this] { openDialog()->open(); });
+    std::function<void(QString)> show = [this](const QString &version) {
+        m_version = version;
+        setVisible(true);
+    };
+    [[maybe_unused]] auto task = showWhenNewer(this, slug, show);
+}
+
+QDialog *UpdateButton::openDialog()
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("updateDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setWindowTitle(m_translator.tr("Update available"));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(dialog->windowTitle(), dialog);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    const Translator::Values values = {{QStringLiteral("v"), m_version},
+                                       {QStringLiteral("cur"), UpdateChecker::runningVersion()}};
+    // One literal: the English text is also the translation key.
+    auto *body = new QLabel(
+        m_translator.tr(
+            "Version {v} is ready. You have {cur}. Download and install it over your current installation; your saved invoices are kept.",
+            values),
+        dialog);
+    body->setObjectName(QStringLiteral("updateBody"));
+    body->setWordWrap(true);
+    body->setAccessibleName(body->text());
+    column->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *later = new QPushButton(m_translator.tr("Later"), dialog);
+    later->setObjectName(QStringLiteral("updateLater"));
+    later->setAccessibleName(later->text());
+    auto *download = new QPushButton(m_translator.tr("Download update"), dialog);
+    download->setObjectName(QStringLiteral("updateDownload"));
+    download->setProperty("filled", true);
+    download->setAccessibleName(download->text());
+    buttons->addWidget(later);
+    buttons->addWidget(download);
+    column->addLayout(buttons);
+    connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
+    const QString slug = m_slug;
+    connect(download, &QPushButton::clicked, dialog, [dialog, slug] {
+        dialog->accept();
+        UrlOpener::open(UpdateChecker::downloadLocation().resolved(QUrl(slug + QStringLiteral("-setup.exe"))));
+    });
+    return dialog;
+}
+
+} // namespace fennick

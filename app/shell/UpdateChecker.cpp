@@ -1,0 +1,140 @@
+#include "UpdateChecker.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
+
+namespace fennick {
+
+namespace {
+// One check of the run: pending until `finished`, then its result.
+class Check : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool done = false;
+    std::optional<QString> result;
+
+    void start(const QUrl &url, const QString &running)
+    {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(UpdateChecker::timeLimitMs);
+        QNetworkReply *reply = m_network.get(request);
+        // The whole request, not just the silence between bytes.
+        QTimer::singleShot(UpdateChecker::timeLimitMs, reply, &QNetworkReply::abort);
+        connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+            m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
+            if (m_body.size() > UpdateChecker::maxBodyBytes)
+                reply->abort(); // a version text is a few bytes
+        });
+        connect(reply, &QNetworkReply::finished, this, [this, reply, running] {
+            reply->deleteLater();
+            m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() == QNetworkReply::NoError && status == 200 &&
+                m_body.size() <= UpdateChecker::maxBodyBytes) {
+                const QString text = QString::fromUtf8(m_body).trimmed();
+                if (UpdateChecker::isNewerVersion(text, running))
+                    result = text;
+            }
+            done = true;
+            Q_EMIT finished();
+        });
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    QNetworkAccessManager m_network;
+    QByteArray m_body;
+};
+
+QHash<QString, Check *> &checks()
+{
+    static QHash<QString, Check *> all; // live for the run
+    return all;
+}
+int requests = 0;
+QUrl location(QStringLiteral(FENNICK_DOWNLOAD_LOCATION));
+} // namespace
+
+bool UpdateChecker::isNewerVersion(const QString &published, const QString &running)
+{
+    const auto pieces = [](const QString &text) {
+        QList<long long> numbers;
+        for (const QString &piece : text.split(QRegularExpression(QStringLiteral("[.+]")))) {
+            if (numbers.size() == 3)
+                break;
+            bool ok = false;
+            const long long value = piece.toLongLong(&ok);
+            numbers << (ok ? value : 0);
+        }
+        while (numbers.size() < 3)
+            numbers << 0;
+        return numbers;
+    };
+    const auto a = pieces(published);
+    const auto b = pieces(running);
+    for (int i = 0; i < 3; ++i) {
+        if (a[i] != b[i])
+            return a[i] > b[i];
+    }
+    return false;
+}
+
+QString UpdateChecker::runningVersion()
+{
+    return QStringLiteral(FENNICK_VERSION);
+}
+QUrl UpdateChecker::downloadLocation()
+{
+    return location;
+}
+void UpdateChecker::setDownloadLocation(const QUrl &url)
+{
+    location = url;
+}
+int UpdateChecker::requestCount()
+{
+    return requests;
+}
+
+void UpdateChecker::resetForTests()
+{
+    for (Check *check : checks())
+        check->deleteLater();
+    checks().clear();
+    requests = 0;
+}
+
+QCoro::Task<std::optional<QString>> UpdateChecker::checkForUpdate(const QString &slug)
+{
+    Check *check = checks().value(slug);
+    if (!check) {
+        check = new Check;
+        checks().insert(slug, check);
+        ++requests;
+        check->start(location.resolved(QUrl(slug + QStringLiteral(".version"))), runningVersion());
+    }
+    QPointer<Check> alive(check);
+    if (!check->done) {
+        auto finishing = qCoro(check, &Check::finished);
+        co_await finishing;
+    }
+    if (!alive)
+        co_return std::nullopt;
+    co_return std::optional<QString>(alive->result);
+}
+
+} // namespace fennick
+
+#include "UpdateChecker.moc"

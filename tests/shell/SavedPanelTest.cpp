@@ -1,0 +1,127 @@
+#include "shell/SavedPanel.h"
+#include "FakeSettings.h"
+#include "core/FixedClock.h"
+#include "core/SampleDocument.h"
+#include "shell/MainWindow.h"
+#include "shell/Theme.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/FontAssets.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+using namespace std::chrono;
+
+namespace {
+class SavedPanelTest : public ::testing::Test
+{
+protected:
+    // Friday 14 July 2023, noon in Auckland.
+    FixedClock clock{sys_days{year{2023} / July / 14} + hours{0}};
+    Translator translator{nullptr};
+    Workspace workspace{DocumentProfile::invoice(), clock, loadFontAssets};
+    Theme theme = Theme::light();
+    MainWindow window;
+
+    HistoryEntry entry(const std::string &id, const std::string &number, const std::string &client,
+                       std::optional<double> total, const std::string &currency = "USD")
+    {
+        InvoiceDocument doc = makeDocument({}, clock);
+        doc.invoiceNumber = number;
+        doc.clientName = client;
+        doc.currency = currency;
+        return {id, clock.now(), total, doc};
+    }
+    SavedPanel *open()
+    {
+        window.show();
+        auto *panel = new SavedPanel(workspace, translator, theme, window.messages(), &window);
+        QApplication::processEvents();
+        return panel;
+    }
+    QStringList texts(const char *name) const
+    {
+        QStringList out;
+        for (const QLabel *label : window.findChildren<QLabel *>(QString::fromLatin1(name)))
+            out << label->text();
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(SavedPanelTest, EmptyList)
+{
+    SavedPanel *panel = open();
+    EXPECT_EQ(texts("savedHeading"), QStringList{QStringLiteral("Saved on this device")});
+    EXPECT_EQ(texts("savedIntro"), QStringList{QStringLiteral("The last 10 invoices you saved or exported.")});
+    EXPECT_EQ(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
+    EXPECT_NEAR(panel->sheet()->height(), window.height() * 0.6, 1);
+}
+
+TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
+{
+    workspace.restoreHistory(
+        {entry("a", "", "", std::nullopt), entry("b", "   ", "Acme", 1234.5), entry("c", "INV-7", "Zed", 10, "EUR")});
+    open();
+    EXPECT_EQ(texts("savedTitle"),
+              (QStringList{QStringLiteral("Untitled invoice \u00b7 No client"), QStringLiteral("    \u00b7 Acme"),
+                           QStringLiteral("INV-7 \u00b7 Zed")}));
+    EXPECT_EQ(texts("savedTotal"), (QStringList{QStringLiteral("$1,234.50"), QString::fromUtf8("€10.00")}));
+    EXPECT_EQ(texts("savedDate").first(), QStringLiteral("Fri, Jul 14"));
+}
+
+TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)
+{
+    workspace.restoreHistory({entry("only", "INV-1", "Acme", 5)});
+    SavedPanel *panel = open();
+    QPointer<SavedPanel> alive(panel);
+    window.findChild<QToolButton *>(QStringLiteral("savedDelete"))->click();
+    QTRY_COMPARE(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
+    EXPECT_TRUE(alive && alive->isVisible());
+    EXPECT_TRUE(workspace.history().empty());
+
+    workspace.restoreHistory({entry("x", "INV-9", "Acme", 5)});
+    workspace.notify();
+    window.findChild<QToolButton *>(QStringLiteral("savedOpen"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+    EXPECT_EQ(workspace.currentId(), "x");
+    EXPECT_EQ(workspace.document().invoiceNumber, "INV-9");
+}
+
+TEST_F(SavedPanelTest, DraggingAndClickingOutside)
+{
+    SavedPanel *panel = open();
+    QPointer<SavedPanel> alive(panel);
+    panel->dragTo(0.99);
+    EXPECT_DOUBLE_EQ(panel->share(), 0.95);
+    panel->dragTo(0.4);
+    EXPECT_DOUBLE_EQ(panel->share(), 0.4);
+    panel->dragTo(0.25);
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+
+    SavedPanel *again = open();
+    QPointer<SavedPanel> second(again);
+    QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(10, 10)); // on the dimmed area above the sheet
+    QApplication::processEvents();
+    EXPECT_TRUE(!second || !second->isVisible());
+}
+
+TEST_F(SavedPanelTest, FrenchButtonsWithTheEnglishSentence)
+{
+    QCoro::waitFor(translator.applyLanguage(QStringLiteral("fr")));
+    workspace.restoreHistory({entry("a", "", "", std::nullopt)});
+    open();
+    EXPECT_EQ(texts("savedHeading"), QStringList{QString::fromUtf8("Enregistré sur cet appareil")});
+    EXPECT_EQ(texts("savedIntro"), QStringList{QStringLiteral("The last 10 invoices you saved or exported.")});
+    EXPECT_EQ(texts("savedTitle"), QStringList{QStringLiteral("Untitled invoice \u00b7 No client")});
+    EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("savedDuplicate"))->text(), QStringLiteral("Dupliquer"));
+    EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("savedDelete"))->text(), QStringLiteral("Supprimer"));
+}
