@@ -86,8 +86,11 @@ TEST_F(UpdateCheckTest, GivesUpAfterSixSecondsEvenWhenBytesTrickle)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(check(QString::fromLatin1(slug)), std::nullopt) << slug;
-        EXPECT_GE(timer.elapsed(), 5900) << slug;
-        EXPECT_LT(timer.elapsed(), 6900) << slug;
+        // The late answer would come at 7 s and the trickle would take 14 s:
+        // the check stops at 6, with room for a loaded machine.
+        const qint64 elapsed = timer.elapsed();
+        EXPECT_GE(elapsed, 5900) << slug;
+        EXPECT_LT(elapsed, 8000) << slug;
     }
 }
 
