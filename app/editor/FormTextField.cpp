@@ -1,0 +1,92 @@
+#include "FormTextField.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace fennick {
+
+namespace {
+// A multi-line input that grows with its content and refuses text past its limit.
+class GrowingTextEdit : public QPlainTextEdit
+{
+public:
+    GrowingTextEdit(int lines, int maxLength, QWidget *parent)
+        : QPlainTextEdit(parent), m_lines(lines), m_max(maxLength)
+    {
+        setTabChangesFocus(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (toPlainText().size() > m_max) {
+                // Typing past the limit is not accepted: take the excess back.
+                QTextCursor cursor = textCursor();
+                const int position = cursor.position();
+                const QSignalBlocker block(this);
+                setPlainText(toPlainText().left(m_max));
+                cursor = textCursor();
+                cursor.setPosition(std::min(position, m_max));
+                setTextCursor(cursor);
+            }
+            updateGeometry();
+        });
+    }
+    QSize sizeHint() const override
+    {
+        const int lineHeight = fontMetrics().lineSpacing();
+        const int shown = std::max(m_lines, int(document()->size().height()));
+        return {QPlainTextEdit::sizeHint().width(), shown * lineHeight + 22};
+    }
+    QSize minimumSizeHint() const override { return {50, m_lines * fontMetrics().lineSpacing() + 22}; }
+
+private:
+    int m_lines;
+    int m_max;
+};
+} // namespace
+
+FormTextField::FormTextField(const QString &label, const QString &hint, const QString &initial, int maxLength,
+                             int lines, Keyboard keyboard, std::function<void(const QString &)> onEdit, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *caption = new QLabel(label, this);
+    caption->setProperty("muted", true);
+    column->addWidget(caption);
+    if (lines > 1) {
+        m_multi = new GrowingTextEdit(lines, maxLength, this);
+        m_multi->setPlainText(initial.left(maxLength));
+        m_multi->setPlaceholderText(hint);
+        m_multi->setAccessibleName(label);
+        m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        caption->setBuddy(m_multi);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this, onEdit] { onEdit(m_multi->toPlainText()); });
+        column->addWidget(m_multi);
+    } else {
+        m_line = new QLineEdit(initial, this);
+        m_line->setMaxLength(maxLength);
+        m_line->setPlaceholderText(hint);
+        m_line->setAccessibleName(label);
+        m_line->setInputMethodHints(keyboard == Keyboard::email     ? Qt::ImhEmailCharactersOnly
+                                    : keyboard == Keyboard::phone   ? Qt::ImhDialableCharactersOnly
+                                    : keyboard == Keyboard::decimal ? Qt::ImhFormattedNumbersOnly
+                                                                    : Qt::ImhNone);
+        caption->setBuddy(m_line);
+        // textEdited: the user's edits only, never a programmatic setText.
+        connect(m_line, &QLineEdit::textEdited, this, [onEdit](const QString &text) { onEdit(text); });
+        column->addWidget(m_line);
+    }
+}
+
+QString FormTextField::text() const
+{
+    return m_line ? m_line->text() : m_multi->toPlainText();
+}
+QWidget *FormTextField::input() const
+{
+    return m_line ? static_cast<QWidget *>(m_line) : m_multi;
+}
+
+} // namespace fennick

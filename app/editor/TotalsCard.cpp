@@ -1,0 +1,64 @@
+#include "TotalsCard.h"
+
+#include "core/Money.h"
+#include "workspace/Workspace.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace fennick {
+
+TotalsCard::TotalsCard(Workspace &workspace, QWidget *parent)
+    : QFrame(parent), m_workspace(workspace), m_rows(new QGridLayout(this))
+{
+    setObjectName(QStringLiteral("totalsCard"));
+    setProperty("card", true);
+    m_rows->setContentsMargins(16, 14, 16, 14);
+    m_rows->setVerticalSpacing(8);
+    refresh();
+}
+
+void TotalsCard::refresh()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const InvoiceDocument &doc = m_workspace.document();
+    const Totals totals = computeTotals(doc);
+    int row = 0;
+    const auto addRow = [&](const QString &label, const QString &value, bool emphasised) {
+        auto *name = new QLabel(label, this);
+        auto *amount = new QLabel(value, this);
+        name->setObjectName(QStringLiteral("totalsLabel"));
+        amount->setObjectName(QStringLiteral("totalsValue-") + label);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setAccessibleName(value);
+        amount->setAccessibleDescription(label);
+        if (emphasised) {
+            QFont big = amount->font();
+            big.setPointSizeF(big.pointSizeF() * 1.4);
+            big.setWeight(QFont::ExtraBold);
+            amount->setFont(big);
+            QFont bold = name->font();
+            bold.setWeight(QFont::Bold);
+            name->setFont(bold);
+        }
+        m_rows->addWidget(name, row, 0);
+        m_rows->addWidget(amount, row, 1);
+        ++row;
+    };
+    const auto money = [&](double x) { return QString::fromStdString(formatMoney(doc.currency, x)); };
+    addRow(QStringLiteral("Subtotal"), money(totals.subtotal), false);
+    if (totals.discountRate > 0)
+        addRow(QStringLiteral("Discount"), QStringLiteral("\u2212") + money(totals.discount), false);
+    if (totals.taxRate > 0)
+        addRow(QStringLiteral("Tax"), money(totals.tax), false);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    m_rows->addWidget(divider, row++, 0, 1, 2);
+    addRow(QStringLiteral("Total"), money(totals.total), true);
+}
+
+} // namespace fennick
