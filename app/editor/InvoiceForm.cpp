@@ -141,8 +141,13 @@ void InvoiceForm::refresh()
 void InvoiceForm::buildSections()
 {
     while (QLayoutItem *item = m_sections->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // The rebuild may run inside a signal of one of these inputs:
+            // take them out now, delete them once that signal has returned.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         delete item;
     }
     m_builtRevision = m_workspace.revision();

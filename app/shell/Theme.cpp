@@ -142,6 +142,7 @@ QFrame[card="true"] { background: %2; border: 1px solid %3; border-radius: 14px;
 QPushButton[filled="true"] { background: %4; color: %5; border: none; border-radius: 10px; min-height: 48px; min-width: 48px; padding: 0 18px; font-weight: 600; }
 QPushButton[filled="true"]:disabled { background: %6; color: %7; }
 QPushButton[outlined="true"] { background: transparent; color: %4; border: 1px solid %8; border-radius: 10px; min-height: 48px; min-width: 48px; padding: 0 18px; }
+QPushButton[outlined="true"]:checked { background: %4; color: %5; border: 1px solid %4; }
 QToolButton[textButton="true"] { color: %4; border: none; padding: 6px 10px; border-radius: 10px; font-weight: 600; }
 QToolButton[textButton="true"]:hover, QToolButton[iconButton="true"]:hover { background: %9; }
 QToolButton[iconButton="true"] { border: none; padding: 8px; border-radius: 20px; }

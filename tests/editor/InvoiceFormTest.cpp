@@ -1,0 +1,285 @@
+// The real form, typed into offscreen.
+#include "editor/InvoiceForm.h"
+#include "AwaitTask.h"
+#include "core/DocumentJson.h"
+#include "core/FixedClock.h"
+#include "editor/DateField.h"
+#include "editor/FormTextField.h"
+#include "pdf/PdfExporter.h"
+#include "shell/Theme.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/FontAssets.h"
+#include "workspace/Workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+namespace {
+class InvoiceFormTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{std::chrono::system_clock::now()};
+    Translator translator{nullptr};
+    Workspace workspace{DocumentProfile::invoice(), clock, loadFontAssets};
+    Theme theme = Theme::light();
+    QWidget window;
+    TransientMessageBar *messages = new TransientMessageBar(&window);
+    PdfExporter exporter{workspace, translator, messages};
+    InvoiceForm *form = nullptr;
+
+    void SetUp() override
+    {
+        form = new InvoiceForm(workspace, translator, theme, exporter, &window);
+        window.resize(500, 900);
+        form->resize(500, 900);
+        window.show();
+        QApplication::processEvents();
+    }
+    // The input of the field labelled `label`.
+    QWidget *input(const QString &label)
+    {
+        for (FormTextField *field : form->findChildren<FormTextField *>()) {
+            if (field->input()->accessibleName() == label && field->isVisible())
+                return field->input();
+        }
+        return nullptr;
+    }
+    QLineEdit *line(const QString &label) { return qobject_cast<QLineEdit *>(input(label)); }
+    void type(const QString &label, const QString &text)
+    {
+        QWidget *target = input(label);
+        ASSERT_TRUE(target) << label.toStdString();
+        QTest::keyClicks(target, text);
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    QStringList totalsLabels()
+    {
+        QStringList labels;
+        for (const QLabel *label : form->findChildren<QLabel *>(QStringLiteral("totalsLabel")))
+            labels << label->text();
+        return labels;
+    }
+    QString totalsValue(const char *label)
+    {
+        const auto *value = form->findChild<QLabel *>(QStringLiteral("totalsValue-") + QLatin1String(label));
+        return value ? value->text() : QString();
+    }
+};
+} // namespace
+
+TEST_F(InvoiceFormTest, TypedTextReachesTheDocumentTheDraftAndThePreview)
+{
+    type(QStringLiteral("Client name"), QStringLiteral("Acme"));
+    type(QStringLiteral("Address"), QStringLiteral("1 Road"));
+    QTest::keyClick(input(QStringLiteral("Address")), Qt::Key_Return); // Enter breaks the line
+    type(QStringLiteral("Address"), QStringLiteral("Town"));
+    type(QStringLiteral("Payment instructions"), QStringLiteral("IBAN"));
+    EXPECT_EQ(workspace.document().clientName, "Acme");
+    EXPECT_EQ(workspace.document().businessAddress, "1 Road\nTown");
+    EXPECT_EQ(workspace.status(), QStringLiteral("Saving\u2026"));
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
+    const QString draft =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fennick/draft.json");
+    QFile file(draft);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto stored = documentFromJson(*parseJsonText(file.readAll().toStdString()), clock);
+    EXPECT_EQ(stored.clientName, "Acme");
+    EXPECT_EQ(stored.paymentInstructions, "IBAN");
+    // Typing past a limit is not accepted.
+    type(QStringLiteral("Invoice number"), QString(100, QLatin1Char('9')));
+    EXPECT_EQ(workspace.document().invoiceNumber.size(), 60u);
+}
+
+TEST_F(InvoiceFormTest, KindSwitchRelabelsAndKeepsTheValues)
+{
+    type(QStringLiteral("Invoice number"), QStringLiteral("-7"));
+    form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
+    settle();
+    EXPECT_TRUE(isEstimate(workspace.document()));
+    ASSERT_TRUE(line(QStringLiteral("Estimate number")));
+    EXPECT_EQ(line(QStringLiteral("Estimate number"))->text(), QStringLiteral("INV-0001-7"));
+    EXPECT_FALSE(line(QStringLiteral("Invoice number")));
+    EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("fieldIssueDate"))->accessibleName() ==
+                QStringLiteral("Estimate date"));
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("sectionClient"))->accessibleName(),
+              QStringLiteral("Prepared for"));
+}
+
+TEST_F(InvoiceFormTest, PercentFieldsAndTotals)
+{
+    workspace.document().items = {{"Work", 2, 50}};
+    workspace.markStructureChanged();
+    settle();
+    type(QStringLiteral("Discount %"), QStringLiteral("12,5"));
+    EXPECT_EQ(workspace.document().discountRate, 12);
+    EXPECT_EQ(line(QStringLiteral("Discount %"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsValue("Discount"), QStringLiteral("\u2212$12.00"));
+    EXPECT_EQ(totalsValue("Total"), QStringLiteral("$88.00"));
+    EXPECT_EQ(line(QStringLiteral("Tax %"))->text(), QString());
+    EXPECT_EQ(line(QStringLiteral("Tax %"))->placeholderText(), QStringLiteral("0"));
+    type(QStringLiteral("Tax %"), QStringLiteral("150"));
+    EXPECT_EQ(workspace.document().taxRate, 100);
+    EXPECT_TRUE(totalsLabels().contains(QStringLiteral("Tax")));
+    QTest::keyClicks(line(QStringLiteral("Tax %")), QString(), Qt::NoModifier);
+    line(QStringLiteral("Tax %"))->selectAll();
+    QTest::keyClick(line(QStringLiteral("Tax %")), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(workspace.document().taxRate, 0);
+    EXPECT_FALSE(totalsLabels().contains(QStringLiteral("Tax")));
+}
+
+TEST_F(InvoiceFormTest, ANewRevisionReReadsEveryInput)
+{
+    type(QStringLiteral("Business name"), QStringLiteral("Unsaved typing"));
+    workspace.loadSample();
+    settle();
+    EXPECT_EQ(line(QStringLiteral("Business name"))->text(), QStringLiteral("Northstar Studio"));
+    EXPECT_EQ(line(QStringLiteral("Invoice number"))->text(), QStringLiteral("INV-0042"));
+    workspace.newDocument();
+    settle();
+    EXPECT_EQ(line(QStringLiteral("Invoice number"))->text(), QStringLiteral("INV-0043"));
+    EXPECT_EQ(line(QStringLiteral("Client name"))->text(), QString());
+}
+
+TEST_F(InvoiceFormTest, Rows)
+{
+    const auto rows = [&] { return form->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^item-\\d+$"))); };
+    workspace.document().items = {{"a", 1, 1}, {"b", 2, 2}, {"c", 3, 3}};
+    workspace.markStructureChanged();
+    settle();
+    ASSERT_EQ(rows().size(), 3);
+    form->findChild<QWidget *>(QStringLiteral("item-1"))
+        ->findChild<QToolButton *>(QStringLiteral("itemRemove"))
+        ->click();
+    settle();
+    ASSERT_EQ(workspace.document().items.size(), 2u);
+    const QWidget *second = form->findChild<QWidget *>(QStringLiteral("item-1"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->findChild<FormTextField *>(QStringLiteral("itemDescription"))->text(), QStringLiteral("c"));
+    EXPECT_EQ(second->findChild<FormTextField *>(QStringLiteral("itemQty"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(second->findChild<QToolButton *>(QStringLiteral("itemRemove"))->toolTip(),
+              QStringLiteral("Remove item 2"));
+
+    // Typed numbers: a comma ends the number, nothing reads 0, the limits hold.
+    QWidget *qty = second->findChild<FormTextField *>(QStringLiteral("itemQty"))->input();
+    qobject_cast<QLineEdit *>(qty)->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("2,5"));
+    settle();
+    EXPECT_EQ(workspace.document().items[1].qty, 2);
+    QWidget *rate = second->findChild<FormTextField *>(QStringLiteral("itemRate"))->input();
+    qobject_cast<QLineEdit *>(rate)->selectAll();
+    QTest::keyClicks(rate, QStringLiteral("2e12"));
+    settle();
+    EXPECT_EQ(workspace.document().items[1].rate, 1e9);
+    QWidget *description = second->findChild<FormTextField *>(QStringLiteral("itemDescription"))->input();
+    QTest::keyClicks(description, QStringLiteral("  "));
+    settle();
+    EXPECT_EQ(workspace.document().items[1].description, "c"); // stored trimmed
+
+    workspace.document().items.assign(49, LineItem{"x", 1, 1});
+    workspace.markStructureChanged();
+    settle();
+    form->findChild<QToolButton *>(QStringLiteral("addItem"))->click();
+    settle();
+    EXPECT_EQ(rows().size(), 50);
+    form->findChild<QToolButton *>(QStringLiteral("addItem"))->click();
+    settle();
+    EXPECT_EQ(workspace.document().items.size(), 50u);
+    EXPECT_EQ(workspace.validationMessage(), QStringLiteral("Maximum 50 line items per invoice."));
+
+    workspace.document().items = {{"only", 4, 4}};
+    workspace.markStructureChanged();
+    settle();
+    form->findChild<QToolButton *>(QStringLiteral("itemRemove"))->click();
+    settle();
+    EXPECT_EQ(workspace.document().items, std::vector<LineItem>{LineItem{}});
+    const QWidget *blank = form->findChild<QWidget *>(QStringLiteral("item-0"));
+    EXPECT_EQ(blank->findChild<FormTextField *>(QStringLiteral("itemQty"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(blank->findChild<FormTextField *>(QStringLiteral("itemRate"))->text(), QString());
+}
+
+TEST_F(InvoiceFormTest, AccentColour)
+{
+    const auto selected = [&] {
+        QStringList names;
+        for (const QAbstractButton *swatch :
+             form->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^swatch-"))))
+            if (swatch->isChecked())
+                names << swatch->accessibleName();
+        return names;
+    };
+    type(QStringLiteral("Accent colour (hex)"), QString()); // focus
+    line(QStringLiteral("Accent colour (hex)"))->selectAll();
+    type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#0F766E"));
+    EXPECT_EQ(workspace.document().accentColor, "#0F766E"); // capitals kept
+    workspace.markStructureChanged();
+    settle();
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #0f766e")});
+
+    line(QStringLiteral("Accent colour (hex)"))->selectAll();
+    type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#12"));
+    EXPECT_EQ(validAccentColor(workspace.document()), "#036efc");
+    form->findChild<QAbstractButton *>(QStringLiteral("swatch-7c3aed"))->click();
+    settle();
+    EXPECT_EQ(workspace.document().accentColor, "#7c3aed");
+    EXPECT_EQ(line(QStringLiteral("Accent colour (hex)"))->text(), QStringLiteral("#7c3aed"));
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #7c3aed")});
+
+    for (QPushButton *segment :
+         form->findChild<QWidget *>(QStringLiteral("templateSwitch"))->findChildren<QPushButton *>())
+        if (segment->text() == QStringLiteral("Minimal"))
+            segment->click();
+    EXPECT_EQ(workspace.document().templateStyle, TemplateStyle::minimal);
+}
+
+TEST_F(InvoiceFormTest, DatePicker)
+{
+    std::optional<QDate> answer;
+    QDate offered;
+    DateField::setPickerForTests([&](QDate initial) -> QCoro::Task<std::optional<QDate>> {
+        offered = initial;
+        co_return answer;
+    });
+    workspace.document().dueDate = "2025-02-30";
+    workspace.markStructureChanged();
+    settle();
+    const int revision = workspace.revision();
+    form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))->click();
+    settle();
+    EXPECT_EQ(offered, QDate(2025, 3, 2)); // the carried-over date
+    EXPECT_EQ(workspace.document().dueDate, "2025-02-30");
+    EXPECT_EQ(workspace.revision(), revision); // a cancel changes nothing
+
+    answer = QDate(2026, 1, 9);
+    form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))->click();
+    settle();
+    EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
+    EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))
+                    ->text()
+                    .contains(QStringLiteral("Jan 09, 2026")));
+}
+
+TEST_F(InvoiceFormTest, PreviewButtonOnlyWhenNarrow)
+{
+    form->setWide(true);
+    EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
+    form->setWide(false);
+    EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
+}
