@@ -4,6 +4,7 @@
 #include "DateField.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
+#include "LogoPicker.h"
 #include "PreviewPage.h"
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
@@ -243,15 +244,7 @@ SectionCard *InvoiceForm::fromSection()
         textField(t.tr("Address"), &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
     card->body()->addWidget(
         textField(t.tr("Tax ID (optional)"), &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
-    if (!m_workspace.document().logo.empty()) {
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("removeLogo"));
-        remove->setProperty("textButton", true);
-        remove->setText(t.tr("Remove logo"));
-        remove->setAccessibleName(remove->text());
-        connect(remove, &QToolButton::clicked, this, [this] { m_workspace.removeLogo(); });
-        card->body()->addWidget(remove, 0, Qt::AlignLeading);
-    }
+    card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
     return card;
 }
 

@@ -34,6 +34,7 @@ public:
     // `screen` holds the pressed button; nothing is shown once it is gone.
     QCoro::Task<> exportPdf(QWidget *screen);
     void setSaveDialog(std::unique_ptr<SaveDialog> dialog);
+    TransientMessageBar *messages() const { return m_messages; }
 
 private:
     Workspace &m_workspace;

@@ -1,0 +1,108 @@
+#include "LogoPicker.h"
+
+#include "LogoIntake.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/Workspace.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+namespace fennick {
+
+namespace {
+QCoro::Task<std::optional<QString>> openFileDialog()
+{
+    QPointer<QFileDialog> dialog = new QFileDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
+    dialog->open();
+    auto finishing = qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await finishing;
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().first();
+}
+
+LogoPicker::FilePicker &filePicker()
+{
+    static LogoPicker::FilePicker current = openFileDialog;
+    return current;
+}
+} // namespace
+
+void LogoPicker::setFilePickerForTests(FilePicker picker)
+{
+    filePicker() = std::move(picker);
+}
+
+LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
+      m_add(new QToolButton(this)), m_remove(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("logoPicker"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_add->setObjectName(QStringLiteral("addLogo"));
+    m_add->setProperty("textButton", true);
+    m_remove->setObjectName(QStringLiteral("removeLogo"));
+    m_remove->setProperty("textButton", true);
+    m_remove->setText(translator.tr("Remove logo"));
+    m_remove->setAccessibleName(m_remove->text());
+    auto *hint = new QLabel(translator.tr("PNG, JPG or WebP, up to 150 KB"), this);
+    hint->setProperty("muted", true);
+    row->addWidget(m_add);
+    row->addWidget(m_remove);
+    row->addWidget(hint, 1);
+    connect(m_add, &QToolButton::clicked, this, [this] { [[maybe_unused]] auto picking = pick(); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_workspace.removeLogo(); });
+    connect(&workspace, &Workspace::changed, this, &LogoPicker::refresh);
+    refresh();
+}
+
+void LogoPicker::refresh()
+{
+    const bool hasLogo = !m_workspace.document().logo.empty();
+    m_add->setText(hasLogo ? m_translator.tr("Replace logo") : m_translator.tr("Add logo"));
+    m_add->setAccessibleName(m_add->text());
+    m_remove->setVisible(hasLogo);
+}
+
+QCoro::Task<> LogoPicker::pick()
+{
+    QPointer<LogoPicker> self(this);
+    auto asking = filePicker()();
+    const std::optional<QString> path = co_await asking;
+    if (!self || !path)
+        co_return;
+    auto taking = takeFile(*path);
+    co_await taking;
+}
+
+QCoro::Task<> LogoPicker::takeFile(QString path)
+{
+    QPointer<LogoPicker> self(this);
+    const QFileInfo info(path);
+    std::optional<QString> message;
+    if (info.exists() && info.size() > maxLogoFileBytes) {
+        message = m_translator.tr("Logo must be 150 KB or smaller.");
+    } else {
+        QFile file(path);
+        // Read one byte past the limit: enough to refuse, never the whole of a huge file.
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(maxLogoFileBytes + 1) : QByteArray();
+        auto applying = applyLogo(m_workspace, m_translator, bytes);
+        message = co_await applying;
+    }
+    if (message && self && isVisible() && m_messages)
+        m_messages->showMessage(*message);
+}
+
+} // namespace fennick
