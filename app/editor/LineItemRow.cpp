@@ -1,5 +1,6 @@
 #include "LineItemRow.h"
 
+#include "FittedLabel.h"
 #include "FormTextField.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
@@ -15,7 +16,7 @@
 namespace fennick {
 
 LineItemRow::LineItemRow(Workspace &workspace, Translator &translator, int index, QWidget *parent)
-    : QWidget(parent), m_workspace(workspace), m_index(index), m_amount(new QLabel(this))
+    : QWidget(parent), m_workspace(workspace), m_index(index), m_amount(new FittedLabel(this))
 {
     setObjectName(QStringLiteral("item-%1").arg(index));
     const LineItem &item = workspace.document().items[std::size_t(index)];

@@ -1,5 +1,6 @@
 #include "TotalsCard.h"
 
+#include "FittedLabel.h"
 #include "core/Money.h"
 #include "workspace/Workspace.h"
 
@@ -16,6 +17,7 @@ TotalsCard::TotalsCard(Workspace &workspace, QWidget *parent)
     setProperty("card", true);
     m_rows->setContentsMargins(16, 14, 16, 14);
     m_rows->setVerticalSpacing(8);
+    m_rows->setColumnStretch(1, 1);
     refresh();
 }
 
@@ -30,7 +32,7 @@ void TotalsCard::refresh()
     int row = 0;
     const auto addRow = [&](const QString &label, const QString &value, bool emphasised) {
         auto *name = new QLabel(label, this);
-        auto *amount = new QLabel(value, this);
+        auto *amount = new FittedLabel(value, this);
         name->setObjectName(QStringLiteral("totalsLabel"));
         amount->setObjectName(QStringLiteral("totalsValue-") + label);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

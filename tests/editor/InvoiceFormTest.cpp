@@ -276,6 +276,25 @@ TEST_F(InvoiceFormTest, DatePicker)
                     .contains(QStringLiteral("Jan 09, 2026")));
 }
 
+TEST_F(InvoiceFormTest, ExportRunsWithTheButtonDisabledAndTheIndicatorShown)
+{
+    workspace.replaceDocument(
+        makeDocument({.businessName = "Me", .clientName = "You", .items = {{"Work", 1, 1}}}, clock));
+    settle();
+    auto *exportButton = form->findChild<QPushButton *>(QStringLiteral("formExportButton"));
+    auto *busy = form->findChild<QWidget *>(QStringLiteral("busyIndicator"));
+    EXPECT_FALSE(busy->isVisible());
+    bool sawDisabledWhileBusy = false;
+    QObject::connect(&workspace, &Workspace::changed, form, [&] {
+        if (workspace.busy())
+            sawDisabledWhileBusy = !exportButton->isEnabled() && busy->isVisible();
+    });
+    test::await(workspace.prepareExport());
+    EXPECT_TRUE(sawDisabledWhileBusy);
+    EXPECT_TRUE(exportButton->isEnabled());
+    EXPECT_FALSE(busy->isVisible());
+}
+
 TEST_F(InvoiceFormTest, PreviewButtonOnlyWhenNarrow)
 {
     form->setWide(true);
