@@ -1,11 +1,11 @@
 #include "LogoPicker.h"
 
 #include "LogoIntake.h"
+#include "shell/FileDialogRun.h"
 #include "shell/TransientMessageBar.h"
 #include "shell/Translator.h"
 #include "workspace/Workspace.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,16 +19,11 @@ namespace fennick {
 namespace {
 QCoro::Task<std::optional<QString>> openFileDialog()
 {
-    QPointer<QFileDialog> dialog = new QFileDialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *dialog = new QFileDialog;
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
-    dialog->open();
-    auto finishing = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await finishing;
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().first();
+    auto running = runFileDialog(dialog);
+    co_return co_await running;
 }
 
 LogoPicker::FilePicker &filePicker()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QFileDialog;
+
+namespace fennick {
+
+// Shows a prepared file dialog without blocking the window and waits for its
+// answer: the chosen path, or nothing when it was cancelled. The dialog
+// deletes itself when it closes.
+QCoro::Task<std::optional<QString>> runFileDialog(QFileDialog *dialog);
+
+} // namespace fennick
