@@ -105,3 +105,44 @@ TEST(PagePreview, NewBytesKeepTheOldPagesUntilTheNewOnesAreReady)
     EXPECT_EQ(view->generation(), generation + 1);
     EXPECT_EQ(view->pages().size(), 1u);
 }
+
+#include "pdf/PdfExporter.h"
+#include "pdf/PreviewPanel.h"
+#include "shell/Theme.h"
+#include "shell/TransientMessageBar.h"
+#include "shell/Translator.h"
+#include "workspace/FontAssets.h"
+#include "workspace/Workspace.h"
+
+#include <QLabel>
+
+TEST(PreviewPanel, AFailingCompositionBringsBackTheWaitingText)
+{
+    FixedClock clock(std::chrono::system_clock::now());
+    Translator translator(nullptr);
+    Workspace workspace(DocumentProfile::invoice(), clock, loadFontAssets);
+    const Theme theme = Theme::light();
+    QWidget window;
+    PdfExporter exporter(workspace, translator, new TransientMessageBar(&window));
+    auto *panel = new PreviewPanel(workspace, translator, theme, exporter, &window);
+    window.resize(700, 900);
+    panel->resize(700, 900);
+    window.show();
+    const auto *waiting = panel->findChild<QLabel *>(QStringLiteral("previewWaiting"));
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->text(), QStringLiteral("Preparing preview\u2026"));
+
+    workspace.replaceDocument(sampleDocument(clock));
+    test::await(workspace.refreshPreview());
+    ASSERT_TRUE(panel->pagePreview());
+    QSignalSpy replaced(panel->pagePreview(), &PagePreview::pagesReplaced);
+    ASSERT_TRUE(replaced.wait(10000));
+    EXPECT_FALSE(waiting->isVisible());
+
+    workspace.document().notes.clear();
+    for (int i = 0; i < 400; ++i)
+        workspace.document().notes += "A line of notes\n"; // taller than a page: no PDF
+    test::await(workspace.refreshPreview());
+    EXPECT_FALSE(panel->pagePreview()); // the view and its images are gone
+    EXPECT_TRUE(waiting->isVisible());
+}
