@@ -23,7 +23,10 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
 {
     m_theme = Theme::forScheme(m_scheme->isDark());
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
-    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build);
+    // Queued: the change is announced from inside the language menu's own
+    // signal, and the rebuild deletes that menu.
+    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build,
+            Qt::QueuedConnection);
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
     applyTheme();

@@ -18,7 +18,12 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_messages(new Transi
 
 void MainWindow::setScreen(QWidget *screen)
 {
-    delete m_screen;
+    if (m_screen) {
+        // Detached now, deleted once any signal running inside it has returned.
+        m_screen->hide();
+        m_screen->setParent(nullptr);
+        m_screen->deleteLater();
+    }
     m_screen = screen;
     layout()->addWidget(screen);
     screen->show();

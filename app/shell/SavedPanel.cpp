@@ -129,7 +129,12 @@ SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme
 void SavedPanel::rebuild()
 {
     while (QLayoutItem *item = m_cards->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *card = item->widget()) {
+            // A card's own button may be what changed the list: delete it later.
+            card->hide();
+            card->setParent(nullptr);
+            card->deleteLater();
+        }
         delete item;
     }
     const auto &history = m_workspace.history();
