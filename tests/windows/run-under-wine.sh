@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The Windows host under Wine in Xvfb, with a private prefix in the build
+# folder. Prints one line per check and "N passed, M failed"; exits non-zero
+# on any failure. Leaves no Wine process behind.
+#   run-under-wine.sh BUILD_DIR   (holding fennick.exe and resource_check.exe)
+set -u
+if [ ! -f "$1/fennick.exe" ]; then
+    echo "windows: $1/fennick.exe is not built (scripts/test builds it)"; exit 1
+fi
+build=$(cd "$1" && pwd)
+export WINEPREFIX=$build/wine-prefix TMPDIR=$build/wine-tmp WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEARCH=win64 DISPLAY=
+mkdir -p "$TMPDIR"
+wineserver -k 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+exec xvfb-run -a -s "-screen 0 2560x1600x24" bash -s "$build" <<'TESTS'
+set -u
+build=$1
+passed=0 failed=0
+check() { # name, condition (as a command)
+    if eval "$2"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
+}
+reg() { wine reg "$@" >/dev/null 2>&1; }
+personalize='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    timeout 120 wineboot -i >/dev/null 2>&1
+    reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+    timeout 60 wine winecfg -v win10 >/dev/null 2>&1
+fi
+log=$build/engine.log
+run() { # environment assignments; runs fennick.exe, sets $status, $out (stderr+stdout)
+    rm -f "$log"
+    out=$(cd "$build" && env FENNICK_TEST_ENGINE_LOG="$(winepath -w "$log" 2>/dev/null)" "$@" timeout 60 wine fennick.exe "${args[@]}" 2>&1)
+    status=$?
+}
+args=()
+has() { grep -qxF -- "$1" "$log" 2>/dev/null; }
+
+for dpi in 144:15,15,1920,1080 120:12,12,1600,900 96:10,10,1280,720; do
+    reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${dpi%%:*}" /f
+    wineserver -w 2>/dev/null
+    reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 0 /f
+    run FENNICK_TEST_ENGINE_SCRIPT=1
+    check "DPI ${dpi%%:*}: hidden until the first frame at ${dpi#*:}" \
+        "has 'before-frame visible=0 rect=${dpi#*:} dark=true'"
+    check "DPI ${dpi%%:*}: visible after the first frame" "has 'after-frame visible=1'"
+    check "DPI ${dpi%%:*}: closing ends with status 0" "[ $status -eq 0 ]"
+done
+check "plug-ins registered in order" \
+    "[ \"\$(grep '^plugin' "$log" | tr '\n' ' ')\" = 'plugin SecureStoragePlugin plugin UrlLauncherPlugin ' ]"
+check "WM_SIZE keeps the child filling the client area" \
+    "grep -Eq '^resized client=([0-9]+x[0-9]+) child=\\1$' '$log'"
+check "a colour-change notification applies the theme again" "has 'after-colour-change dark=false'"
+check "the controller goes with the window" "has 'destroy-controller'"
+
+reg add "$personalize" /v AppsUseLightTheme /t REG_DWORD /d 1 /f
+run FENNICK_TEST_ENGINE_SCRIPT=1
+check "AppsUseLightTheme 1: light title bar" "grep -q 'dark=false' '$log'"
+reg delete "$personalize" /v AppsUseLightTheme /f
+run FENNICK_TEST_ENGINE_SCRIPT=1
+check "no AppsUseLightTheme: title bar left alone" "grep -q 'dark=unset' '$log'"
+
+args=("Привет" "日本語" "a b")
+run FENNICK_TEST_ENGINE_SCRIPT=1
+check "arguments reach the engine as UTF-8, without the program name" \
+    "[ \"\$(grep '^arg' "$log" | tr '\n' ' ')\" = 'arg d09fd180d0b8d0b2d0b5d182 arg e697a5e69cace8aa9e arg 612062 ' ]"
+args=()
+
+run FENNICK_TEST_ENGINE_FAIL=engine
+check "no engine: status 1" "[ $status -eq 1 ]"
+check "no engine: no window shown" "! grep -q 'frame' '$log' 2>/dev/null"
+run FENNICK_TEST_ENGINE_FAIL=view
+check "no view: status 1" "[ $status -eq 1 ]"
+check "no view: the controller's message on standard error" "printf '%s' \"\$out\" | grep -q 'Failed to create view controller.'"
+
+resources=$(cd "$build" && timeout 60 wine resource_check.exe fennick.exe 2>/dev/null | tr -d '\r')
+for line in icon101.images=7 manifest.permonitorv2=1 manifest.asinvoker=1 manifest.windows10=1 version.numeric=1.0.4.5 \
+    'version.FileVersion=1.0.4+5' 'version.ProductVersion=1.0.4+5' version.CompanyName=belrino \
+    'version.FileDescription=Fennick by belrino' version.InternalName=fennick version.OriginalFilename=fennick.exe \
+    version.ProductName=Fennick; do
+    check "resource $line" "printf '%s\n' \"\$resources\" | grep -qxF -- '$line'"
+done
+check "a legal notice" "printf '%s\n' \"\$resources\" | grep -q '^version.LegalCopyright=.\\+'"
+wineserver -k 2>/dev/null
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
+TESTS
