@@ -91,13 +91,7 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     connect(m_preview, &QPushButton::clicked, this,
             [this] { new PreviewPage(m_workspace, m_translator, m_theme, m_exporter, window()); });
     column->addWidget(m_preview);
-    m_export = new QPushButton(translator.tr("Export PDF"), content);
-    m_export->setObjectName(QStringLiteral("formExportButton"));
-    m_export->setProperty("filled", true);
-    m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
-    m_export->setAccessibleName(m_export->text());
-    connect(m_export, &QPushButton::clicked, this,
-            [this] { [[maybe_unused]] auto exporting = m_exporter.exportPdf(this); });
+    m_export = exporter.makeButton(this, theme, QStringLiteral("formExportButton"));
     column->addWidget(m_export);
 
     auto *footer = new QLabel(translator.tr("Invoices are made on this device and never uploaded."), content);

@@ -2,11 +2,14 @@
 
 #include "SaveDialog.h"
 #include "core/UnicodeText.h"
+#include "shell/MaterialIcon.h"
+#include "shell/Theme.h"
 #include "shell/TransientMessageBar.h"
 #include "shell/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QWidget>
 
@@ -47,6 +50,18 @@ PdfExporter::~PdfExporter() = default;
 void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog)
 {
     m_dialog = std::move(dialog);
+}
+
+QPushButton *PdfExporter::makeButton(QWidget *screen, const Theme &theme, const QString &objectName)
+{
+    auto *button = new QPushButton(m_translator.tr("Export PDF"), screen);
+    button->setObjectName(objectName);
+    button->setProperty("filled", true);
+    button->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
+    button->setAccessibleName(button->text());
+    connect(button, &QPushButton::clicked, screen,
+            [this, screen] { [[maybe_unused]] auto exporting = exportPdf(screen); });
+    return button;
 }
 
 QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)

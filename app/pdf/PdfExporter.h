@@ -3,12 +3,15 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+class QPushButton;
+
 #include <memory>
 #include <string>
 
 namespace fennick {
 
 class SaveDialog;
+struct Theme;
 class TransientMessageBar;
 class Translator;
 class Workspace;
@@ -35,6 +38,8 @@ public:
     QCoro::Task<> exportPdf(QWidget *screen);
     void setSaveDialog(std::unique_ptr<SaveDialog> dialog);
     TransientMessageBar *messages() const { return m_messages; }
+    // The "Export PDF" button of a screen: it exports with that screen.
+    QPushButton *makeButton(QWidget *screen, const Theme &theme, const QString &objectName);
 
 private:
     Workspace &m_workspace;

@@ -17,7 +17,8 @@ namespace fennick {
 
 PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
                            QWidget *parent)
-    : QWidget(parent), m_workspace(workspace), m_export(new QPushButton(translator.tr("Export PDF"), this)),
+    : QWidget(parent), m_workspace(workspace),
+      m_export(exporter.makeButton(this, theme, QStringLiteral("previewExportButton"))),
       m_banner(new MessageBanner(theme, this)), m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
 {
     setObjectName(QStringLiteral("previewPanel"));
@@ -26,12 +27,6 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
     column->setSpacing(8);
     auto *actions = new QHBoxLayout;
     actions->setContentsMargins(16, 0, 16, 0);
-    m_export->setObjectName(QStringLiteral("previewExportButton"));
-    m_export->setProperty("filled", true);
-    m_export->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
-    m_export->setAccessibleName(m_export->text());
-    connect(m_export, &QPushButton::clicked, this,
-            [this, &exporter] { [[maybe_unused]] auto exporting = exporter.exportPdf(this); });
     actions->addWidget(m_export);
     actions->addStretch(1);
     column->addLayout(actions);
