@@ -26,10 +26,11 @@ public:
     {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(UpdateChecker::timeLimitMs);
         QNetworkReply *reply = m_network.get(request);
-        // The whole request, not just the silence between bytes.
-        QTimer::singleShot(UpdateChecker::timeLimitMs, reply, &QNetworkReply::abort);
+        // The limit is on the whole request, not on the silence between bytes
+        // (a transfer timeout restarts with every byte, so a trickling server
+        // outlasts it). A precise timer: a coarse one may fire 5 % early.
+        QTimer::singleShot(UpdateChecker::timeLimitMs, Qt::PreciseTimer, reply, &QNetworkReply::abort);
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
             m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
             if (m_body.size() > UpdateChecker::maxBodyBytes)
