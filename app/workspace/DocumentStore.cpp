@@ -23,13 +23,9 @@
 
 namespace fennick {
 
-namespace {
-struct Outcome
-{
-    bool ok = true;
-    QString error;
-};
+using Outcome = DocumentStore::Outcome;
 
+namespace {
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -165,15 +161,32 @@ QCoro::Task<> DocumentStore::writeText(QString name, QString text)
     const QString path = filePath(name); // a bad name throws std::invalid_argument("name")
     if (path.isEmpty())
         throw StoreError("no application-data folder");
+    auto writing = startWrite(path, text);
+    const Outcome outcome = co_await writing;
+    if (!outcome.ok)
+        throw StoreError(outcome.error.toStdString());
+}
+
+QFuture<DocumentStore::Outcome> DocumentStore::startWrite(const QString &path, const QString &text)
+{
     const QString folder = folderPath();
-    auto writing = QtConcurrent::run(m_worker.get(), [folder, path, bytes = text.toUtf8()] {
+    return QtConcurrent::run(m_worker.get(), [folder, path, bytes = text.toUtf8()] {
         if (!QDir().mkpath(folder))
             return Outcome{false, QStringLiteral("cannot create %1").arg(folder)};
         return writeFile(path, bytes);
     });
-    const Outcome outcome = co_await writing;
-    if (!outcome.ok)
-        throw StoreError(outcome.error.toStdString());
+}
+
+bool DocumentStore::writeTextNow(const QString &name, const QString &text)
+{
+    if (text.size() > maxTextLength || !isValidName(name))
+        return false;
+    const QString path = filePath(name);
+    if (path.isEmpty())
+        return false;
+    QFuture<Outcome> writing = startWrite(path, text);
+    writing.waitForFinished(); // after every write started before it
+    return writing.result().ok;
 }
 
 QCoro::Task<> DocumentStore::removeCurrent()

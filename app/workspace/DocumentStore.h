@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <QThreadPool>
 
@@ -42,6 +43,15 @@ public:
     QCoro::Task<> writeText(QString name, QString text);
     // Deletes "current.json" if it exists; throws StoreError when it cannot.
     QCoro::Task<> removeCurrent();
+    // A write that blocks until it is done, after every write started before
+    // it: for the last draft when the program ends. False when it failed.
+    bool writeTextNow(const QString &name, const QString &text);
+
+    struct Outcome
+    {
+        bool ok = true;
+        QString error;
+    };
 
     // The folder, resolved on first use and then kept; empty when the
     // platform gives no application-data folder.
@@ -49,6 +59,8 @@ public:
     QString filePath(const QString &name);
 
 private:
+    QFuture<Outcome> startWrite(const QString &path, const QString &text);
+
     QString m_folderName;
     QString m_folderPath;
     bool m_resolved = false;

@@ -40,7 +40,12 @@ Workspace::Workspace(DocumentProfile profile, const Clock &clock, FontLoader fon
     connect(&m_previewTimer, &QTimer::timeout, this, [this] { startDetached(refreshPreview()); });
 }
 
-Workspace::~Workspace() = default;
+Workspace::~Workspace()
+{
+    // Edits of the last 350 ms would be lost with the timer: write them now.
+    if (m_autosaveTimer.isActive())
+        m_store.writeTextNow(QStringLiteral("draft"), QString::fromStdString(toJsonText(documentToJson(m_document))));
+}
 
 void Workspace::notify()
 {

@@ -76,6 +76,15 @@ TEST_F(WorkspaceTest, TypingWritesTheDraftAndComposesOnceAfterThePause)
     EXPECT_EQ(ws->previewPdf()->left(5), QByteArray("%PDF-"));
 }
 
+TEST_F(WorkspaceTest, EditsOfTheLastMomentAreWrittenWhenTheProgramEnds)
+{
+    auto ws = makeWorkspace();
+    ws->document().clientName = "typed just before closing";
+    ws->markEdited();
+    ws.reset(); // before the 350 ms autosave
+    EXPECT_EQ(storedDraft().clientName, "typed just before closing");
+}
+
 TEST_F(WorkspaceTest, SavedListKeepsOneEntryPerDocumentAndTheNewestTen)
 {
     auto ws = makeWorkspace();
