@@ -208,8 +208,10 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
 }
 
 namespace {
-// Few distinct font files exist in a run; keyed by content hash.
-LruCache<std::uint64_t, FontFace> faceCache(16);
+// Few distinct font files exist in a run. Keyed by the bytes' address: each
+// face holds its bytes, so an address cannot be reused while its entry lives,
+// and nothing hashes 60 KB of font per composition.
+LruCache<const std::string *, FontFace> faceCache(16);
 } // namespace
 
 void FontFace::clearCaches()
@@ -223,8 +225,7 @@ std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const s
 {
     if (!bytes)
         throw ComposeError("font data is missing");
-    const std::uint64_t hash = contentHash(*bytes);
-    return faceCache.get(hash, [&] { return std::make_shared<const FontFace>(bytes); });
+    return faceCache.get(bytes.get(), [&] { return std::make_shared<const FontFace>(bytes); });
 }
 
 } // namespace fennick

@@ -75,7 +75,7 @@ public:
     // Forgets every cached face, shaped run and subset (for measuring cold runs).
     static void clearCaches();
 
-    // Faces are cached by the content of their bytes.
+    // Faces are cached per font file loaded (the same bytes give the same face).
     static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);
 
 private:
