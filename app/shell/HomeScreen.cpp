@@ -33,8 +33,7 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
     body->addWidget(m_form);
     body->addWidget(m_divider);
     body->addWidget(m_preview, 1);
-    column->addSpacing(0); // the top bar goes in front, see arrange()
-    column->addLayout(body, 1);
+    column->addLayout(body, 1); // the top bar goes in front of it, see arrange()
     arrange(width() >= wideWidth);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AwaitTask.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
 #include "pdf/FontSet.h"
@@ -44,13 +45,6 @@ inline std::string readStored(const std::string &name)
 inline FontSet buildFonts()
 {
     return *FontSet::fromFolder(fontDir());
-}
-
-// 2025-03-14 20:30 UTC: 2025-03-15 09:30 in Auckland.
-inline std::chrono::system_clock::time_point pinnedNow()
-{
-    using namespace std::chrono;
-    return sys_days{year{2025} / March / 14} + hours{20} + minutes{30};
 }
 
 } // namespace fennick::test
