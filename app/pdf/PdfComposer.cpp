@@ -86,6 +86,12 @@ private:
         const std::string_view value = trimmedView(field);
         return value.empty() ? placeholder : value;
     }
+    // Draws a box with its top at y, then moves y below it and the gap after it.
+    static void stack(Block &block, const TextBox &box, double x, double &y, double width, double gap = 0)
+    {
+        block.text(box, x, y, width);
+        y += box.height + gap;
+    }
     TextBox sectionLabel(std::string_view label) const
     {
         return text(FontWeight::extraBold, 6.5, rgb(0x8A96A7), 1.1, 1.4, label, unbounded);
@@ -149,12 +155,10 @@ private:
         double y = 0;
         const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
                                   orPlaceholder(m_doc.businessName, "Your business"), columnWidth);
-        block.text(name, x, y, columnWidth);
-        y += name.height + 4;
+        stack(block, name, x, y, columnWidth, 4);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
                                      orPlaceholder(m_doc.businessAddress, "Business address"), columnWidth);
-        block.text(address, x, y, columnWidth);
-        y += address.height + 3;
+        stack(block, address, x, y, columnWidth, 3);
         const std::string_view email = trimmedView(m_doc.businessEmail);
         const std::string_view phone = trimmedView(m_doc.businessPhone);
         if (!email.empty() || !phone.empty()) {
@@ -163,14 +167,12 @@ private:
                 contact += "   ";
             contact += phone;
             const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4, contact, columnWidth);
-            block.text(line, x, y, columnWidth);
-            y += line.height;
+            stack(block, line, x, y, columnWidth);
         }
         const std::string_view taxId = trimmedView(m_doc.businessTaxId);
         if (!taxId.empty()) {
             const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4, taxId, columnWidth);
-            block.text(line, x, y, columnWidth);
-            y += line.height;
+            stack(block, line, x, y, columnWidth);
         }
         leftHeight = std::max(leftHeight, y);
 
@@ -217,21 +219,17 @@ private:
         Block content;
         double y = 0;
         const TextBox label = sectionLabel(m_estimate ? "PREPARED FOR" : "BILL TO");
-        content.text(label, 0, y, clientWidth);
-        y += label.height + 7;
+        stack(content, label, 0, y, clientWidth, 7);
         const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
                                   orPlaceholder(m_doc.clientName, "Client name"), clientWidth);
-        content.text(name, 0, y, clientWidth);
-        y += name.height + 4;
+        stack(content, name, 0, y, clientWidth, 4);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
                                      orPlaceholder(m_doc.clientAddress, "Client address"), clientWidth);
-        content.text(address, 0, y, clientWidth);
-        y += address.height + 3;
+        stack(content, address, 0, y, clientWidth, 3);
         const std::string_view email = trimmedView(m_doc.clientEmail);
         if (!email.empty()) {
             const TextBox line = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.4, email, clientWidth);
-            content.text(line, 0, y, clientWidth);
-            y += line.height;
+            stack(content, line, 0, y, clientWidth);
         }
         const double clientHeight = y;
 
@@ -339,11 +337,9 @@ private:
         double y = top;
         const auto section = [&](std::string_view label, std::string_view body) {
             const TextBox heading = sectionLabel(label);
-            block.text(heading, 0, y, notesWidth);
-            y += heading.height + 6;
+            stack(block, heading, 0, y, notesWidth, 6);
             const TextBox paragraph = text(FontWeight::regular, 7.5, rgb(0x697688), 0, 1.6, body, notesWidth);
-            block.text(paragraph, 0, y, notesWidth);
-            y += paragraph.height;
+            stack(block, paragraph, 0, y, notesWidth);
         };
         const std::string_view notes = trimmedView(m_doc.notes);
         const std::string_view payment = trimmedView(m_doc.paymentInstructions);
