@@ -430,6 +430,7 @@ void clearCompositionCaches()
 {
     FontFace::clearCaches();
     PdfImage::clearCache();
+    QrCode::clearCache();
 }
 
 std::string percentText(double rate)
