@@ -2,10 +2,10 @@
 
 #include "FirstFrameProbe.h"
 #include "core/Clock.h"
+#include "kit/SecureSettings.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
-#include "shell/SecureSettings.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"

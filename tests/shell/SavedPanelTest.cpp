@@ -2,10 +2,10 @@
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "shell/MainWindow.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -1,5 +1,5 @@
 #include "TestHttpServer.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "shell/UpdateButton.h"
 #include "shell/UpdateChecker.h"
 #include "shell/UrlOpener.h"
