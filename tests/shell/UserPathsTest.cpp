@@ -20,9 +20,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,36 @@ TEST_F(UserPathsTest, ExportSavesThePdfWhereTheSaveDialogSays)
     EXPECT_TRUE(text.readAllStandardOutput().contains("Northstar Studio"));
     ASSERT_EQ(workspace.history().size(), 1u);
     EXPECT_EQ(workspace.history()[0].data.invoiceNumber, "INV-0042");
+}
+
+TEST_F(UserPathsTest, ExportOverAnExistingFileAsksBeforeReplacingIt)
+{
+    const QString path = writeFile(QStringLiteral("old.pdf"), QByteArray(300000, 'x'));
+    click<QPushButton>("formExportButton");
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::typeFileName(dialog, path));
+    // The question runs its own event loop inside the click: answer it from a timer.
+    QString question;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+                answering.stop();
+            }
+        }
+    });
+    answering.start(10);
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("old.pdf already exists."))) << question.toStdString();
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "PDF saved.");
+    const std::string written = test::readFileBytes(path.toStdString());
+    EXPECT_EQ(written.substr(0, 5), "%PDF-");
+    EXPECT_EQ(written.find("xxxxxxxx"), std::string::npos); // replaced whole
 }
 
 TEST_F(UserPathsTest, ExportCancelledInTheSaveDialogWritesNothing)
