@@ -51,6 +51,7 @@ void FontFallback::clearCaches()
 void FontFallback::loadIndex() const
 {
     std::call_once(m_indexOnce, [this] {
+        m_indexRead = true;
         std::ifstream in(m_folder / "index.txt", std::ios::binary);
         if (!in)
             return;
@@ -103,6 +104,17 @@ void FontFallback::loadIndex() const
         m_families = std::move(families);
         m_familyOf = std::move(familyOf);
     });
+}
+
+bool FontFallback::indexRead() const
+{
+    return m_indexRead;
+}
+
+std::size_t FontFallback::filesOpened() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_files.size();
 }
 
 int FontFallback::familyOf(char32_t codePoint) const

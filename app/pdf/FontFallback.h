@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ public:
     // Nothing when the font file cannot be read.
     std::shared_ptr<const FontFace> face(int family, int weight, std::string_view language) const;
     const std::filesystem::path &folder() const { return m_folder; }
+    // What has been read so far: whether the index, and how many font files.
+    bool indexRead() const;
+    std::size_t filesOpened() const;
 
 private:
     struct Face
@@ -60,6 +64,7 @@ private:
 
     std::filesystem::path m_folder;
     mutable std::once_flag m_indexOnce;
+    mutable std::atomic<bool> m_indexRead{false};
     mutable std::vector<Family> m_families;
     // The family of each code point; 0xFF where none covers it.
     mutable std::vector<unsigned char> m_familyOf;
