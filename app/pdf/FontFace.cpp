@@ -98,6 +98,15 @@ void FontFace::open(std::string_view bytes, unsigned index)
     hb_blob_t *cff = hb_face_reference_table(m_face, HB_TAG('C', 'F', 'F', ' '));
     m_cff = hb_blob_get_length(cff) > 0;
     hb_blob_destroy(cff);
+    if (m_cff) {
+        m_subsetSource = hb_face_builder_create();
+        for (hb_tag_t tag : {HB_TAG('C', 'F', 'F', ' '), HB_TAG('h', 'e', 'a', 'd'), HB_TAG('m', 'a', 'x', 'p')}) {
+            hb_blob_t *table = hb_face_reference_table(m_face, tag);
+            hb_face_builder_add_table(m_subsetSource, tag, table);
+            hb_blob_destroy(table);
+        }
+        hb_face_make_immutable(m_subsetSource);
+    }
     m_font = hb_font_create(m_face);
     m_unitsPerEm = static_cast<int>(hb_face_get_upem(m_face));
     hb_font_set_scale(m_font, m_unitsPerEm, m_unitsPerEm);
@@ -110,6 +119,7 @@ void FontFace::open(std::string_view bytes, unsigned index)
     if (m_ascender - m_descender <= 0) {
         hb_font_destroy(m_font);
         hb_face_destroy(m_face);
+        hb_face_destroy(m_subsetSource);
         throw ComposeError("font data has no usable line metrics");
     }
     hb_blob_t *head = hb_face_reference_table(m_face, HB_TAG('h', 'e', 'a', 'd'));
@@ -143,6 +153,7 @@ FontFace::~FontFace()
 {
     hb_font_destroy(m_font);
     hb_face_destroy(m_face);
+    hb_face_destroy(m_subsetSource);
 }
 
 std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const
@@ -219,10 +230,19 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, const Sh
             }
             run->glyphs[i].clusterEnd = end;
         }
+        run->simpleClusters = true;
         for (unsigned i = 0; i < count; ++i) {
-            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == run->glyphs[i].clusterBegin;
-            if (continuesCluster)
-                run->glyphs[i].clusterEnd = run->glyphs[i].clusterBegin;
+            ShapedGlyph &glyph = run->glyphs[i];
+            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
+            if (continuesCluster) {
+                glyph.clusterEnd = glyph.clusterBegin;
+                run->simpleClusters = false;
+                continue;
+            }
+            const auto lead = static_cast<unsigned char>(run->text[glyph.clusterBegin]);
+            const std::uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (glyph.clusterEnd - glyph.clusterBegin != length)
+                run->simpleClusters = false;
         }
         hb_buffer_destroy(buffer);
         return std::shared_ptr<const ShapedRun>(std::move(run));
@@ -249,7 +269,7 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
         hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
         for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "DSIG", "STAT", "HVAR", "MVAR", "fvar", "gvar"})
             hb_set_add(dropped, hb_tag_from_string(tag, 4));
-        hb_face_t *result = hb_subset_or_fail(m_face, input);
+        hb_face_t *result = hb_subset_or_fail(m_subsetSource ? m_subsetSource : m_face, input);
         hb_subset_input_destroy(input);
         if (!result)
             throw ComposeError("font subset cannot be made");

@@ -34,6 +34,9 @@ struct ShapedRun
     std::string text;
     std::vector<ShapedGlyph> glyphs;
     bool rightToLeft = false;
+    // Every cluster is one glyph for one character: its glyphs read back one
+    // by one (most Latin text, no ligature in it).
+    bool simpleClusters = false;
 };
 
 // How a run of one script is shaped.
@@ -108,6 +111,10 @@ private:
     std::shared_ptr<const void> m_owner;
     std::uint64_t m_contentHash = 0;
     hb_face_t *m_face = nullptr;
+    // What a CFF face is subset from: its CFF, head and maxp tables alone.
+    // The subset needs nothing else, and a CJK face's character map and
+    // layout tables would cost the subsetter far more than its few glyphs.
+    hb_face_t *m_subsetSource = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
     int m_ascender = 0;

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace fennick {
 
@@ -48,6 +47,39 @@ void FontFallback::clearCaches()
     chainCache.clear();
 }
 
+namespace {
+// The next line of the text, without its end.
+bool nextLine(std::string_view &text, std::string_view &line)
+{
+    if (text.empty())
+        return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return true;
+}
+
+// The next blank-separated word of a line.
+bool nextWord(std::string_view &line, std::string_view &word)
+{
+    const std::size_t begin = line.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return false;
+    line.remove_prefix(begin);
+    const std::size_t end = line.find(' ');
+    word = line.substr(0, end);
+    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+    return true;
+}
+
+template<typename Number>
+bool parseNumber(std::string_view word, Number &value, int base = 10)
+{
+    const auto parsed = std::from_chars(word.data(), word.data() + word.size(), value, base);
+    return parsed.ec == std::errc() && parsed.ptr == word.data() + word.size();
+}
+} // namespace
+
 void FontFallback::loadIndex() const
 {
     std::call_once(m_indexOnce, [this] {
@@ -55,54 +87,69 @@ void FontFallback::loadIndex() const
         std::ifstream in(m_folder / "index.txt", std::ios::binary);
         if (!in)
             return;
-        std::string text;
-        text.resize(maxIndexBytes + 1);
-        in.read(text.data(), std::streamsize(text.size()));
-        text.resize(std::size_t(in.gcount()));
-        if (text.size() > maxIndexBytes || text.rfind("fennick-fallback-fonts 1\n", 0) != 0)
+        std::string content;
+        content.resize(maxIndexBytes + 1);
+        in.read(content.data(), std::streamsize(content.size()));
+        content.resize(std::size_t(in.gcount()));
+        std::string_view text = content;
+        std::string_view line;
+        if (text.size() > maxIndexBytes || !nextLine(text, line) || line != "fennick-fallback-fonts 1")
             return;
-        std::vector<unsigned char> familyOf(codePointCount, noFamily);
         std::vector<Family> families;
-        std::istringstream lines(text);
-        std::string line;
-        std::getline(lines, line);
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string kind;
-            words >> kind;
+        std::vector<unsigned short> blockOf(codePointCount / 256, 0);
+        std::vector<std::array<unsigned char, 256>> blocks(1);
+        blocks[0].fill(noFamily);
+        while (nextLine(text, line)) {
+            std::string_view kind, word;
+            if (!nextWord(line, kind))
+                continue;
             if (kind == "family") {
                 if (families.size() >= noFamily)
                     break; // the byte table holds no more
                 families.push_back({});
-                words >> families.back().name;
+                if (nextWord(line, word))
+                    families.back().name = std::string(word);
             } else if (kind == "face" && !families.empty()) {
                 Face face;
-                words >> face.file >> face.index >> face.weight >> face.language;
-                if (words && plainFileName(face.file))
+                std::string_view file, index, weight, language;
+                if (nextWord(line, file) && nextWord(line, index) && nextWord(line, weight) &&
+                    nextWord(line, language) && plainFileName(file) && parseNumber(index, face.index) &&
+                    parseNumber(weight, face.weight)) {
+                    face.file = std::string(file);
+                    face.language = std::string(language);
                     families.back().faces.push_back(std::move(face));
+                }
             } else if (kind == "covers" && !families.empty()) {
                 const auto family = static_cast<unsigned char>(families.size() - 1);
-                std::string range;
-                while (words >> range) {
-                    unsigned long first = 0, last = 0;
-                    const char *begin = range.data();
-                    const char *end = begin + range.size();
-                    auto parsed = std::from_chars(begin, end, first, 16);
+                while (nextWord(line, word)) {
+                    const std::size_t dash = word.find('-');
+                    std::uint32_t first = 0, last = 0;
+                    if (!parseNumber(word.substr(0, dash), first, 16))
+                        continue;
                     last = first;
-                    if (parsed.ec == std::errc() && parsed.ptr < end && *parsed.ptr == '-')
-                        parsed = std::from_chars(parsed.ptr + 1, end, last, 16);
-                    if (parsed.ec != std::errc() || first > last || last >= codePointCount)
+                    if (dash != std::string_view::npos && !parseNumber(word.substr(dash + 1), last, 16))
+                        continue;
+                    if (first > last || last >= codePointCount)
                         continue;
                     // Earlier families keep what they cover.
-                    for (unsigned long c = first; c <= last; ++c) {
-                        if (familyOf[c] == noFamily)
-                            familyOf[c] = family;
+                    for (std::uint32_t c = first; c <= last; ++c) {
+                        unsigned short &block = blockOf[c / 256];
+                        if (block == 0) {
+                            if (blocks.size() >= 0xFFFF)
+                                break;
+                            block = static_cast<unsigned short>(blocks.size());
+                            blocks.push_back(blocks[0]);
+                        }
+                        unsigned char &entry = blocks[block][c % 256];
+                        if (entry == noFamily)
+                            entry = family;
                     }
                 }
             }
         }
         m_families = std::move(families);
-        m_familyOf = std::move(familyOf);
+        m_blockOf = std::move(blockOf);
+        m_blocks = std::move(blocks);
     });
 }
 
@@ -120,9 +167,9 @@ std::size_t FontFallback::filesOpened() const
 int FontFallback::familyOf(char32_t codePoint) const
 {
     loadIndex();
-    if (codePoint >= m_familyOf.size())
+    if (codePoint >= codePointCount || m_blockOf.empty())
         return -1;
-    const unsigned char family = m_familyOf[codePoint];
+    const unsigned char family = m_blocks[m_blockOf[codePoint / 256]][codePoint % 256];
     if (family == noFamily || family >= m_families.size() || m_families[family].faces.empty())
         return -1;
     return family;

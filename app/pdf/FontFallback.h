@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -66,8 +67,10 @@ private:
     mutable std::once_flag m_indexOnce;
     mutable std::atomic<bool> m_indexRead{false};
     mutable std::vector<Family> m_families;
-    // The family of each code point; 0xFF where none covers it.
-    mutable std::vector<unsigned char> m_familyOf;
+    // The family of each code point, 0xFF where none covers it, in blocks
+    // of 256 code points; blocks no family touches share block 0.
+    mutable std::vector<unsigned short> m_blockOf;
+    mutable std::vector<std::array<unsigned char, 256>> m_blocks;
     mutable std::mutex m_mutex;
     mutable std::vector<std::pair<std::string, std::shared_ptr<const MappedFile>>> m_files;
 };

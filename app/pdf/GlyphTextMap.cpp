@@ -54,44 +54,87 @@ bool isSingleSpace(std::string_view text)
 }
 } // namespace
 
+namespace {
+// Whether the text is one character (without decoding it).
+bool oneCharacter(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return text.size() == length;
+}
+} // namespace
+
+void GlyphTextMap::note(std::uint32_t glyph, std::string_view text, bool fromCharacter)
+{
+    const auto at = m_text.lower_bound(glyph);
+    if (at == m_text.end() || at->first != glyph) {
+        m_text.emplace_hint(at, glyph, Entry{std::string(text), fromCharacter});
+        return;
+    }
+    if (at->second.text == text)
+        return;
+    m_conflicts.insert(glyph);
+    if (fromCharacter && !at->second.fromCharacter)
+        at->second = Entry{std::string(text), true};
+}
+
 void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint32_t begin, std::uint32_t end)
 {
+    if (run.simpleClusters) {
+        const std::string_view text = run.text;
+        for (std::uint32_t g = begin; g < end; ++g) {
+            const ShapedGlyph &glyph = run.glyphs[g];
+            if (glyph.glyphId != 0)
+                note(glyph.glyphId, text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin), true);
+        }
+        return;
+    }
     forEachCluster(run, begin, end, [&](std::uint32_t first, std::uint32_t last, std::string_view text) {
+        // The common case: one glyph for one character (a letter, or one of
+        // its contextual forms).
+        if (last == first + 1 && oneCharacter(text)) {
+            if (run.glyphs[first].glyphId != 0)
+                note(run.glyphs[first].glyphId, text, true);
+            return;
+        }
         for (std::uint32_t g = first; g < last; ++g) {
             const std::uint32_t glyph = run.glyphs[g].glyphId;
             if (glyph == 0)
                 continue;
-            if (text.size() <= searchedClusterBytes && !m_fromCharacterMap.count(glyph)) {
-                bool found = false;
-                for (std::size_t pos = 0; pos < text.size();) {
-                    char32_t c = 0;
-                    const std::size_t length = decodeUtf8(text, pos, c);
-                    if (length == 0)
-                        break;
-                    if (face.glyphFor(c) == glyph) {
-                        m_text[glyph] = std::string(text.substr(pos, length));
-                        m_fromCharacterMap.insert(glyph);
-                        found = true;
-                        break;
-                    }
-                    pos += length;
+            bool found = false;
+            for (std::size_t pos = 0; text.size() <= searchedClusterBytes && pos < text.size();) {
+                char32_t c = 0;
+                const std::size_t length = decodeUtf8(text, pos, c);
+                if (length == 0)
+                    break;
+                if (face.glyphFor(c) == glyph) {
+                    note(glyph, text.substr(pos, length), true);
+                    found = true;
+                    break;
                 }
-                if (found)
-                    continue;
+                pos += length;
             }
-            if (g == first && !text.empty())
-                m_text.try_emplace(glyph, run.rightToLeft ? reversedCharacters(text) : std::string(text));
+            if (!found && g == first && !text.empty())
+                note(glyph, run.rightToLeft ? reversedCharacters(text) : std::string(text), false);
         }
     });
 }
 
+std::map<std::uint32_t, std::string> GlyphTextMap::entries() const
+{
+    std::map<std::uint32_t, std::string> entries;
+    for (const auto &[glyph, entry] : m_text)
+        entries.emplace_hint(entries.end(), glyph, entry.text);
+    return entries;
+}
+
 std::optional<std::string> GlyphTextMap::actualText(const ShapedRun &run, std::uint32_t begin, std::uint32_t end) const
 {
-    if (begin >= end)
-        return std::nullopt;
     // Readers put right-to-left text in reading order themselves, from where
     // its glyphs stand; a span would make them reverse its text once more.
-    if (run.rightToLeft)
+    if (run.rightToLeft || begin >= end || (run.simpleClusters && m_conflicts.empty()))
         return std::nullopt;
     bool needed = false;
     std::uint32_t textBegin = run.glyphs[begin].clusterBegin;
@@ -101,11 +144,13 @@ std::optional<std::string> GlyphTextMap::actualText(const ShapedRun &run, std::u
         textEnd = std::max(textEnd, run.glyphs[first].clusterEnd);
         if (needed)
             return;
+        if (last == first + 1 && oneCharacter(text) && !m_conflicts.count(run.glyphs[first].glyphId))
+            return; // read as recorded
         std::string read;
         for (std::uint32_t g = first; g < last; ++g) {
             const auto found = m_text.find(run.glyphs[g].glyphId);
             if (found != m_text.end())
-                read += found->second;
+                read += found->second.text;
         }
         // A space read as another space is no loss.
         if (read != text && !(isSingleSpace(read) && isSingleSpace(text)))

@@ -33,11 +33,20 @@ public:
     std::optional<std::string> actualText(const ShapedRun &run, std::uint32_t begin, std::uint32_t end) const;
 
     // Glyph -> text (UTF-8), for the ToUnicode map.
-    const std::map<std::uint32_t, std::string> &entries() const { return m_text; }
+    std::map<std::uint32_t, std::string> entries() const;
 
 private:
-    std::map<std::uint32_t, std::string> m_text;
-    std::set<std::uint32_t> m_fromCharacterMap;
+    struct Entry
+    {
+        std::string text;
+        bool fromCharacter = false; // the glyph of exactly this character
+    };
+    void note(std::uint32_t glyph, std::string_view text, bool fromCharacter);
+
+    std::map<std::uint32_t, Entry> m_text;
+    // Glyphs seen standing for more than one text: where they are drawn,
+    // their entry may not read right.
+    std::set<std::uint32_t> m_conflicts;
 };
 
 } // namespace fennick

@@ -47,7 +47,7 @@ void Block::text(const TextBox &box, double x, double y, double columnWidth, Ali
             lineX = x + columnWidth - line.width;
         else if (align == Align::centre)
             lineX = x + (columnWidth - line.width) / 2;
-        for (const TextSegment &segment : line.segments) {
+        for (const TextSegment &segment : box.segmentsOf(line)) {
             if (segment.end <= segment.begin)
                 continue;
             TextStyle style = box.style;

@@ -6,6 +6,8 @@
 #include "TextItemizer.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 
 namespace fennick {
 
@@ -19,6 +21,7 @@ struct Cluster
     std::uint32_t item;
     std::uint32_t begin;
     std::uint32_t end;
+    std::int32_t advance; // of its glyphs, in the item's font units
     bool space;
 };
 
@@ -98,6 +101,12 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
         for (std::uint32_t index = 0; index < paragraph->items.size(); ++index) {
             const ShapedRun &run = *paragraph->items[index].run;
             const auto count = static_cast<std::uint32_t>(run.glyphs.size());
+            const auto advanceOf = [&](std::uint32_t begin, std::uint32_t end) {
+                std::int32_t advance = 0;
+                for (std::uint32_t g = begin; g < end; ++g)
+                    advance += run.glyphs[g].advance;
+                return advance;
+            };
             const auto isSpace = [&](std::uint32_t glyph) {
                 const std::uint32_t at = run.glyphs[glyph].clusterBegin;
                 return at < run.text.size() && run.text[at] == ' ';
@@ -107,7 +116,7 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
                     std::uint32_t end = g + 1;
                     while (end < count && run.glyphs[end].clusterBegin == run.glyphs[g].clusterBegin)
                         ++end;
-                    paragraph->clusters.push_back({index, g, end, isSpace(g)});
+                    paragraph->clusters.push_back({index, g, end, advanceOf(g, end), isSpace(g)});
                     g = end;
                 }
             } else {
@@ -115,7 +124,7 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
                     std::uint32_t begin = g - 1;
                     while (begin > 0 && run.glyphs[begin - 1].clusterBegin == run.glyphs[g - 1].clusterBegin)
                         --begin;
-                    paragraph->clusters.push_back({index, begin, g, isSpace(begin)});
+                    paragraph->clusters.push_back({index, begin, g, advanceOf(begin, g), isSpace(begin)});
                     g = begin;
                 }
             }
@@ -142,18 +151,19 @@ public:
     double clusterWidth(std::uint32_t index) const
     {
         const Cluster &cluster = m_paragraph.clusters[index];
-        const ShapedItem &item = m_paragraph.items[cluster.item];
-        const double spacing = item.item.cursive ? 0 : m_spacing;
-        const double scale = m_size / item.item.face->unitsPerEm();
-        double width = 0;
-        for (std::uint32_t g = cluster.begin; g < cluster.end; ++g)
-            width += item.run->glyphs[g].advance * scale + spacing;
-        return width;
+        if (cluster.item != m_scaleItem) {
+            const ShapedItem &item = m_paragraph.items[cluster.item];
+            m_scaleItem = cluster.item;
+            m_scale = m_size / item.item.face->unitsPerEm();
+            m_itemSpacing = item.item.cursive ? 0 : m_spacing;
+        }
+        // Letter spacing follows every glyph.
+        return cluster.advance * m_scale + double(cluster.end - cluster.begin) * m_itemSpacing;
     }
 
-    std::vector<ClusterLine> wrap(double maxWidth) const
+    // Wraps the paragraph and adds its lines to the box.
+    void wrap(double maxWidth, TextBox &box) const
     {
-        std::vector<ClusterLine> lines;
         const auto &clusters = m_paragraph.clusters;
         const auto count = static_cast<std::uint32_t>(clusters.size());
         ClusterLine line;
@@ -180,13 +190,13 @@ public:
                 line.end = wordEnd;
             } else {
                 if (lineHasWord)
-                    lines.push_back(line);
+                    add(line, box);
                 line = {wordBegin, wordBegin, 0};
                 // A word too wide for a line of its own breaks between clusters.
                 for (std::uint32_t c = wordBegin; c < wordEnd; ++c) {
                     const double w = clusterWidth(c);
                     if (line.end > line.begin && line.width + w > maxWidth + epsilon) {
-                        lines.push_back(line);
+                        add(line, box);
                         line = {c, c, 0};
                     }
                     line.width += w;
@@ -196,18 +206,19 @@ public:
             }
             pendingSpace = spaceWidth;
         }
-        lines.push_back(line);
-        return lines;
+        add(line, box);
     }
 
-    // The line's segments, one per item it touches, in logical order, each
-    // placed where the bidirectional order puts it.
-    TextLine segments(const ClusterLine &range) const
+private:
+    // The line's segments, one per item it touches (per word, right to
+    // left), in logical order, each placed where the bidirectional order
+    // puts it.
+    void add(const ClusterLine &range, TextBox &box) const
     {
         TextLine line;
         line.width = range.width;
         line.rightToLeft = m_paragraph.rightToLeft;
-        std::vector<unsigned char> levels;
+        line.firstSegment = static_cast<std::uint32_t>(box.segments.size());
         for (std::uint32_t c = range.begin; c < range.end;) {
             const Cluster &first = m_paragraph.clusters[c];
             const ShapedItem &item = m_paragraph.items[first.item];
@@ -215,6 +226,7 @@ public:
             segment.face = item.item.face;
             segment.run = item.run;
             segment.cursive = item.item.cursive;
+            segment.level = item.item.level;
             segment.begin = first.begin;
             segment.end = first.end;
             const bool rightToLeft = item.run->rightToLeft;
@@ -223,33 +235,47 @@ public:
                 // Right to left, each word is a segment of its own, so the
                 // words are drawn in reading order (text extraction that
                 // follows the drawing order reads them so).
-                if (rightToLeft && c > range.begin && cluster.space != m_paragraph.clusters[c - 1].space &&
-                    segment.width > 0 && !cluster.space)
+                if (rightToLeft && c > range.begin && m_paragraph.clusters[c - 1].space && !cluster.space &&
+                    segment.width > 0)
                     break;
                 segment.begin = std::min(segment.begin, cluster.begin);
                 segment.end = std::max(segment.end, cluster.end);
                 segment.width += clusterWidth(c);
                 ++c;
             }
-            levels.push_back(item.item.level);
-            line.segments.push_back(std::move(segment));
+            box.segments.push_back(std::move(segment));
         }
-        // Words of one right-to-left run share its level: placed as one run,
-        // they keep their order from right to left.
-        if (line.segments.size() == 1)
-            return line; // x = 0: exactly as wide as the line
+        line.segmentCount = static_cast<std::uint32_t>(box.segments.size()) - line.firstSegment;
+        box.lines.push_back(line);
+        if (line.segmentCount < 2)
+            return; // x = 0: exactly as wide as the line
+        const auto segments = std::span<TextSegment>(box.segments).subspan(line.firstSegment, line.segmentCount);
         double x = 0;
-        for (std::size_t index : BidiRuns::visualOrder(levels)) {
-            line.segments[index].x = x;
-            x += line.segments[index].width;
+        if (!m_paragraph.mixedLevels) {
+            for (TextSegment &segment : segments) {
+                segment.x = x;
+                x += segment.width;
+            }
+            return;
         }
-        return line;
+        // Words of one right-to-left run share its level: placed as one
+        // run, they keep their order from right to left.
+        std::vector<unsigned char> levels;
+        levels.reserve(segments.size());
+        for (const TextSegment &segment : segments)
+            levels.push_back(segment.level);
+        for (std::size_t index : BidiRuns::visualOrder(levels)) {
+            segments[index].x = x;
+            x += segments[index].width;
+        }
     }
 
-private:
     const ShapedParagraph &m_paragraph;
     double m_size;
     double m_spacing;
+    mutable std::uint32_t m_scaleItem = std::numeric_limits<std::uint32_t>::max();
+    mutable double m_scale = 0;
+    mutable double m_itemSpacing = 0;
 };
 } // namespace
 
@@ -288,9 +314,7 @@ TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle 
         if (!paragraph.empty() && paragraph.back() == '\r')
             paragraph.remove_suffix(1);
         const auto shaped = shapeParagraph(face, fallback, weight, ligatures, paragraph);
-        const ParagraphLines lines(*shaped, style.size, style.letterSpacing);
-        for (const ClusterLine &range : lines.wrap(maxWidth))
-            box.lines.push_back(lines.segments(range));
+        ParagraphLines(*shaped, style.size, style.letterSpacing).wrap(maxWidth, box);
         if (newline == std::string_view::npos)
             break;
         start = newline + 1;

@@ -5,6 +5,7 @@
 #include "core/InvoiceDocument.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,16 +31,18 @@ struct TextSegment
     std::uint32_t begin = 0;
     std::uint32_t end = 0;
     double width = 0;
-    double x = 0;         // from the line's left edge
-    bool cursive = false; // a joining script: drawn without letter spacing
+    double x = 0;            // from the line's left edge
+    bool cursive = false;    // a joining script: drawn without letter spacing
+    unsigned char level = 0; // bidi embedding level: odd is right to left
 };
 
-// One line of laid-out text. Its segments are in logical (reading) order;
-// each knows where it stands, so a right-to-left run can sit left of the
-// text that precedes it.
+// One line of laid-out text: segments [firstSegment, firstSegment +
+// segmentCount) of its box, in logical (reading) order; each knows where it
+// stands, so a right-to-left run can sit left of the text that precedes it.
 struct TextLine
 {
-    std::vector<TextSegment> segments;
+    std::uint32_t firstSegment = 0;
+    std::uint32_t segmentCount = 0;
     double width = 0;
     bool rightToLeft = false; // the direction of the paragraph the line belongs to
 };
@@ -50,11 +53,16 @@ struct TextBox
     TextStyle style;
     std::shared_ptr<const FontFace> face; // the primary face: it sets the line height
     std::vector<TextLine> lines;
-    double width = 0;  // of the widest line
-    double height = 0; // lines x font line height + the extra leading between them
-    double ascent = 0; // first baseline below the top
+    std::vector<TextSegment> segments; // of every line, in order
+    double width = 0;                  // of the widest line
+    double height = 0;                 // lines x font line height + the extra leading between them
+    double ascent = 0;                 // first baseline below the top
 
     double lineAdvance() const;
+    std::span<const TextSegment> segmentsOf(const TextLine &line) const
+    {
+        return std::span<const TextSegment>(segments).subspan(line.firstSegment, line.segmentCount);
+    }
 };
 
 // Wraps text at word boundaries within maxWidth; explicit line breaks start

@@ -16,7 +16,7 @@ std::vector<std::string> lineTexts(const TextBox &box)
     std::vector<std::string> texts;
     for (const TextLine &line : box.lines) {
         std::string text;
-        for (const TextSegment &segment : line.segments)
+        for (const TextSegment &segment : box.segmentsOf(line))
             text += test::textOf(DrawText{box.style, segment, 0, 0});
         texts.push_back(text);
     }
@@ -71,8 +71,8 @@ TEST(TextLayout, LetterSpacingTurnsLigaturesOffAndWidensEveryCharacter)
     const auto face = regular();
     const TextBox plain = layoutText(face, {FontWeight::regular, 10, {}, 0, 1.4}, "office", 1e9);
     const TextBox spaced = layoutText(face, {FontWeight::regular, 10, {}, 1.0, 1.4}, "office", 1e9);
-    const auto &plainRun = *plain.lines[0].segments.at(0).run;
-    const auto &spacedRun = *spaced.lines[0].segments.at(0).run;
+    const auto &plainRun = *plain.segments.at(0).run;
+    const auto &spacedRun = *spaced.segments.at(0).run;
     EXPECT_LT(plainRun.glyphs.size(), 6u) << "Public Sans forms a ligature in \"office\"";
     EXPECT_EQ(spacedRun.glyphs.size(), 6u);
     double advance = 0;
