@@ -1,6 +1,7 @@
 #include "PdfWriter.h"
 
 #include "Deflate.h"
+#include "GlyphTextMap.h"
 #include "core/UnicodeText.h"
 
 #include <charconv>
@@ -113,7 +114,7 @@ struct FontUse
 {
     std::shared_ptr<const FontFace> face;
     std::set<std::uint32_t> glyphs;
-    std::map<std::uint32_t, std::string> unicode; // first text seen for each glyph
+    GlyphTextMap unicode;
     int resource = 0;
 };
 
@@ -244,16 +245,13 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const auto *text = std::get_if<DrawText>(&op);
             if (!text)
                 continue;
-            FontUse &use = fonts[text->face.get()];
-            use.face = text->face;
-            const ShapedRun &run = *text->line.run;
-            for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
-                const ShapedGlyph &glyph = run.glyphs[i];
-                use.glyphs.insert(glyph.glyphId);
-                if (glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin)
-                    use.unicode.try_emplace(glyph.glyphId,
-                                            run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
-            }
+            const TextSegment &segment = text->segment;
+            FontUse &use = fonts[segment.face.get()];
+            use.face = segment.face;
+            const ShapedRun &run = *segment.run;
+            for (std::uint32_t i = segment.begin; i < segment.end; ++i)
+                use.glyphs.insert(run.glyphs[i].glyphId);
+            use.unicode.record(*segment.face, run, segment.begin, segment.end);
         }
     }
     int resource = 0;
@@ -308,9 +306,18 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (const auto *text = std::get_if<DrawText>(&op)) {
-                const FontUse &use = fonts.at(text->face.get());
-                const FontFace &face = *text->face;
+                const TextSegment &segment = text->segment;
+                const FontUse &use = fonts.at(segment.face.get());
+                const FontFace &face = *segment.face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
+                const auto actualText = use.unicode.actualText(*segment.run, segment.begin, segment.end);
+                if (actualText) {
+                    // Readers take this text for the glyphs inside the span.
+                    content += "/Span <</ActualText <FEFF";
+                    for (unsigned unit : utf16Units(*actualText))
+                        appendHex16(content, unit);
+                    content += ">>> BDC\n";
+                }
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
                 appendPdfNumber(content, text->style.size);
                 content += " Tf\n";
@@ -326,8 +333,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 content += ' ';
                 appendPdfNumber(content, m_pageHeight - text->baseline);
                 content += " Tm\n[<";
-                const ShapedRun &run = *text->line.run;
-                for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
+                const ShapedRun &run = *segment.run;
+                for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
                     const ShapedGlyph &glyph = run.glyphs[i];
                     // TJ moves by the nominal width; make up the difference
                     // to the shaped advance (kerning) and any mark offset.
@@ -346,6 +353,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     }
                 }
                 content += ">] TJ\nET\n";
+                if (actualText)
+                    content += "EMC\n";
             }
         }
         const int contentId = pdf.reserve();
@@ -365,9 +374,17 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
         const auto program = face.subset(use.glyphs);
 
+        // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
+        // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3
+        // under a CIDFontType0, whose CIDs are the CFF's own (here equal to
+        // the glyph ids of the whole font).
+        const bool cff = face.isCff();
         const int fileId = pdf.reserve();
-        pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
-                   program->deflated);
+        if (cff)
+            pdf.stream(fileId, "/Subtype /CIDFontType0C /Filter /FlateDecode ", program->deflated);
+        else
+            pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
+                       program->deflated);
         const int descriptorId = pdf.reserve();
         std::string descriptor = "<</Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
         const auto bbox = face.boundingBox();
@@ -378,7 +395,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
         descriptor += "] /ItalicAngle 0 /Ascent " + exactNumber(face.ascender() * toGlyphSpace) + " /Descent " +
                       exactNumber(face.descender() * toGlyphSpace) + " /CapHeight " +
-                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 /FontFile2 " + ref(fileId) + ">>";
+                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 " +
+                      (cff ? "/FontFile3 " : "/FontFile2 ") + ref(fileId) + ">>";
         pdf.object(descriptorId, descriptor);
 
         std::string widths = "[";
@@ -400,12 +418,14 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             widths += ']';
         widths += ']';
         const int cidFontId = pdf.reserve();
-        pdf.object(cidFontId, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
+        pdf.object(cidFontId, std::string("<</Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") +
+                                  " /BaseFont /" + baseFont +
                                   " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                                   " /FontDescriptor " +
-                                  ref(descriptorId) + " /DW 0 /W " + widths + " /CIDToGIDMap /Identity>>");
+                                  ref(descriptorId) + " /DW 0 /W " + widths +
+                                  (cff ? ">>" : " /CIDToGIDMap /Identity>>"));
         const int toUnicodeId = pdf.reserve();
-        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), 6));
+        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode.entries()), 6));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +
