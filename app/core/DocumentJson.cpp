@@ -1,8 +1,11 @@
 #include "DocumentJson.h"
 
 #include "Bic.h"
+#include "CurrencyInfo.h"
+#include "DocumentLanguage.h"
 #include "Iban.h"
 #include "IsoDate.h"
+#include "LocaleFormat.h"
 #include "Logo.h"
 #include "NumberText.h"
 #include "UnicodeText.h"
@@ -85,6 +88,10 @@ Json documentToJson(const InvoiceDocument &doc)
     optional("iban", doc.iban);
     optional("bic", doc.bic);
     optional("paymentReference", doc.paymentReference);
+    optional("documentLanguage", doc.documentLanguage == "en" ? std::string() : doc.documentLanguage);
+    optional("formatLocale", doc.formatLocale);
+    if (doc.pageSize != PageSize::a4)
+        out["pageSize"] = pageSizeText(doc.pageSize);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -100,7 +107,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.documentType = textOr(object, "documentType") == "estimate" ? DocumentKind::estimate : DocumentKind::invoice;
     doc.invoiceNumber = textOr(object, "invoiceNumber", defaultInvoiceNumber);
     const std::string currency = textOr(object, "currency");
-    doc.currency = isCurrencyCode(currency) ? currency : "USD";
+    doc.currency = CurrencyInfo::isKnown(currency) ? currency : "USD";
 
     const std::string issueDate = textOr(object, "issueDate");
     doc.issueDate = parseIsoDate(issueDate) ? issueDate : todayIsoDate(clock);
@@ -122,6 +129,11 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.iban = Iban::compact(textOr(object, "iban"));
     doc.bic = Bic::compact(textOr(object, "bic"));
     doc.paymentReference = textOr(object, "paymentReference");
+    const std::string language = trimmed(textOr(object, "documentLanguage"));
+    doc.documentLanguage = isDocumentLanguage(language) && language != "en" ? language : std::string();
+    doc.formatLocale = LocaleFormat::canonicalTag(trimmed(textOr(object, "formatLocale")));
+    const std::string pageSize = trimmed(textOr(object, "pageSize"));
+    doc.pageSize = pageSize == "letter" || pageSize == "Letter" ? PageSize::letter : PageSize::a4;
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
 

@@ -8,7 +8,8 @@
 
 namespace fennick {
 
-// A document's totals, each rounded to the cent.
+// A document's totals, each rounded to the currency's minor units (the cent
+// for most).
 struct Totals
 {
     double subtotal = 0;
@@ -24,12 +25,13 @@ struct Totals
 // Rounds half up to cents; the 2^-52 nudge lifts values such as 1.005 that
 // sit a hair below the half in binary.
 double roundCents(double x);
+// The same rule for a currency with `digits` minor-unit digits (0 to 3):
+// roundMinorUnits(x, 2) is roundCents(x).
+double roundMinorUnits(double x, int digits);
 
-Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate);
-inline Totals computeTotals(const InvoiceDocument &doc)
-{
-    return computeTotals(doc.items, doc.discountRate, doc.taxRate);
-}
+Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits = 2);
+// In the document's currency: yen totals are whole, dinar totals have three decimals.
+Totals computeTotals(const InvoiceDocument &doc);
 
 inline double lineAmount(const LineItem &item)
 {
@@ -38,10 +40,14 @@ inline double lineAmount(const LineItem &item)
 
 std::string currencySymbol(std::string_view code);
 // "$1,234.50"; a negative amount reads "-$5.00". Never depends on the locale.
+// As many decimals as the currency has minor units ("JPY 1,234").
 std::string formatMoney(std::string_view code, double amount);
-// The digits of a non-negative amount with thousands separators and two
-// decimals, rounded half up from its shortest decimal form: 1.005 -> "1.01".
-std::string formatAmount(double x);
+// The digits of a non-negative amount with thousands separators and two (or
+// `digits`) decimals, rounded half up from its shortest decimal form:
+// 1.005 -> "1.01".
+std::string formatAmount(double x, int digits = 2);
+// The same rounding without separators: "1234.50", "-5.00", "1235" for 0 digits.
+std::string plainDecimal(double x, int digits);
 // A stored date text as "Mar 05, 2025", or "-" when it is not a date.
 std::string displayDate(std::string_view text);
 // The text an input starts with for a number: "1", "2400", "8.5", "1e-7".

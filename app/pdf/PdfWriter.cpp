@@ -239,7 +239,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                              const PdfInfo &info) const
 {
     // Which glyphs of which fonts the pages use, and what text each stands for.
+    // Numbered in the order the pages first use them: keyed by address alone,
+    // the numbering (and so the file's bytes) followed where the heap had
+    // put each face.
     std::map<const FontFace *, FontUse> fonts;
+    std::vector<const FontFace *> firstUse;
     for (const Page &page : pages) {
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
@@ -247,6 +251,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 continue;
             const TextSegment &segment = text->segment;
             FontUse &use = fonts[segment.face.get()];
+            if (!use.face)
+                firstUse.push_back(segment.face.get());
             use.face = segment.face;
             const ShapedRun &run = *segment.run;
             for (std::uint32_t i = segment.begin; i < segment.end; ++i)
@@ -255,8 +261,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
     }
     int resource = 0;
-    for (auto &[face, use] : fonts)
-        use.resource = ++resource;
+    for (const FontFace *face : firstUse)
+        fonts.at(face).resource = ++resource;
 
     Serializer pdf;
     pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
@@ -368,7 +374,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Fonts.
     std::string fontResources;
-    for (auto &[key, use] : fonts) {
+    for (const FontFace *key : firstUse) {
+        FontUse &use = fonts.at(key);
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
