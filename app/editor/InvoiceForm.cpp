@@ -1,7 +1,9 @@
 #include "InvoiceForm.h"
 
 #include "AccentSwatches.h"
+#include "CurrencyList.h"
 #include "DateField.h"
+#include "DocumentFormatRow.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
@@ -187,19 +189,14 @@ SectionCard *InvoiceForm::documentSection()
     auto *currencyLabel = new QLabel(t.tr("Currency"));
     currencyLabel->setProperty("muted", true);
     card->body()->addWidget(currencyLabel);
-    auto *currency = new QComboBox;
+    auto *currency = new CurrencyList(doc.currency, [this](const std::string &code) {
+        m_workspace.document().currency = code;
+        m_workspace.markEdited();
+    });
     currency->setObjectName(QStringLiteral("currencyList"));
-    for (std::string_view code : currencyCodes)
-        currency->addItem(QString::fromLatin1(code.data(), qsizetype(code.size())));
-    currency->setCurrentText(q(doc.currency));
     currency->setAccessibleName(t.tr("Currency"));
     currency->setAccessibleDescription(t.tr("Currency"));
     currencyLabel->setBuddy(currency);
-    connect(currency, &QComboBox::activated, this, [this, currency](int) {
-        const std::string code = currency->currentText().toStdString();
-        m_workspace.document().currency = isCurrencyCode(code) ? code : "USD";
-        m_workspace.markEdited();
-    });
     card->body()->addWidget(currency);
 
     auto *dates = new QHBoxLayout;
@@ -373,6 +370,7 @@ SectionCard *InvoiceForm::styleSection()
                                   });
     hex->setObjectName(QStringLiteral("fieldAccent"));
     card->body()->addWidget(hex);
+    card->body()->addWidget(new DocumentFormatRow(m_workspace, t));
     return card;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+
+namespace fennick {
+
+// The currency drop-down: the eight long-standing currencies first, then
+// every other active ISO 4217 code by code. Typing searches the list (a code
+// or part of one, in any case); only a listed code is ever stored.
+class CurrencyList : public QComboBox
+{
+    Q_OBJECT
+public:
+    CurrencyList(const std::string &current, std::function<void(const std::string &)> onChosen,
+                 QWidget *parent = nullptr);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void choose(const QString &text);
+
+    std::function<void(const std::string &)> m_onChosen;
+    QString m_chosen;
+};
+
+} // namespace fennick
