@@ -31,6 +31,13 @@ std::string textOr(const Json &object, const char *key, std::string_view fallbac
     return std::string(fallback);
 }
 
+std::string asciiLower(std::string text)
+{
+    for (char &c : text)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return text;
+}
+
 const Json &member(const Json &object, const char *key)
 {
     static const Json null;
@@ -133,7 +140,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.documentLanguage = isDocumentLanguage(language) && language != "en" ? language : std::string();
     doc.formatLocale = LocaleFormat::canonicalTag(trimmed(textOr(object, "formatLocale")));
     const std::string pageSize = trimmed(textOr(object, "pageSize"));
-    doc.pageSize = pageSize == "letter" || pageSize == "Letter" ? PageSize::letter : PageSize::a4;
+    doc.pageSize = asciiLower(pageSize) == "letter" ? PageSize::letter : PageSize::a4;
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
 

@@ -15,7 +15,7 @@
 namespace fennick {
 
 namespace {
-constexpr std::size_t maxTagLength = 64;
+constexpr std::size_t maxTagLength = 35;
 
 std::string toUtf8(const UChar *text, int32_t length)
 {
@@ -44,6 +44,13 @@ std::string icuId(std::string_view tag)
     UErrorCode status = U_ZERO_ERROR;
     uloc_forLanguageTag(text.c_str(), id, sizeof id, &parsed, &status);
     if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || parsed != int32_t(text.size()))
+        return {};
+    // Language, script and region only: extensions and variants would let a
+    // stored text pick numbering systems or calendars the form never offers.
+    char variant[ULOC_FULLNAME_CAPACITY];
+    UErrorCode variantStatus = U_ZERO_ERROR;
+    const int32_t variantLength = uloc_getVariant(id, variant, sizeof variant, &variantStatus);
+    if (std::string_view(id).find('@') != std::string_view::npos || variantLength > 0 || U_FAILURE(variantStatus))
         return {};
     return id;
 }

@@ -53,7 +53,7 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    grid->addWidget(title, 0, 0, 1, 3);
+    grid->addWidget(title, 0, 0, 1, 2);
 
     auto *language = new QComboBox;
     language->setObjectName(QStringLiteral("documentLanguageList"));
@@ -88,17 +88,18 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
         QComboBox *box;
     } columns[] = {
         {t.tr("Page language"), language}, {t.tr("Number and date format"), format}, {t.tr("Paper size"), paper}};
+    // The format's names are long: it takes a line of its own under the other two.
+    const int places[3][3] = {{1, 0, 1}, {3, 0, 2}, {1, 1, 1}}; // row, column, column span
     for (int i = 0; i < 3; ++i) {
         QLabel *label = mutedLabel(columns[i].label);
         label->setBuddy(columns[i].box);
-        grid->addWidget(label, 1, i);
-        grid->addWidget(columns[i].box, 2, i);
+        grid->addWidget(label, places[i][0], places[i][1], 1, places[i][2]);
+        grid->addWidget(columns[i].box, places[i][0] + 1, places[i][1], 1, places[i][2]);
         columns[i].box->setMinimumContentsLength(6);
         columns[i].box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
 
     connect(language, &QComboBox::activated, this, [&workspace, language, format](int index) {
         const std::string code = language->itemData(index).toString().toStdString();
