@@ -45,11 +45,26 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
+// The page in German (de-DE formats) or Arabic (ar-EG formats, right to
+// left) instead of English: the third argument, 1 or 2.
+InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
+{
+    if (language == 1) {
+        doc.documentLanguage = "de";
+        doc.formatLocale = "de-DE";
+    } else if (language == 2) {
+        doc.documentLanguage = "ar";
+        doc.formatLocale = "ar-EG";
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
 void composeCold(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)));
     if (state.range(1))
         doc = withPaymentCode(doc);
+    doc = inLanguage(doc, state.range(2));
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -63,6 +78,7 @@ void composeAfterEdit(benchmark::State &state)
     InvoiceDocument doc = document(int(state.range(0)));
     if (state.range(1))
         doc = withPaymentCode(doc);
+    doc = inLanguage(doc, state.range(2));
     const std::string client = doc.clientName;
     compose(doc, fonts());
     // Each iteration types one more letter of a name from letters already used.
@@ -160,18 +176,26 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, then 1 for the payment QR code.
+// Arguments: rows, 1 for the payment QR code, the page language (0 English, 1 German, 2 Arabic).
 BENCHMARK(composeCold)
-    ->Args({3, 0})
-    ->Args({50, 0})
-    ->Args({3, 1})
+    ->Args({3, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({3, 0, 2})
+    ->Args({50, 0, 1})
+    ->Args({50, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->Args({3, 0})
-    ->Args({50, 0})
-    ->Args({3, 1})
+    ->Args({3, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({3, 0, 2})
+    ->Args({50, 0, 1})
+    ->Args({50, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

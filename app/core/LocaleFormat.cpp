@@ -102,18 +102,63 @@ struct LocaleFormat::Icu
     }
 };
 
+namespace {
+// Opening ICU's formatters costs far more than a whole composition after a
+// keystroke, so each thread keeps those of the locales it used last. ICU's C
+// formatters must not be shared between threads; these never are.
+constexpr std::size_t keptPerThread = 4;
+std::vector<std::unique_ptr<LocaleFormat::Icu>> &keptFormatters()
+{
+    thread_local std::vector<std::unique_ptr<LocaleFormat::Icu>> kept;
+    return kept;
+}
+} // namespace
+
 LocaleFormat::LocaleFormat(std::string_view localeTag)
 {
     const std::string canonical = canonicalTag(localeTag);
     if (canonical.empty())
         return;
+    const std::string id = icuId(canonical);
+    auto &kept = keptFormatters();
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &icu) { return icu->id == id; });
+    if (found != kept.end()) {
+        m_icu = std::move(*found);
+        kept.erase(found);
+        return;
+    }
     m_icu = std::make_unique<Icu>();
-    m_icu->id = icuId(canonical);
+    m_icu->id = id;
 }
 
-LocaleFormat::~LocaleFormat() = default;
+LocaleFormat::~LocaleFormat()
+{
+    if (!m_icu)
+        return;
+    auto &kept = keptFormatters();
+    if (kept.size() == keptPerThread)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(m_icu));
+}
 
 std::string LocaleFormat::canonicalTag(std::string_view tag)
+{
+    if (tag.empty())
+        return {};
+    // Every normalised copy of a document asks again: remember the answers.
+    thread_local std::vector<std::pair<std::string, std::string>> answers;
+    for (const auto &[asked, answer] : answers) {
+        if (asked == tag)
+            return answer;
+    }
+    std::string answer = canonicalTagUncached(tag);
+    if (answers.size() == 16)
+        answers.erase(answers.begin());
+    answers.emplace_back(std::string(tag), answer);
+    return answer;
+}
+
+std::string LocaleFormat::canonicalTagUncached(std::string_view tag)
 {
     const std::string id = icuId(tag);
     if (id.empty() || !hasNumberData(id))

@@ -37,8 +37,11 @@ public:
     // A percentage rate with two decimals, a final zero pair dropped.
     std::string rate(double x);
 
+    struct Icu; // the opened ICU formatters of one locale
+
 private:
-    struct Icu;
+    static std::string canonicalTagUncached(std::string_view tag);
+
     std::unique_ptr<Icu> m_icu;
 };
 
