@@ -11,6 +11,7 @@
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
 #include <unicode/ustring.h>
+#include <unordered_map>
 
 namespace fennick {
 
@@ -88,6 +89,25 @@ struct LocaleFormat::Icu
             unum_close(decimal);
         if (date)
             udat_close(date);
+    }
+
+    // Formatting through ICU costs microseconds per amount, and a document
+    // re-composed after a keystroke shows the same amounts again.
+    std::unordered_map<std::string, std::string> formatted;
+
+    std::string cachedDecimal(UNumberFormat *format, char kind, const std::string &digits)
+    {
+        std::string key = kind + digits;
+        if (kind == 'm')
+            key += moneyCurrency;
+        const auto found = formatted.find(key);
+        if (found != formatted.end())
+            return found->second;
+        if (formatted.size() >= 1024)
+            formatted.clear();
+        std::string text = formatDecimal(format, digits);
+        formatted.emplace(std::move(key), text);
+        return text;
     }
 
     std::string formatDecimal(UNumberFormat *format, const std::string &digits) const
@@ -200,7 +220,7 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
     }
     // Rounded by the program's own half-up rule first, so the page and the
     // totals never differ by ICU's rounding.
-    return m_icu->formatDecimal(m_icu->money, plainDecimal(amount, digits));
+    return m_icu->cachedDecimal(m_icu->money, 'm', plainDecimal(amount, digits));
 }
 
 std::string LocaleFormat::date(std::string_view isoText)
@@ -248,8 +268,12 @@ std::string LocaleFormat::number(double x)
         return numberFieldText(x);
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return numberFieldText(x);
+    const std::string digits = shortestFixed(std::isfinite(x) ? x + 0.0 : 0.0);
+    const std::string key = "n" + digits;
+    if (const auto found = m_icu->formatted.find(key); found != m_icu->formatted.end())
+        return found->second;
     unum_setAttribute(m_icu->decimal, UNUM_MIN_FRACTION_DIGITS, 0);
-    return m_icu->formatDecimal(m_icu->decimal, shortestFixed(std::isfinite(x) ? x + 0.0 : 0.0));
+    return m_icu->cachedDecimal(m_icu->decimal, 'n', digits);
 }
 
 std::string LocaleFormat::rate(double x)
@@ -263,7 +287,7 @@ std::string LocaleFormat::rate(double x)
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return text;
     unum_setAttribute(m_icu->decimal, UNUM_MIN_FRACTION_DIGITS, whole ? 0 : 2);
-    return m_icu->formatDecimal(m_icu->decimal, text);
+    return m_icu->cachedDecimal(m_icu->decimal, whole ? 'w' : 'r', text);
 }
 
 } // namespace fennick
