@@ -219,6 +219,23 @@ private:
         line.width = range.width;
         line.rightToLeft = m_paragraph.rightToLeft;
         line.firstSegment = static_cast<std::uint32_t>(box.segments.size());
+        if (m_paragraph.items.size() == 1 && !m_paragraph.mixedLevels) {
+            // One face, left to right (most text): the line is one segment.
+            const ShapedItem &item = m_paragraph.items.front();
+            TextSegment segment;
+            segment.face = item.item.face;
+            segment.run = item.run;
+            segment.cursive = item.item.cursive;
+            if (range.end > range.begin) {
+                segment.begin = m_paragraph.clusters[range.begin].begin;
+                segment.end = m_paragraph.clusters[range.end - 1].end;
+            }
+            segment.width = range.width;
+            box.segments.push_back(std::move(segment));
+            line.segmentCount = 1;
+            box.lines.push_back(line);
+            return;
+        }
         for (std::uint32_t c = range.begin; c < range.end;) {
             const Cluster &first = m_paragraph.clusters[c];
             const ShapedItem &item = m_paragraph.items[first.item];
