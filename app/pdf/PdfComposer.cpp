@@ -3,8 +3,10 @@
 #include "ComposeError.h"
 #include "FontFallback.h"
 #include "PageLayout.h"
+#include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
 #include "core/UnicodeText.h"
@@ -365,6 +367,17 @@ private:
         }
         if (!payment.empty())
             section("PAYMENT", payment);
+        if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
+            if (!payment.empty())
+                y += 14;
+            const Block transfer =
+                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                             [this](const TextStyle &style, std::string_view value, double width) {
+                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
+                             });
+            block.draw(transfer, 0, y);
+            y += transfer.height;
+        }
         const double notesHeight = y - top;
 
         const Totals totals = computeTotals(m_doc);
@@ -437,6 +450,7 @@ void clearCompositionCaches()
     FontFallback::clearCaches();
     clearLayoutCaches();
     PdfImage::clearCache();
+    QrCode::clearCache();
 }
 
 std::string percentText(double rate)
