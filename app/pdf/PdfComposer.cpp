@@ -370,11 +370,11 @@ private:
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer =
-                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                             [this](const TextStyle &style, std::string_view value, double width) {
-                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
-                             });
+            const Block transfer = paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                                                [this](const TextStyle &style, std::string_view value, double width) {
+                                                    return layoutText(m_faces[static_cast<int>(style.weight)], style,
+                                                                      value, width, m_fallback.get());
+                                                });
             block.draw(transfer, 0, y);
             y += transfer.height;
         }

@@ -22,6 +22,9 @@ InvoiceDocument documentWith(const std::string &sample)
     doc.clientAddress = sample;
     doc.items[0].description = sample;
     doc.notes = sample;
+    // The bank transfer block draws the payee in the same faces.
+    doc.iban = "DE89370400440532013000";
+    doc.payeeName = sample;
     return doc;
 }
 
@@ -113,8 +116,8 @@ TEST(EveryScript, ReadsBackWithEmbeddedSubsetsAndNoMissingGlyph)
         const std::string text =
             readableText(test::runCommand("pdftotext -raw -enc UTF-8 '" + path.string() + "' -", &status));
         ASSERT_EQ(status, 0);
-        // The client name, its address, the item and the notes.
-        EXPECT_GE(occurrences(text, sample.text), 4u) << text;
+        // The client name, its address, the item, the notes and the payee.
+        EXPECT_GE(occurrences(text, sample.text), 5u) << text;
 
         const std::string fonts = test::runCommand("pdffonts '" + path.string() + "'", &status);
         ASSERT_EQ(status, 0);
@@ -164,7 +167,8 @@ TEST(EveryScript, ACharacterNoFaceHasIsTheOnlyMissingGlyph)
     // U+0378 is unassigned: no face has it.
     const InvoiceDocument doc = documentWith("abc \u0378 شركة");
     const auto glyphs = glyphsOf(layOutDocument(doc, test::testFonts()));
-    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 4);
+    // Once in each of the five places the sample goes.
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 5);
 }
 
 TEST(EveryScript, ArabicLettersAreJoined)
