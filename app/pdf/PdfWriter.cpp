@@ -175,16 +175,16 @@ std::string ref(int id)
     return std::to_string(id) + " 0 R";
 }
 
-std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
+std::string toUnicodeCMap(const std::map<std::uint32_t, GlyphTextMap::Entry> &unicode)
 {
     std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<std::uint32_t, const std::string *>> entries;
-    for (const auto &[glyph, text] : unicode) {
-        if (!text.empty())
-            entries.emplace_back(glyph, &text);
+    for (const auto &[glyph, entry] : unicode) {
+        if (!entry.text.empty())
+            entries.emplace_back(glyph, &entry.text);
     }
     for (std::size_t i = 0; i < entries.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
