@@ -7,7 +7,6 @@
 #include "pdf/PdfExporter.h"
 #include "workspace/Workspace.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLocale>
@@ -208,8 +207,7 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
     restore->setObjectName(QStringLiteral("restoreButton"));
     question->setDefaultButton(restore);
     QPointer<QMessageBox> asked(question);
-    question->open();
-    auto answering = qCoro(question, &QDialog::finished);
+    auto answering = runDialog(question);
     co_await answering;
     const bool confirmed = asked && asked->clickedButton() == restore;
     if (asked)

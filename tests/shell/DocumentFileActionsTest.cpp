@@ -1,8 +1,11 @@
 // The file actions through the real window: the top bar's menu and the
-// window's shortcuts, Qt's own file dialog, the question before a restore,
-// and a file dropped onto the window.
+// window's shortcuts, Qt's own file dialog answered through its widgets, the
+// question before a restore, and a file dropped onto the window.
 #include "shell/DocumentFileActions.h"
 #include "FakeSettings.h"
+#include "ShownDialog.h"
+#include "TestClock.h"
+#include "TestEnvironment.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
@@ -14,13 +17,11 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -30,24 +31,19 @@
 #include <fstream>
 
 using namespace fennick;
+using test::eventually;
 namespace fs = std::filesystem;
 
 namespace {
-std::string readBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class DocumentFileActionsTest : public ::testing::Test
 {
 protected:
-    FixedClock clock{std::chrono::system_clock::now()};
+    FixedClock clock{test::pinnedNow()};
     test::FakeSettings settings;
     Translator translator{&settings};
     Workspace workspace{DocumentProfile::invoice(), clock, loadFontAssets};
     std::unique_ptr<ApplicationRoot> root;
-    fs::path folder = fs::temp_directory_path() / ("fennick-files-" + std::to_string(::getpid()));
+    fs::path folder = test::testHome() / "document-files";
 
     void SetUp() override
     {
@@ -56,59 +52,40 @@ protected:
         QCoro::waitFor(translator.restoreLanguage());
         root = std::make_unique<ApplicationRoot>(workspace, translator);
         root->window()->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        root.reset();
-        QApplication::processEvents();
-        fs::remove_all(folder);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root->window()));
     }
     QString path(const std::string &name) const { return QString::fromStdString((folder / name).string()); }
 
-    // Chooses an entry of the top bar's "More" menu.
+    // Chooses an entry of the top bar's "More" menu, as a click would.
     void chooseFromMenu(const char *label)
     {
         auto *more = root->window()->findChild<QToolButton *>(QStringLiteral("moreButton"));
         ASSERT_TRUE(more);
         QAction *entry = more->menu()->findChild<QAction *>(QStringLiteral("menu-") + QLatin1String(label));
-        ASSERT_TRUE(entry);
-        entry->trigger();
+        ASSERT_TRUE(entry) << label;
+        test::asUser([entry] { entry->trigger(); });
     }
-    // The file dialog that is showing, once it shows.
-    static QFileDialog *shownDialog()
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QFileDialog *found = nullptr;
-        const auto find = [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        };
-        QTest::qWaitFor(find, 5000);
-        return found;
+        // The window is active again once a dialog has gone, as on a desktop.
+        root->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root->window()));
+        test::asUser([&] { QTest::keyClick(root->window(), key, modifiers); });
     }
-    // Presses the dialog's Save or Open button, as a user would.
-    static void pressAccept(QFileDialog *dialog)
+    // Types the path into the file dialog that is showing and presses its
+    // Save or Open button.
+    static void answerDialog(const QString &file)
     {
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        ASSERT_TRUE(buttons);
-        for (QAbstractButton *button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                return static_cast<QPushButton *>(button)->click();
-        }
-        FAIL() << "no accept button";
-    }
-    void answerDialog(const QString &file)
-    {
-        QFileDialog *dialog = shownDialog();
+        auto *dialog = test::shownDialog<QFileDialog>();
         ASSERT_TRUE(dialog);
-        dialog->selectFile(file);
-        pressAccept(dialog);
+        ASSERT_TRUE(test::typeFileName(dialog, file));
+        ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
     }
-    QString message() const { return root->window()->messages()->text(); }
-    bool messageShown() const { return root->window()->messages()->isVisible(); }
+    QString message() const
+    {
+        const TransientMessageBar *bar = root->window()->messages();
+        return bar->isVisible() ? bar->text() : QString();
+    }
 };
 } // namespace
 
@@ -118,24 +95,19 @@ TEST_F(DocumentFileActionsTest, SaveAsFileThenOpenFileThroughTheRealDialogs)
     const std::string text = toJsonText(documentToJson(workspace.document()));
 
     chooseFromMenu("SaveAsFile");
-    QFileDialog *dialog = shownDialog();
+    auto *dialog = test::shownDialog<QFileDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("fennick"));
-    dialog->setDirectory(path(""));
-    dialog->selectFile(QStringLiteral("sample")); // the suffix is added
-    pressAccept(dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(messageShown(), 5000);
-    EXPECT_EQ(message(), QStringLiteral("File saved."));
-    EXPECT_EQ(readBytes(folder / "sample.fennick"), text);
+    answerDialog(path("sample")); // the suffix is added
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("File saved."); })) << message().toStdString();
+    EXPECT_EQ(test::readFileBytes(folder / "sample.fennick"), text);
 
     workspace.newDocument();
-    // The window is active again once the dialog has gone, as on a desktop.
-    root->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root->window()));
-    QTest::keyClick(root->window(), Qt::Key_O, Qt::ControlModifier);
+    pressKeys(Qt::Key_O, Qt::ControlModifier);
     answerDialog(path("sample.fennick"));
-    QTRY_COMPARE_WITH_TIMEOUT(workspace.status(), QStringLiteral("Invoice opened from a file."), 5000);
+    ASSERT_TRUE(eventually([&] { return workspace.status() == QStringLiteral("Invoice opened from a file."); }))
+        << workspace.status().toStdString();
     EXPECT_EQ(toJsonText(documentToJson(workspace.document())), text);
     EXPECT_EQ(workspace.currentId(), std::nullopt);
 }
@@ -143,19 +115,19 @@ TEST_F(DocumentFileActionsTest, SaveAsFileThenOpenFileThroughTheRealDialogs)
 TEST_F(DocumentFileActionsTest, CancelledDialogsAndUnreadableFilesChangeNothing)
 {
     const InvoiceDocument before = workspace.document();
-    QTest::keyClick(root->window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    QFileDialog *dialog = shownDialog();
+    pressKeys(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    auto *dialog = test::shownDialog<QFileDialog>();
     ASSERT_TRUE(dialog);
-    dialog->reject();
-    QTest::qWait(100);
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::RejectRole));
+    ASSERT_TRUE(eventually([] { return !test::shownDialog<QFileDialog>({}, 0); }));
     EXPECT_TRUE(fs::is_empty(folder));
-    EXPECT_FALSE(messageShown());
+    EXPECT_EQ(message(), QString());
 
     std::ofstream(folder / "broken.fennick") << "{\"clientName\": ";
     chooseFromMenu("OpenFile");
     answerDialog(path("broken.fennick"));
-    QTRY_COMPARE_WITH_TIMEOUT(workspace.status(), QStringLiteral("A saved draft could not be read and was skipped."),
-                              5000);
+    ASSERT_TRUE(eventually(
+        [&] { return workspace.status() == QStringLiteral("A saved draft could not be read and was skipped."); }));
     EXPECT_EQ(workspace.document(), before);
 }
 
@@ -171,37 +143,57 @@ TEST_F(DocumentFileActionsTest, BackUpThenRestoreAfterTheQuestion)
     const std::vector<HistoryEntry> saved = workspace.history();
     chooseFromMenu("BackUp");
     answerDialog(path("backup.zip"));
-    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("Backup saved."), 5000);
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Backup saved."); })) << message().toStdString();
 
     // Removed here, then back from the backup.
     QCoro::waitFor(workspace.deleteEntry(saved.front()));
     ASSERT_EQ(workspace.history().size(), 1u);
     chooseFromMenu("Restore");
     answerDialog(path("backup.zip"));
-    QMessageBox *question = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((question = root->window()->findChild<QMessageBox *>(QStringLiteral("restoreQuestion"))) &&
-                                 question->isVisible(),
-                             5000);
-    EXPECT_TRUE(question->text().contains(QStringLiteral("Documents in it: 2.")));
+    auto *question = test::shownDialog<QMessageBox>(QStringLiteral("restoreQuestion"));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->text().contains(QStringLiteral("Documents in it: 2."))) << question->text().toStdString();
     EXPECT_FALSE(question->text().contains(QStringLiteral("will not fit")));
-    question->findChild<QPushButton *>(QStringLiteral("restoreButton"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(workspace.history().size(), 2u, 5000);
+    auto *restore = question->findChild<QPushButton *>(QStringLiteral("restoreButton"));
+    ASSERT_TRUE(restore);
+    test::asUser([restore] { restore->click(); });
+    ASSERT_TRUE(eventually([&] { return workspace.history().size() == 2; }));
     for (std::size_t i = 0; i < saved.size(); ++i) {
         EXPECT_EQ(workspace.history()[i].id, saved[i].id);
         EXPECT_EQ(workspace.history()[i].data, saved[i].data);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(workspace.status(), QStringLiteral("1 saved invoice restored from the backup."), 5000);
+    EXPECT_TRUE(eventually([&] {
+        return workspace.status() == QStringLiteral("1 saved invoice restored from the backup.");
+    })) << workspace.status().toStdString();
 }
 
-TEST_F(DocumentFileActionsTest, AForeignZipIsRefusedWithAMessage)
+TEST_F(DocumentFileActionsTest, ACancelledRestoreAndAForeignZipChangeNothing)
 {
-    // A zip of something else entirely: the bytes of an empty archive.
+    ASSERT_TRUE(QCoro::waitFor(workspace.saveToList()));
+    const std::vector<HistoryEntry> saved = workspace.history();
+    chooseFromMenu("BackUp");
+    answerDialog(path("backup.zip"));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Backup saved."); }));
+    QCoro::waitFor(workspace.deleteEntry(saved.front()));
+
+    chooseFromMenu("Restore");
+    answerDialog(path("backup.zip"));
+    auto *question = test::shownDialog<QMessageBox>(QStringLiteral("restoreQuestion"));
+    ASSERT_TRUE(question);
+    QAbstractButton *cancel = question->button(QMessageBox::Cancel);
+    test::asUser([cancel] { cancel->click(); });
+    ASSERT_TRUE(eventually([] { return !test::shownDialog<QMessageBox>(QStringLiteral("restoreQuestion"), 0); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(workspace.history().empty());
+
+    // An empty archive: a zip, but not one of ours.
     std::ofstream(folder / "photos.zip", std::ios::binary) << std::string("PK\5\6", 4) + std::string(18, '\0');
     chooseFromMenu("Restore");
     answerDialog(path("photos.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(messageShown(), 5000);
-    EXPECT_EQ(message(), QStringLiteral("This file is not a Fennick backup. Nothing was changed."));
-    EXPECT_FALSE(root->window()->findChild<QMessageBox *>(QStringLiteral("restoreQuestion")));
+    EXPECT_TRUE(eventually([&] {
+        return message() == QStringLiteral("This file is not a Fennick backup. Nothing was changed.");
+    })) << message().toStdString();
+    EXPECT_FALSE(test::shownDialog<QMessageBox>(QStringLiteral("restoreQuestion"), 0));
     EXPECT_TRUE(workspace.history().empty());
 }
 
@@ -219,7 +211,7 @@ TEST_F(DocumentFileActionsTest, AFileDroppedOntoTheWindowOpens)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
-    QTRY_COMPARE_WITH_TIMEOUT(workspace.document().clientName, std::string("Dropped client"), 5000);
+    ASSERT_TRUE(eventually([&] { return workspace.document().clientName == "Dropped client"; }));
 
     // Two files at once are not taken.
     QMimeData two;
