@@ -106,7 +106,12 @@ QCoro::Task<bool> DocumentFiles::backUp(QString path)
     contents.createdAt = localIsoTimestamp(m_workspace.clock().now());
     contents.draftText = toJsonText(documentToJson(m_workspace.document()));
     contents.historyText = m_workspace.historyText();
-    const int documents = int(m_workspace.history().size()) + 1;
+    const auto &history = m_workspace.history();
+    const InvoiceDocument &draft = m_workspace.document();
+    const bool draftListed = std::any_of(history.begin(), history.end(), [&](const HistoryEntry &entry) {
+        return entry.data == normalisedCopy(draft, m_workspace.clock());
+    });
+    const int documents = int(history.size()) + (draftListed ? 0 : 1);
     const std::string program =
         m_workspace.profile().displayName + " " + QCoreApplication::applicationVersion().toStdString();
     auto writing = QtConcurrent::run(m_worker.get(), [path, contents, program, documents] {
@@ -193,6 +198,10 @@ QCoro::Task<bool> DocumentFiles::restore(std::vector<HistoryEntry> documents)
     const std::string noun = m_workspace.profile().noun;
     if (!saved)
         m_workspace.setStatus(QStringLiteral("Could not save on this device."));
+    else if (plan.added == 0 && plan.newer > 0)
+        m_workspace.setStatus(QString::fromStdString("Nothing was restored: the saved list keeps the last " +
+                                                     std::to_string(m_workspace.profile().historyLimit) + " " + noun +
+                                                     "s, and the backup's are older."));
     else if (plan.added == 0)
         m_workspace.setStatus(QStringLiteral("Everything in the backup was already saved on this device."));
     else

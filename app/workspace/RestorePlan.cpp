@@ -25,6 +25,7 @@ RestorePlan RestorePlan::make(const std::vector<HistoryEntry> &current, const st
         else if (entry.savedAt > same->entry.savedAt)
             *same = {entry, true};
     }
+    plan.newer = int(std::count_if(merged.begin(), merged.end(), [](const Candidate &c) { return c.fromBackup; }));
     // Newest first; the list as it was keeps its order among equal times.
     std::stable_sort(merged.begin(), merged.end(),
                      [](const Candidate &a, const Candidate &b) { return a.entry.savedAt > b.entry.savedAt; });

@@ -15,7 +15,8 @@ struct RestorePlan
 {
     std::vector<HistoryEntry> list; // the saved list after the restore
     int inBackup = 0;               // documents the backup holds
-    int added = 0;                  // of those, new or newer than the list's copy, and kept
+    int newer = 0;                  // of those, new to the list or newer than its copy
+    int added = 0;                  // of those, the ones kept
     int leftOut = 0;                // documents (from either side) that do not fit
 
     static RestorePlan make(const std::vector<HistoryEntry> &current, const std::vector<HistoryEntry> &restored,

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,7 +55,9 @@ bool SingleInstance::handOverOrListen(const QString &file)
     QLocalSocket socket;
     socket.connectToServer(path);
     if (socket.waitForConnected(connectMs)) {
-        socket.write(openCommand + file.toUtf8() + '\n');
+        // As a file: address, so that no character of the name (a line end,
+        // say) can change the message.
+        socket.write(openCommand + (file.isEmpty() ? QByteArray() : QUrl::fromLocalFile(file).toEncoded()) + '\n');
         socket.waitForBytesWritten(answerMs);
         while (socket.bytesAvailable() < answer.size() && socket.waitForReadyRead(answerMs)) {
         }
@@ -107,9 +110,11 @@ void SingleInstance::read(QLocalSocket *socket)
     socket->write(answer);
     socket->flush();
     socket->disconnectFromServer();
-    const QString file = QString::fromUtf8(line.mid(openCommand.size()));
-    // A relative path would mean something else here than in the sender.
-    Q_EMIT fileReceived(file.isEmpty() || QDir::isAbsolutePath(file) ? file : QString());
+    const QByteArray address = line.mid(openCommand.size());
+    const QUrl url = QUrl::fromEncoded(address, QUrl::StrictMode);
+    const QString file = url.isLocalFile() ? url.toLocalFile() : QString();
+    // Anything but an absolute local path only brings the window to the front.
+    Q_EMIT fileReceived(QDir::isAbsolutePath(file) ? file : QString());
 }
 
 } // namespace fennick

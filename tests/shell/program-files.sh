@@ -26,7 +26,9 @@ draft_holds() {
 [ $? -eq 64 ] || fail "two files: wanted status 64"
 
 printf '{"documentType":"invoice","invoiceNumber":"CLI-1","clientName":"Client from the command line"}' >"$work/first.fennick"
-printf '{"documentType":"estimate","invoiceNumber":"HAND-2","clientName":"Client handed over"}' >"$work/second.fennick"
+# A name with a space, a letter outside ASCII and a line end travels whole.
+second=$'handed over\n\u00fc.fennick'
+printf '{"documentType":"estimate","invoiceNumber":"HAND-2","clientName":"Client handed over"}' >"$work/$second"
 printf 'not a document' >"$work/broken.fennick"
 
 cd "$work"
@@ -37,7 +39,7 @@ draft_holds "Client from the command line" || fail "the first start did not open
 [ "$(stat -c %a "$work/runtime")" = 700 ] || fail "the runtime folder is not private"
 
 # A second window would never exit: timeout would give 124.
-timeout 10 "$program" second.fennick >/dev/null 2>&1
+timeout 10 "$program" "$second" >/dev/null 2>&1
 [ $? -eq 0 ] || fail "the second start did not hand over and exit"
 draft_holds "Client handed over" || fail "the running window did not open the handed-over file"
 kill -0 "$first" 2>/dev/null || fail "the first instance is gone"

@@ -257,6 +257,23 @@ TEST_F(DocumentFilesTest, RestoreKeepsTheNewestTenAndCountsTheRest)
     ASSERT_EQ(ws->history().size(), 10u);
     EXPECT_EQ(ws->history().front().data.invoiceNumber, "NEW-4");
     EXPECT_EQ(ws->history().back().data.invoiceNumber, "OLD-3");
+
+    // A backup older than everything in a full list adds nothing, and says why.
+    std::vector<HistoryEntry> older = restored;
+    for (HistoryEntry &entry : older) {
+        entry.id += "-old";
+        entry.savedAt -= std::chrono::hours(24);
+    }
+    const RestorePlan none = files->planRestore(older);
+    EXPECT_EQ(none.newer, 5);
+    EXPECT_EQ(none.added, 0);
+    EXPECT_EQ(none.leftOut, 5);
+    const auto before = ws->history();
+    ASSERT_TRUE(await(files->restore(older)));
+    EXPECT_EQ(ws->history(), before);
+    EXPECT_EQ(
+        ws->status(),
+        QStringLiteral("Nothing was restored: the saved list keeps the last 10 invoices, and the backup's are older."));
 }
 
 TEST_F(DocumentFilesTest, HostileOrForeignBackupsAreRefusedWithoutWritingAnything)
