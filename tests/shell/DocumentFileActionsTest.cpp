@@ -167,6 +167,36 @@ TEST_F(DocumentFileActionsTest, BackUpThenRestoreAfterTheQuestion)
     })) << workspace.status().toStdString();
 }
 
+TEST_F(DocumentFileActionsTest, TheQuestionSaysHowManyWouldNotFit)
+{
+    const auto saveTen = [&](const char *prefix) {
+        for (int i = 0; i < 10; ++i) {
+            workspace.replaceDocument(makeDocument({.invoiceNumber = prefix + std::to_string(i)}, clock));
+            clock.advance(std::chrono::seconds(1));
+            ASSERT_TRUE(QCoro::waitFor(workspace.saveToList()));
+        }
+    };
+    saveTen("OLD-");
+    chooseFromMenu("BackUp");
+    answerDialog(path("old.zip"));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Backup saved."); }));
+    saveTen("NEW-");
+    const std::vector<HistoryEntry> listed = workspace.history();
+
+    chooseFromMenu("Restore");
+    answerDialog(path("old.zip"));
+    auto *question = test::shownDialog<QMessageBox>(QStringLiteral("restoreQuestion"));
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->text().contains(QStringLiteral("Documents in it: 10.")));
+    EXPECT_TRUE(
+        question->text().contains(QStringLiteral("Documents that will not fit: 10. The list keeps the last 10")))
+        << question->text().toStdString();
+    QAbstractButton *cancel = question->button(QMessageBox::Cancel);
+    test::asUser([cancel] { cancel->click(); });
+    QTest::qWait(50);
+    EXPECT_EQ(workspace.history(), listed);
+}
+
 TEST_F(DocumentFileActionsTest, ACancelledRestoreAndAForeignZipChangeNothing)
 {
     ASSERT_TRUE(QCoro::waitFor(workspace.saveToList()));
