@@ -1,10 +1,10 @@
 #include "DocumentFileActions.h"
 
-#include "FileDialogRun.h"
 #include "MainWindow.h"
-#include "TransientMessageBar.h"
-#include "Translator.h"
-#include "pdf/PdfExporter.h"
+#include "kit/FileDialogRun.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
 #include <QDateTime>

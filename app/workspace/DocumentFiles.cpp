@@ -65,11 +65,6 @@ DocumentFiles::~DocumentFiles()
     m_worker->waitForDone();
 }
 
-QString DocumentFiles::unreadableMessage()
-{
-    return QStringLiteral("A saved draft could not be read and was skipped.");
-}
-
 QCoro::Task<bool> DocumentFiles::openFile(QString path)
 {
     QPointer<Workspace> self(&m_workspace);
@@ -81,14 +76,10 @@ QCoro::Task<bool> DocumentFiles::openFile(QString path)
     if (!self)
         co_return false;
     if (!object) {
-        m_workspace.setStatus(unreadableMessage());
-        m_workspace.notify();
+        m_workspace.reportUnreadableFile();
         co_return false;
     }
-    const DocumentProfile &profile = m_workspace.profile();
-    m_workspace.replaceDocument(profile.fromJson(*object, m_workspace.clock()));
-    m_workspace.setStatus(QString::fromStdString(profile.capitalisedNoun() + " opened from a file."));
-    m_workspace.notify();
+    m_workspace.openDocument(m_workspace.profile().fromJson(*object, m_workspace.clock()));
     co_return true;
 }
 
@@ -182,33 +173,8 @@ RestorePlan DocumentFiles::planRestore(const std::vector<HistoryEntry> &document
 
 QCoro::Task<bool> DocumentFiles::restore(std::vector<HistoryEntry> documents)
 {
-    QPointer<Workspace> self(&m_workspace);
-    RestorePlan plan = planRestore(documents);
-    m_workspace.restoreHistory(std::move(plan.list));
-    bool saved = true;
-    try {
-        auto writing =
-            m_workspace.store().writeText(QStringLiteral("history"), QString::fromStdString(m_workspace.historyText()));
-        co_await writing;
-    } catch (const std::exception &) {
-        saved = false;
-    }
-    if (!self)
-        co_return false;
-    const std::string noun = m_workspace.profile().noun;
-    if (!saved)
-        m_workspace.setStatus(QStringLiteral("Could not save on this device."));
-    else if (plan.added == 0 && plan.newer > 0)
-        m_workspace.setStatus(QString::fromStdString("Nothing was restored: the saved list keeps the last " +
-                                                     std::to_string(m_workspace.profile().historyLimit) + " " + noun +
-                                                     "s, and the backup's are older."));
-    else if (plan.added == 0)
-        m_workspace.setStatus(QStringLiteral("Everything in the backup was already saved on this device."));
-    else
-        m_workspace.setStatus(QString::fromStdString(std::to_string(plan.added) + " saved " + noun +
-                                                     (plan.added == 1 ? "" : "s") + " restored from the backup."));
-    m_workspace.notify();
-    co_return saved;
+    auto restoring = m_workspace.addRestoredEntries(std::move(documents));
+    co_return co_await restoring;
 }
 
 } // namespace fennick

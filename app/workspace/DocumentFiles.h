@@ -61,9 +61,6 @@ public:
     // True when the list was written.
     QCoro::Task<bool> restore(std::vector<HistoryEntry> documents);
 
-    // The draft reader's message, also given for a file that cannot be read.
-    static QString unreadableMessage();
-
 private:
     Workspace &m_workspace;
     std::unique_ptr<QThreadPool> m_worker;

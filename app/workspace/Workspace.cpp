@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "RestorePlan.h"
 #include "StoreError.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
@@ -102,7 +103,8 @@ QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
 {
     // Later edits must not reach a composition already under way.
     const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
-    const FontSet fonts = co_await loadFonts();
+    auto loading = loadFonts();
+    const FontSet fonts = co_await loading;
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
     auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock]() -> Composed {
@@ -125,7 +127,8 @@ QCoro::Task<> Workspace::refreshPreview()
     const quint64 generation = ++m_previewGeneration;
     std::optional<QByteArray> bytes;
     try {
-        bytes = co_await composeCurrentPdf();
+        auto composing = composeCurrentPdf();
+        bytes = co_await composing;
     } catch (const std::exception &) {
         bytes.reset();
     }
@@ -148,7 +151,8 @@ QCoro::Task<> Workspace::writeCurrentQuietly(std::string id)
 QCoro::Task<> Workspace::removeCurrentQuietly()
 {
     try {
-        co_await m_store.removeCurrent();
+        auto removing = m_store.removeCurrent();
+        co_await removing;
     } catch (const std::exception &) {
     }
 }
@@ -196,6 +200,48 @@ void Workspace::duplicateEntry(const HistoryEntry &entry)
     notify();
 }
 
+void Workspace::openDocument(InvoiceDocument document)
+{
+    replaceDocument(std::move(document));
+    m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
+    notify();
+}
+
+void Workspace::reportUnreadableFile()
+{
+    m_status = QStringLiteral("A saved draft could not be read and was skipped.");
+    notify();
+}
+
+QCoro::Task<bool> Workspace::addRestoredEntries(std::vector<HistoryEntry> entries)
+{
+    QPointer<Workspace> self(this);
+    RestorePlan plan = RestorePlan::make(m_history, entries, m_profile.historyLimit);
+    m_history = std::move(plan.list);
+    bool saved = true;
+    try {
+        auto writing = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        co_await writing;
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!self)
+        co_return false;
+    const std::string &noun = m_profile.noun;
+    if (!saved)
+        m_status = QStringLiteral("Could not save on this device.");
+    else if (plan.added == 0 && plan.newer > 0)
+        m_status = message("Nothing was restored: the saved list keeps the last " +
+                           std::to_string(m_profile.historyLimit) + " " + noun + "s, and the backup's are older.");
+    else if (plan.added == 0)
+        m_status = QStringLiteral("Everything in the backup was already saved on this device.");
+    else
+        m_status = message(std::to_string(plan.added) + " saved " + noun + (plan.added == 1 ? "" : "s") +
+                           " restored from the backup.");
+    notify();
+    co_return saved;
+}
+
 std::string Workspace::historyText() const
 {
     Json list = Json::array();
@@ -210,7 +256,8 @@ QCoro::Task<> Workspace::deleteEntry(HistoryEntry entry)
     std::erase_if(m_history, [&](const HistoryEntry &e) { return e.id == entry.id; });
     if (m_currentId == entry.id) {
         m_currentId.reset();
-        co_await m_store.removeCurrent();
+        auto removing = m_store.removeCurrent();
+        co_await removing;
         if (!self)
             co_return;
     }
@@ -250,7 +297,8 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
         co_await writingCurrent;
         if (!self)
             co_return false;
-        co_await saveDraft();
+        auto savingDraft = saveDraft();
+        co_await savingDraft;
     } catch (const std::exception &) {
         saved = false;
     }
@@ -286,12 +334,14 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
     m_busy = true;
     notify();
     // An export goes on even when the list could not be saved.
-    co_await saveToList(true);
+    auto saving = saveToList(true);
+    co_await saving;
     if (!self)
         co_return std::nullopt;
     QByteArray bytes;
     try {
-        bytes = co_await composeCurrentPdf();
+        auto composing = composeCurrentPdf();
+        bytes = co_await composing;
     } catch (...) {
         if (self) {
             m_busy = false;

@@ -83,13 +83,15 @@ public:
     void addItem();
     void removeItem(int index);
     void removeLogo();
-
-    // For the restore at start-up, which fills the workspace from the store.
-    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
-    void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
-    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
-    void setStatus(QString status) { m_status = std::move(status); }
-    void raiseRevision() { ++m_revision; }
+    // A document read from a file: it becomes the current one, linked to no
+    // entry of the saved list.
+    void openDocument(InvoiceDocument document);
+    // A document file that could not be read: the status says so, with the
+    // draft reader's words, and nothing else changes.
+    void reportUnreadableFile();
+    // Adds documents from a backup to the saved list (see RestorePlan) and
+    // writes it; true when the list was written.
+    QCoro::Task<bool> addRestoredEntries(std::vector<HistoryEntry> entries);
 
     // The saved list as the "history" file holds it.
     std::string historyText() const;
@@ -98,6 +100,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The restore at start-up fills the workspace from the store behind every
+    // operation's back; nothing else may, so only it gets these.
+    friend QCoro::Task<> restoreState(Workspace &workspace);
+    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
+    void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
+    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
+    void setStatus(QString status) { m_status = std::move(status); }
+    void raiseRevision() { ++m_revision; }
+
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
     QString message(const std::string &text) const { return QString::fromStdString(text); }

@@ -9,10 +9,10 @@
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -177,7 +177,7 @@ TEST_F(DocumentFilesTest, AFileThatCannotBeReadChangesNothing)
         SCOPED_TRACE(name);
         writeFile(folder / "bad.fennick", bytes);
         EXPECT_FALSE(await(files->openFile(path("bad.fennick"))));
-        EXPECT_EQ(ws->status(), DocumentFiles::unreadableMessage());
+        EXPECT_EQ(ws->status(), QStringLiteral("A saved draft could not be read and was skipped."));
     }
     EXPECT_FALSE(await(files->openFile(path("missing.fennick"))));
     EXPECT_FALSE(await(files->openFile(path("a-folder.fennick"))));
