@@ -46,6 +46,13 @@ std::vector<std::pair<std::string, InvoiceDocument>> testDocuments(const Clock &
                     .toBase64()
                     .toStdString();
     docs.emplace_back("logo", logo);
+    InvoiceDocument payment = sampleDocument(clock);
+    payment.currency = "EUR";
+    payment.payeeName = "Northstar Studio GmbH";
+    payment.iban = "DE89370400440532013000";
+    payment.bic = "COBADEFFXXX";
+    payment.paymentReference = "RF18 5390 0754 7034";
+    docs.emplace_back("bank transfer", payment);
     return docs;
 }
 
@@ -155,7 +162,7 @@ TEST_F(DocumentFilesTest, SaveAndOpenRoundTripEveryDocumentByteForByte)
         EXPECT_EQ(test::readFileBytes(folder / (name + "-again.fennick")), text);
     }
     // Only the two files of each document; no temporary file left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 10);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 12);
 }
 
 TEST_F(DocumentFilesTest, AFileThatCannotBeReadChangesNothing)
@@ -221,14 +228,14 @@ TEST_F(DocumentFilesTest, BackupThenRestoreOnAnEmptyDataFolderGivesBackTheSameDo
     EXPECT_EQ(reading.createdAt.toStdString(), localIsoTimestamp(clock.now()));
     ASSERT_EQ(reading.documents.size(), saved.size() + 1); // the unsaved draft is one more
     const RestorePlan plan = files->planRestore(reading.documents);
-    EXPECT_EQ(plan.added, 6);
+    EXPECT_EQ(plan.added, 7);
     EXPECT_EQ(plan.leftOut, 0);
 
     ASSERT_TRUE(await(files->restore(reading.documents)));
     ASSERT_EQ(ws->history().size(), saved.size() + 1);
     EXPECT_EQ(ws->history().front().data, draft);
     EXPECT_EQ(std::vector<HistoryEntry>(ws->history().begin() + 1, ws->history().end()), saved);
-    EXPECT_EQ(ws->status(), QStringLiteral("6 saved invoices restored from the backup."));
+    EXPECT_EQ(ws->status(), QStringLiteral("7 saved invoices restored from the backup."));
     // And so does the next run, from the store.
     renew();
     EXPECT_EQ(ws->history().size(), saved.size() + 1);
