@@ -35,8 +35,16 @@ done
 zcat "$root/usr/share/man/man1/fennick.1.gz" | grep -q '^\.TH FENNICK 1' || fail "man page fennick(1)"
 zcat "$root/usr/share/man/man1/fennick-render.1.gz" | grep -q '^\.TH FENNICK-RENDER 1' || fail "man page fennick-render(1)"
 
-# The unpacked programs find their fonts beside themselves.
-env -u FENNICK_FONT_DIR "$root/usr/bin/fennick-render" --sample -o "$work/sample.pdf" || fail "fennick-render --sample"
+# The unpacked programs find their fonts beside themselves. As root, the
+# build tree's fonts (the fallback compiled in) are hidden first, so only the
+# unpacked ones can serve.
+render=("$root/usr/bin/fennick-render" --sample -o "$work/sample.pdf")
+if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    unshare -m sh -c 'mount -t tmpfs none "$0" && exec env -u FENNICK_FONT_DIR "$@"' \
+        "$build_dir/packages" "${render[@]}" || fail "fennick-render --sample with only the unpacked fonts"
+else
+    env -u FENNICK_FONT_DIR "${render[@]}" || fail "fennick-render --sample"
+fi
 pdfinfo "$work/sample.pdf" | grep -q '^Pages: *1' || fail "the sample PDF: $(pdfinfo "$work/sample.pdf" 2>&1)"
 pdftotext "$work/sample.pdf" - | grep -q 'INVOICE' || fail "the sample PDF has no INVOICE"
 
