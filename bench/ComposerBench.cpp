@@ -5,6 +5,7 @@
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <spawn.h>
@@ -20,7 +21,9 @@ const FontSet &fonts()
     return set;
 }
 
-InvoiceDocument document(int rows)
+// With several rates the rows cycle through 0 %, 7 % and the document's
+// 19 %: a tax column, three totals rows per rate.
+InvoiceDocument document(int rows, bool severalRates = false)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
     if (rows > 3) {
@@ -28,12 +31,17 @@ InvoiceDocument document(int rows)
         for (int i = 1; i <= rows; ++i)
             doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
     }
+    if (severalRates) {
+        doc.taxRate = 19;
+        for (std::size_t i = 0; i < doc.items.size(); ++i)
+            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
+    }
     return normalisedCopy(doc, Clock::system());
 }
 
 void composeCold(benchmark::State &state)
 {
-    const InvoiceDocument doc = document(int(state.range(0)));
+    const InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -44,7 +52,7 @@ void composeCold(benchmark::State &state)
 
 void composeAfterEdit(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     const std::string client = doc.clientName;
     compose(doc, fonts());
     // Each iteration types one more letter of a name from letters already used.
@@ -81,8 +89,23 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(composeCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(composeAfterEdit)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Arguments: rows, tax rates.
+BENCHMARK(composeCold)
+    ->ArgNames({"rows", "rates"})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->Args({50, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(composeAfterEdit)
+    ->ArgNames({"rows", "rates"})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->Args({50, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

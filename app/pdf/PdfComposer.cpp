@@ -36,7 +36,7 @@ class InvoiceLayout
 public:
     InvoiceLayout(const InvoiceDocument &doc, const FontSet &fonts)
         : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc)),
-          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc))
+          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
@@ -292,7 +292,7 @@ private:
                    RgbColor ruleColor, const std::optional<TextBox> &note = std::nullopt) const
     {
         const double padX = minimal() ? 0 : 8;
-        const auto cols = columns();
+        const std::vector<Column> &cols = m_columns;
         double cellHeight = 0;
         for (const TextBox &cell : cells)
             cellHeight = std::max(cellHeight, cell.height);
@@ -314,7 +314,7 @@ private:
         return block;
     }
 
-    double cellWidth(std::size_t column) const { return columns()[column].width - (minimal() ? 0 : 16); }
+    double cellWidth(std::size_t column) const { return m_columns[column].width - (minimal() ? 0 : 16); }
 
     Block tableHeader() const
     {
@@ -435,6 +435,7 @@ private:
     bool m_estimate;
     bool m_taxColumn; // rows are taxed at different rates
     bool m_units;     // some row has a unit
+    std::vector<Column> m_columns;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const PdfImage> m_logo;

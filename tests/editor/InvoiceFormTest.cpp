@@ -334,16 +334,17 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible())
             order << (next->objectName().isEmpty() ? next->parentWidget()->objectName() : next->objectName());
     }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"),
-                                  QStringLiteral("itemDiscount"), QStringLiteral("itemTax"),
-                                  QStringLiteral("itemDescription")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"), QStringLiteral("itemDiscount"),
+                           QStringLiteral("itemTax"), QStringLiteral("itemDescription")}));
 
     typeInto(field(0, "itemUnit"), QStringLiteral(" h "));
     typeInto(field(0, "itemDiscount"), QStringLiteral("10"));
     EXPECT_EQ(workspace.document().items[0].unit, "h");
     EXPECT_EQ(workspace.document().items[0].discountRate, 10);
     EXPECT_EQ(row(0)->findChild<QLabel *>(QStringLiteral("itemAmount"))->text(), QStringLiteral("$648.00"));
-    EXPECT_EQ(totalsLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Tax"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Tax"), QStringLiteral("Total")}));
 
     row(1)->findChild<QToolButton *>(QStringLiteral("itemMore"))->click();
     settle();
@@ -375,7 +376,8 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
     QTest::keyClick(field(1, "itemTax"), Qt::Key_Backspace);
     settle();
     EXPECT_EQ(workspace.document().items[1].taxRate, std::nullopt);
-    EXPECT_EQ(totalsLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT"), QStringLiteral("Total")}));
 
     // What was typed is what the draft stores.
     QTRY_VERIFY_WITH_TIMEOUT(workspace.status() == QStringLiteral("Draft saved on this device"), 5000);
