@@ -1,4 +1,5 @@
 #include "shell/SavedPanel.h"
+#include "Eventually.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
@@ -82,7 +83,8 @@ TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)
     SavedPanel *panel = open();
     QPointer<SavedPanel> alive(panel);
     window.findChild<QToolButton *>(QStringLiteral("savedDelete"))->click();
-    QTRY_COMPARE(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
+    test::eventually([&] { return !texts("savedEmpty").isEmpty(); });
+    EXPECT_EQ(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
     EXPECT_TRUE(alive && alive->isVisible());
     EXPECT_TRUE(workspace.history().empty());
 

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "TestHttpServer.h"
 #include "shell/Translator.h"
 #include "shell/UpdateButton.h"
@@ -105,7 +106,7 @@ TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
     for (int i = 0; i < 5; ++i) // every rebuild of the top bar makes a new button
         buttons.push_back(std::make_unique<UpdateButton>(translator, QStringLiteral("fennick"), &window));
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(buttons.back()->isVisible(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return buttons.back()->isVisible(); }));
     EXPECT_EQ(buttons.back()->text(), QStringLiteral("Update"));
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(UpdateChecker::requestCount(), 1);
@@ -127,7 +128,8 @@ TEST_F(UpdateCheckTest, NoButtonWithoutANewerVersion)
     QWidget window;
     UpdateButton button(translator, QStringLiteral("fennick"), &window);
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, 5000);
+    test::eventually([&] { return server.requests == 1; });
+    EXPECT_EQ(server.requests, 1);
     QTest::qWait(100);
     EXPECT_FALSE(button.isVisible());
 }
