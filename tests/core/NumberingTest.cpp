@@ -32,6 +32,9 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     estimate.templateStyle = TemplateStyle::minimal;
     estimate.accentColor = "#0F766E";
     estimate.currency = "EUR";
+    estimate.taxLabel = "MwSt.";
+    estimate.items[0].taxRate = 7;
+    estimate.items[0].unit = "h";
     const InvoiceDocument before = estimate;
 
     const InvoiceDocument next = nextDocumentFrom(estimate, clock);
@@ -47,6 +50,7 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     expected.logo = "QUJD";
     expected.templateStyle = TemplateStyle::minimal;
     expected.accentColor = "#0F766E";
+    expected.taxLabel = "MwSt.";
     EXPECT_EQ(next, expected);
     EXPECT_EQ(estimate, before);
 }
