@@ -41,6 +41,15 @@ public:
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
         m_logo = PdfImage::fromLogo(doc.logo);
+        // A handful of rates serve fifty rows: lay each one's cell out once.
+        if (m_taxColumn) {
+            for (const LineItem &item : doc.items) {
+                const double rate = rowTaxRate(item, doc.taxRate);
+                if (!taxCell(rate))
+                    m_taxCells.emplace_back(
+                        rate, text(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4, taxCellText(rate), cellWidth(3)));
+            }
+        }
     }
 
     std::vector<Page> layOut()
@@ -314,6 +323,15 @@ private:
         return block;
     }
 
+    const TextBox *taxCell(double rate) const
+    {
+        for (const auto &[cellRate, box] : m_taxCells) {
+            if (cellRate == rate)
+                return &box;
+        }
+        return nullptr;
+    }
+
     double cellWidth(std::size_t column) const { return m_columns[column].width - (minimal() ? 0 : 16); }
 
     Block tableHeader() const
@@ -335,7 +353,7 @@ private:
 
     Block itemRow(const LineItem &item) const
     {
-        const RgbColor ink = rgb(0x223A43);
+        const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
         const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
         std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
@@ -343,8 +361,7 @@ private:
             text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
         };
         if (m_taxColumn)
-            cells.push_back(text(FontWeight::regular, 8.5, ink, 0, 1.4, taxCellText(rowTaxRate(item, m_doc.taxRate)),
-                                 cellWidth(3)));
+            cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
         cells.push_back(
             text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)), cellWidth(last)));
@@ -436,6 +453,7 @@ private:
     bool m_taxColumn; // rows are taxed at different rates
     bool m_units;     // some row has a unit
     std::vector<Column> m_columns;
+    std::vector<std::pair<double, TextBox>> m_taxCells;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const PdfImage> m_logo;
