@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Fennick"));
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
     QApplication app(argc, argv);
+    // The desktop entry and the icon the package installs; the icon built in
+    // for a run from the build tree.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.belrino.Fennick"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("example.belrino.Fennick"), QIcon(QStringLiteral(":/fennick.svg"))));
     if (file)
         file = QFileInfo(*file).absoluteFilePath();
     fennick::SingleInstance instance;
