@@ -4,6 +4,7 @@
 #include "core/FixedClock.h"
 #include "core/Money.h"
 #include "core/SampleDocument.h"
+#include "core/TaxBreakdown.h"
 #include "pdf/FontFallback.h"
 #include "pdf/PdfComposer.h"
 
@@ -205,35 +206,35 @@ TEST(EveryScript, ArabicLettersAreJoined)
 
 TEST(EveryScript, WidestAmountsStayOnOneLineInEveryTemplate)
 {
+    const std::string widest = formatMoney("PKR", 999999999999.99);
+    ASSERT_EQ(widest, "PKR\u00a0999,999,999,999.99");
     for (TemplateStyle style : {TemplateStyle::classic, TemplateStyle::modern, TemplateStyle::minimal}) {
         SCOPED_TRACE(static_cast<int>(style));
         InvoiceDocument doc = sampleDocument(fixedClock);
         doc.templateStyle = style;
         doc.currency = "PKR";
-        doc.items = {{"Rate and amount", 1, 999999999999.99}, {"Largest storable", maxQuantity, maxRate}};
-        const std::string widest = formatMoney("PKR", 999999999999.99);
-        ASSERT_EQ(widest, "PKR\u00a0999,999,999,999.99");
+        doc.items = {{"Widest rate", 1, 999999999999.99}, {"Largest storable amount", maxQuantity, maxRate}};
+        const std::string largest = formatMoney("PKR", rowAmount(doc.items[1]));
         const ComposedPages composed = layOutDocument(doc, test::testFonts());
-        const auto texts = test::textsOf(composed.pages.at(0));
-        int found = 0;
-        for (const DrawText *text : texts) {
+        int widestSeen = 0, largestSeen = 0;
+        for (const DrawText *text : test::textsOf(composed.pages.at(0))) {
             const std::string value = test::textOf(*text);
-            if (value == widest || value == formatMoney("PKR", maxQuantity * maxRate)) {
-                ++found;
-                // Inside the content area and clear of the description column.
+            if (value.find("PKR") == std::string::npos)
+                continue;
+            // Every money text is drawn whole: one draw ending in its cents,
+            // inside the content area, at a readable size.
+            EXPECT_EQ(value.substr(value.size() - 3, 1), ".") << "a broken amount: " << value;
+            EXPECT_LE(text->x + text->segment.width, 46 + 503.275590551181 + 1e-6) << value;
+            EXPECT_GE(text->style.size, 4.5) << value;
+            if (value == widest) {
+                ++widestSeen;
+                // Clear of the description column.
                 EXPECT_GE(text->x, 46 + 503.275590551181 - 268 - 1e-6) << value;
-                EXPECT_LE(text->x + text->segment.width, 46 + 503.275590551181 + 1e-6) << value;
-                EXPECT_GE(text->style.size, 4.5);
             }
+            largestSeen += value == largest;
         }
-        // Rate and amount of the first row, the amount of the second.
-        EXPECT_EQ(found, 3);
-        // Totals too: each money text is one draw, none split into pieces.
-        for (const DrawText *text : texts) {
-            const std::string value = test::textOf(*text);
-            if (value.rfind("PKR", 0) == 0)
-                EXPECT_NE(value.find('.'), std::string::npos) << "a broken amount: " << value;
-        }
+        EXPECT_EQ(widestSeen, 1) << "the rate";
+        EXPECT_EQ(largestSeen, 1) << "the largest amount a row can hold";
     }
 }
 
