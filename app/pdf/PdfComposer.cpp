@@ -2,9 +2,11 @@
 
 #include "ComposeError.h"
 #include "PageLayout.h"
+#include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
 #include "TaxTexts.h"
+#include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
 #include "core/TaxBreakdown.h"
@@ -379,6 +381,17 @@ private:
         }
         if (!payment.empty())
             section("PAYMENT", payment);
+        if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
+            if (!payment.empty())
+                y += 14;
+            const Block transfer =
+                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                             [this](const TextStyle &style, std::string_view value, double width) {
+                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
+                             });
+            block.draw(transfer, 0, y);
+            y += transfer.height;
+        }
         const double notesHeight = y - top;
 
         const TaxBreakdown breakdown = taxBreakdown(m_doc);

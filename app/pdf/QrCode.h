@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fennick {
+
+// A rectangle on a grid, in whole modules.
+struct GridRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+
+    friend bool operator==(const GridRect &, const GridRect &) = default;
+};
+
+// A QR code symbol: the module grid that libqrencode makes of some bytes,
+// without its quiet zone.
+class QrCode
+{
+public:
+    // Encodes the bytes in byte mode with error correction level M, in the
+    // smallest version they fit. Throws ComposeError when they do not fit.
+    static QrCode encode(std::string_view bytes);
+
+    int size() const { return m_size; } // modules per side
+    int version() const { return m_version; }
+    bool dark(int x, int y) const { return m_dark[std::size_t(y) * std::size_t(m_size) + std::size_t(x)]; }
+
+    // The dark modules as few rectangles as a simple sweep finds: runs along
+    // each row, stacked with identical runs of the rows below. They cover
+    // every dark module exactly once.
+    std::vector<GridRect> darkRectangles() const;
+
+private:
+    int m_size = 0;
+    int m_version = 0;
+    std::vector<bool> m_dark;
+};
+
+} // namespace fennick
