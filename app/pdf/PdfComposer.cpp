@@ -1,11 +1,13 @@
 #include "PdfComposer.h"
 
+#include "CiiWriter.h"
 #include "ComposeError.h"
 #include "PageLayout.h"
 #include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
 #include "TaxTexts.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
@@ -496,6 +498,10 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
+    if (isEInvoice(document)) {
+        const PdfArchive archive{writeCii(document)};
+        return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info, &archive);
+    }
     return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info);
 }
 
