@@ -2,7 +2,7 @@
 
 #include "core/IsoDate.h"
 #include "core/Money.h"
-#include "shell/FileDialogRun.h"
+#include "kit/FileDialogRun.h"
 
 #include <QCalendarWidget>
 #include <QDialog>

@@ -6,7 +6,7 @@
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>

@@ -3,11 +3,11 @@
 #include "Eventually.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "shell/TopBar.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -1,6 +1,6 @@
 #include "Eventually.h"
 #include "TestHttpServer.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "shell/UpdateButton.h"
 #include "shell/UpdateChecker.h"
 #include "shell/UrlOpener.h"
