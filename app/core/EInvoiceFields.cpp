@@ -76,8 +76,8 @@ void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
     doc.buyerReference = storedText(document, "buyerReference", maxBuyerReferenceLength);
     doc.zeroRateCategory = ZeroRateCategory::zeroRated;
     const std::string category = storedText(document, "zeroRateCategory", 20);
-    for (ZeroRateCategory c : {ZeroRateCategory::exempt, ZeroRateCategory::reverseCharge,
-                               ZeroRateCategory::intraCommunity}) {
+    for (ZeroRateCategory c :
+         {ZeroRateCategory::exempt, ZeroRateCategory::reverseCharge, ZeroRateCategory::intraCommunity}) {
         if (category == zeroRateCategoryText(c))
             doc.zeroRateCategory = c;
     }

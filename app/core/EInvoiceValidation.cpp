@@ -24,10 +24,9 @@ bool hasZeroRatedRows(const InvoiceDocument &doc)
 std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc)
 {
     const bool zeroRows = hasZeroRatedRows(doc);
-    const bool onlyExempt =
-        zeroRows && doc.zeroRateCategory == ZeroRateCategory::exempt &&
-        std::all_of(doc.items.begin(), doc.items.end(),
-                    [&](const LineItem &item) { return rowTaxRate(item, doc.taxRate) == 0; });
+    const bool onlyExempt = zeroRows && doc.zeroRateCategory == ZeroRateCategory::exempt &&
+                            std::all_of(doc.items.begin(), doc.items.end(),
+                                        [&](const LineItem &item) { return rowTaxRate(item, doc.taxRate) == 0; });
     const bool needsBuyerVatId = zeroRows && (doc.zeroRateCategory == ZeroRateCategory::reverseCharge ||
                                               doc.zeroRateCategory == ZeroRateCategory::intraCommunity);
 

@@ -11,19 +11,19 @@ namespace fennick {
 namespace {
 // Names people type, lower case, and their codes.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 30> names{{
-    {"h", "HUR"},      {"hr", "HUR"},    {"hrs", "HUR"},     {"hour", "HUR"},  {"hours", "HUR"}, {"day", "DAY"},
-    {"days", "DAY"},   {"d", "DAY"},     {"pcs", "H87"},     {"pc", "H87"},    {"piece", "H87"}, {"pieces", "H87"},
-    {"min", "MIN"},    {"week", "WEE"},  {"weeks", "WEE"},   {"wk", "WEE"},    {"month", "MON"}, {"months", "MON"},
-    {"year", "ANN"},   {"years", "ANN"}, {"kg", "KGM"},      {"g", "GRM"},     {"t", "TNE"},     {"m", "MTR"},
-    {"km", "KMT"},     {"m2", "MTK"},    {"m\u00b2", "MTK"}, {"m3", "MTQ"},    {"l", "LTR"},     {"kwh", "KWH"},
+    {"h", "HUR"},    {"hr", "HUR"},    {"hrs", "HUR"},     {"hour", "HUR"}, {"hours", "HUR"}, {"day", "DAY"},
+    {"days", "DAY"}, {"d", "DAY"},     {"pcs", "H87"},     {"pc", "H87"},   {"piece", "H87"}, {"pieces", "H87"},
+    {"min", "MIN"},  {"week", "WEE"},  {"weeks", "WEE"},   {"wk", "WEE"},   {"month", "MON"}, {"months", "MON"},
+    {"year", "ANN"}, {"years", "ANN"}, {"kg", "KGM"},      {"g", "GRM"},    {"t", "TNE"},     {"m", "MTR"},
+    {"km", "KMT"},   {"m2", "MTK"},    {"m\u00b2", "MTK"}, {"m3", "MTQ"},   {"l", "LTR"},     {"kwh", "KWH"},
 }};
 
 bool isTypedCode(std::string_view unit)
 {
     if (unit.size() < 2 || unit.size() > 3)
         return false;
-    const bool allowed = std::all_of(unit.begin(), unit.end(),
-                                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    const bool allowed =
+        std::all_of(unit.begin(), unit.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
     return allowed && std::any_of(unit.begin(), unit.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 } // namespace

@@ -33,8 +33,8 @@ const xmlChar *x(const char *text)
 std::string amountText(double amount)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, roundCents(amount) + 0.0,
-                                      std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, roundCents(amount) + 0.0, std::chars_format::fixed, 2);
     return std::string(buffer, result.ptr);
 }
 
@@ -128,7 +128,10 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    void start(const char *prefix, const char *name) { check(xmlTextWriterStartElementNS(m_writer, x(prefix), x(name), nullptr)); }
+    void start(const char *prefix, const char *name)
+    {
+        check(xmlTextWriterStartElementNS(m_writer, x(prefix), x(name), nullptr));
+    }
     void end() { check(xmlTextWriterEndElement(m_writer)); }
     void attribute(const char *name, const std::string &value)
     {
@@ -225,7 +228,7 @@ public:
     }
 
 private:
-    static std::string text(std::string_view value) { return xmlSafe(trimmed(value)); }
+    static std::string text(std::string_view value) { return trimmed(xmlSafe(value)); }
 
     void line(std::size_t number, const LineItem &item)
     {
@@ -288,8 +291,8 @@ private:
     }
 
     void party(const char *name, const std::string &partyName, const std::string &address, const std::string &postcode,
-               const std::string &city, const std::string &country, const std::string &email,
-               const std::string &vatId, const std::string &taxNumber)
+               const std::string &city, const std::string &country, const std::string &email, const std::string &vatId,
+               const std::string &taxNumber)
     {
         w.start("ram", name);
         w.element("Name", text(partyName));
@@ -326,9 +329,8 @@ private:
         w.start("ram", "ApplicableHeaderTradeAgreement");
         if (!isBlank(m_doc.buyerReference))
             w.element("BuyerReference", text(m_doc.buyerReference));
-        party("SellerTradeParty", m_doc.businessName, m_doc.businessAddress, m_doc.businessPostcode,
-              m_doc.businessCity, m_doc.businessCountry, m_doc.businessEmail, m_doc.businessVatId,
-              m_doc.businessTaxId);
+        party("SellerTradeParty", m_doc.businessName, m_doc.businessAddress, m_doc.businessPostcode, m_doc.businessCity,
+              m_doc.businessCountry, m_doc.businessEmail, m_doc.businessVatId, m_doc.businessTaxId);
         party("BuyerTradeParty", m_doc.clientName, m_doc.clientAddress, m_doc.clientPostcode, m_doc.clientCity,
               m_doc.clientCountry, m_doc.clientEmail, m_doc.clientVatId, {});
         if (!isBlank(m_doc.reference)) {

@@ -42,7 +42,10 @@ public:
     void pi(const char *target, const char *content) { check(xmlTextWriterWritePI(m_writer, x(target), x(content))); }
     void start(const char *name) { check(xmlTextWriterStartElement(m_writer, x(name))); }
     void end() { check(xmlTextWriterEndElement(m_writer)); }
-    void attribute(const char *name, const char *value) { check(xmlTextWriterWriteAttribute(m_writer, x(name), x(value))); }
+    void attribute(const char *name, const char *value)
+    {
+        check(xmlTextWriterWriteAttribute(m_writer, x(name), x(value)));
+    }
     void text(const std::string &value) { check(xmlTextWriterWriteString(m_writer, x(xmlSafe(value).c_str()))); }
     void element(const char *name, const std::string &value)
     {
@@ -98,8 +101,8 @@ std::string xmpDate(const std::string &pdfDate)
     if (pdfDate.size() < 16 || pdfDate.compare(0, 2, "D:") != 0)
         return {};
     const std::string d = pdfDate.substr(2);
-    return d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2) + 'T' + d.substr(8, 2) + ':' +
-           d.substr(10, 2) + ':' + d.substr(12, 2) + 'Z';
+    return d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2) + 'T' + d.substr(8, 2) + ':' + d.substr(10, 2) +
+           ':' + d.substr(12, 2) + 'Z';
 }
 
 std::string xmpMetadata(const PdfInfo &info)
