@@ -6,11 +6,11 @@
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace fennick {
 
@@ -20,13 +20,13 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-QWidget *column()
+QVBoxLayout *column(QWidget *&box)
 {
-    auto *box = new QWidget;
+    box = new QWidget;
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    return box;
+    return layout;
 }
 } // namespace
 
@@ -36,9 +36,9 @@ QWidget *EInvoiceInputs::eInvoiceSwitch()
     box->setObjectName(QStringLiteral("eInvoiceSwitch"));
     box->setChecked(m_workspace.document().eInvoice);
     box->setAccessibleName(box->text());
-    QObject::connect(box, &QCheckBox::toggled, box, [this](bool on) {
-        m_workspace.document().eInvoice = on;
-        m_workspace.markStructureChanged(); // shows or hides the e-invoice fields
+    QObject::connect(box, &QCheckBox::toggled, box, [workspace = &m_workspace](bool on) {
+        workspace->document().eInvoice = on;
+        workspace->markStructureChanged(); // shows or hides the e-invoice fields
     });
     return box;
 }
@@ -61,19 +61,20 @@ QWidget *EInvoiceInputs::partyFields(bool client)
     const auto field = [&](const QString &label, const QString &hint, std::string InvoiceDocument::*member,
                            std::size_t maxLength, const QString &name, bool capitals) {
         auto *input = new FormTextField(label, hint, q(doc.*member), int(maxLength), 1, FormTextField::Keyboard::text,
-                                        [this, member, capitals](const QString &text) {
-                                            m_workspace.document().*member =
+                                        [workspace = &m_workspace, member, capitals](const QString &text) {
+                                            workspace->document().*member =
                                                 (capitals ? text.toUpper() : text).toStdString();
-                                            m_workspace.markEdited();
+                                            workspace->markEdited();
                                         });
         input->setObjectName(prefix + name);
         return input;
     };
-    QWidget *box = column();
+    QWidget *box = nullptr;
+    QVBoxLayout *layout = column(box);
     auto *address = new QHBoxLayout;
     address->setSpacing(12);
-    address->addWidget(field(t.tr("Postcode"), QString(), client ? &InvoiceDocument::clientPostcode
-                                                                 : &InvoiceDocument::businessPostcode,
+    address->addWidget(field(t.tr("Postcode"), QString(),
+                             client ? &InvoiceDocument::clientPostcode : &InvoiceDocument::businessPostcode,
                              maxPostcodeLength, QStringLiteral("Postcode"), false),
                        1);
     address->addWidget(field(t.tr("City"), QString(),
@@ -84,14 +85,13 @@ QWidget *EInvoiceInputs::partyFields(bool client)
                              client ? &InvoiceDocument::clientCountry : &InvoiceDocument::businessCountry,
                              maxCountryLength, QStringLiteral("Country"), true),
                        1);
-    box->layout()->addItem(address);
-    box->layout()->addWidget(field(client ? t.tr("Client VAT ID") : t.tr("VAT ID"), QStringLiteral("DE123456789"),
-                                   client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId,
-                                   maxVatIdLength, QStringLiteral("VatId"), false));
+    layout->addLayout(address);
+    layout->addWidget(field(client ? t.tr("Client VAT ID") : t.tr("VAT ID"), QStringLiteral("DE123456789"),
+                            client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId, maxVatIdLength,
+                            QStringLiteral("VatId"), false));
     if (client)
-        box->layout()->addWidget(field(t.tr("Buyer reference (optional)"), QString(),
-                                       &InvoiceDocument::buyerReference, maxBuyerReferenceLength,
-                                       QStringLiteral("BuyerReference"), false));
+        layout->addWidget(field(t.tr("Buyer reference (optional)"), QString(), &InvoiceDocument::buyerReference,
+                                maxBuyerReferenceLength, QStringLiteral("BuyerReference"), false));
     return box;
 }
 
@@ -99,30 +99,31 @@ QWidget *EInvoiceInputs::taxCategoryFields()
 {
     Translator &t = m_translator;
     const InvoiceDocument &doc = m_workspace.document();
-    QWidget *box = column();
+    QWidget *box = nullptr;
+    QVBoxLayout *layout = column(box);
     auto *label = new QLabel(t.tr("Rows at 0 % tax are"));
     label->setProperty("muted", true);
-    box->layout()->addWidget(label);
+    layout->addWidget(label);
     auto *category = new QComboBox;
     category->setObjectName(QStringLiteral("zeroRateCategory"));
     category->addItems({t.tr("Zero-rated"), t.tr("Exempt"), t.tr("Reverse charge"), t.tr("Intra-community supply")});
     category->setCurrentIndex(int(doc.zeroRateCategory));
     category->setAccessibleName(label->text());
     label->setBuddy(category);
-    QObject::connect(category, &QComboBox::activated, category, [this](int index) {
-        m_workspace.document().zeroRateCategory = ZeroRateCategory(std::clamp(index, 0, 3));
-        m_workspace.markStructureChanged(); // the reason is asked for only when exempt
+    QObject::connect(category, &QComboBox::activated, category, [workspace = &m_workspace](int index) {
+        workspace->document().zeroRateCategory = ZeroRateCategory(std::clamp(index, 0, 3));
+        workspace->markStructureChanged(); // the reason is asked for only when exempt
     });
-    box->layout()->addWidget(category);
+    layout->addWidget(category);
     if (doc.zeroRateCategory == ZeroRateCategory::exempt) {
         auto *reason = new FormTextField(t.tr("Reason for the exemption"), QString(), q(doc.exemptionReason),
                                          int(maxExemptionReasonLength), 1, FormTextField::Keyboard::text,
-                                         [this](const QString &text) {
-                                             m_workspace.document().exemptionReason = text.toStdString();
-                                             m_workspace.markEdited();
+                                         [workspace = &m_workspace](const QString &text) {
+                                             workspace->document().exemptionReason = text.toStdString();
+                                             workspace->markEdited();
                                          });
         reason->setObjectName(QStringLiteral("fieldExemptionReason"));
-        box->layout()->addWidget(reason);
+        layout->addWidget(reason);
     }
     return box;
 }

@@ -13,7 +13,8 @@ class Workspace;
 // section (invoices only), each party's country, postcode, city and VAT
 // identifier (and the buyer reference), and the tax category of the rows at
 // 0 %. Like every input of the form they take their value from the document
-// when they are made and then only write into it.
+// when they are made and then only write into it. The inputs hold on to the
+// workspace, not to this builder, which may be a temporary.
 class EInvoiceInputs
 {
 public:

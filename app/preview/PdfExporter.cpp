@@ -93,8 +93,7 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     QByteArray xml;
     if (offerXml)
         xml = QByteArray::fromStdString(writeCii(normalisedCopy(m_workspace.document(), m_workspace.clock())));
-    auto choosing =
-        m_dialog->chooseExportFile(QString::fromStdString(pdfFileName(m_workspace.document())), offerXml);
+    auto choosing = m_dialog->chooseExportFile(QString::fromStdString(pdfFileName(m_workspace.document())), offerXml);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;

@@ -6,6 +6,7 @@
 #include "core/FixedClock.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
+#include "editor/SegmentedChoice.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -14,6 +15,8 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -335,16 +338,17 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible())
             order << (next->objectName().isEmpty() ? next->parentWidget()->objectName() : next->objectName());
     }
-    EXPECT_EQ(order, (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"),
-                                  QStringLiteral("itemDiscount"), QStringLiteral("itemTax"),
-                                  QStringLiteral("itemDescription")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"), QStringLiteral("itemDiscount"),
+                           QStringLiteral("itemTax"), QStringLiteral("itemDescription")}));
 
     typeInto(field(0, "itemUnit"), QStringLiteral(" h "));
     typeInto(field(0, "itemDiscount"), QStringLiteral("10"));
     EXPECT_EQ(workspace.document().items[0].unit, "h");
     EXPECT_EQ(workspace.document().items[0].discountRate, 10);
     EXPECT_EQ(row(0)->findChild<QLabel *>(QStringLiteral("itemAmount"))->text(), QStringLiteral("$648.00"));
-    EXPECT_EQ(totalsLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Tax"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Tax"), QStringLiteral("Total")}));
 
     row(1)->findChild<QToolButton *>(QStringLiteral("itemMore"))->click();
     settle();
@@ -376,11 +380,48 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
     QTest::keyClick(field(1, "itemTax"), Qt::Key_Backspace);
     settle();
     EXPECT_EQ(workspace.document().items[1].taxRate, std::nullopt);
-    EXPECT_EQ(totalsLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT"), QStringLiteral("Total")}));
 
     // What was typed is what the draft stores.
     QTRY_VERIFY_WITH_TIMEOUT(workspace.status() == QStringLiteral("Draft saved on this device"), 5000);
     const auto stored = normalisedCopy(workspace.document(), clock);
     EXPECT_EQ(stored.taxLabel, "VAT");
     EXPECT_EQ(stored.items[0].unit, "h");
+}
+
+TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
+{
+    const auto field = [&](const char *name) { return form->findChild<FormTextField *>(QString::fromLatin1(name)); };
+    auto *toggle = form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text().toStdString(), "E-invoice (Factur-X / ZUGFeRD)");
+    EXPECT_FALSE(field("fieldBusinessCountry"));
+    toggle->click();
+    settle();
+    EXPECT_TRUE(workspace.document().eInvoice);
+    ASSERT_TRUE(field("fieldBusinessCountry"));
+    ASSERT_TRUE(field("fieldClientBuyerReference"));
+    QTest::keyClicks(field("fieldBusinessCountry")->input(), QStringLiteral("de"));
+    QTest::keyClicks(field("fieldClientVatId")->input(), QStringLiteral("FR12345678901"));
+    settle();
+    EXPECT_EQ(workspace.document().businessCountry, "DE");
+    EXPECT_EQ(workspace.document().clientVatId, "FR12345678901");
+
+    // The reason is asked for once the 0 % rows are exempt.
+    auto *category = form->findChild<QComboBox *>(QStringLiteral("zeroRateCategory"));
+    ASSERT_TRUE(category);
+    EXPECT_FALSE(field("fieldExemptionReason"));
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(workspace.document().zeroRateCategory, ZeroRateCategory::exempt);
+    ASSERT_TRUE(field("fieldExemptionReason"));
+
+    // An estimate is never an e-invoice: no switch, no fields.
+    form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
+    settle();
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch")));
+    EXPECT_FALSE(field("fieldBusinessCountry"));
+    EXPECT_TRUE(workspace.document().eInvoice); // kept for when it is an invoice again
 }
