@@ -3,7 +3,10 @@
 // paragraph new). Also the peak memory of a fennick-render process.
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/SrgbProfile.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -59,6 +62,38 @@ void composeAfterEdit(benchmark::State &state)
     }
 }
 
+// The sample as an e-invoice: the same page plus the CII XML, the XMP, the
+// output intent and the embedded file. The sRGB profile is compressed once
+// per run; composeSrgbProfile measures that once-only cost.
+void composeEInvoiceCold(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    doc.businessCountry = "US";
+    doc.businessVatId = "US842190042";
+    doc.clientCountry = "US";
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
+void compressSrgbProfile(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deflateBytes(srgbProfile(), 9));
+}
+
+void writeCiiXml(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeCii(doc));
+}
+
 // Peak resident memory of one fennick-render run on the many-row document.
 void renderProcessPeakMemory(benchmark::State &state)
 {
@@ -83,6 +118,9 @@ void renderProcessPeakMemory(benchmark::State &state)
 
 BENCHMARK(composeCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeEInvoiceCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
