@@ -1,6 +1,7 @@
 #include "EInvoiceFields.h"
 
 #include "TaxFieldsJson.h"
+#include "UnicodeText.h"
 
 #include <algorithm>
 
@@ -37,6 +38,24 @@ std::string_view zeroRateCategoryText(ZeroRateCategory category)
         break;
     }
     return "zeroRated";
+}
+
+std::string postalAddress(const InvoiceDocument &doc, bool client)
+{
+    std::string address = client ? doc.clientAddress : doc.businessAddress;
+    const std::string place = trimmed(trimmed(client ? doc.clientPostcode : doc.businessPostcode) + ' ' +
+                                      trimmed(client ? doc.clientCity : doc.businessCity));
+    const std::string &country = client ? doc.clientCountry : doc.businessCountry;
+    const bool abroad = !country.empty() && !doc.businessCountry.empty() && !doc.clientCountry.empty() &&
+                        doc.businessCountry != doc.clientCountry;
+    for (const std::string &line : {place, abroad ? country : std::string()}) {
+        if (line.empty())
+            continue;
+        if (!isBlank(address))
+            address = std::string(trimmed(address)) + '\n';
+        address += line;
+    }
+    return address;
 }
 
 void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)

@@ -27,6 +27,11 @@ inline bool isEInvoice(const InvoiceDocument &doc)
 // "zeroRated", "exempt", "reverseCharge", "intraCommunity".
 std::string_view zeroRateCategoryText(ZeroRateCategory category);
 
+// The address as the page prints it: the typed lines, then "postcode city"
+// when either is given, then the country code when the two parties are in
+// different countries. Without those fields, the typed lines alone.
+std::string postalAddress(const InvoiceDocument &doc, bool client);
+
 void writeEInvoiceFields(Json &document, const InvoiceDocument &doc);
 // Reads the keys leniently: texts trimmed and capped (country codes in
 // capitals), the switch only from a JSON true, an unknown category as

@@ -163,8 +163,9 @@ private:
         const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
                                   orPlaceholder(m_doc.businessName, "Your business"), columnWidth);
         stack(block, name, x, y, columnWidth, 4);
+        const std::string postal = postalAddress(m_doc, false);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
-                                     orPlaceholder(m_doc.businessAddress, "Business address"), columnWidth);
+                                     orPlaceholder(postal, "Business address"), columnWidth);
         stack(block, address, x, y, columnWidth, 3);
         const std::string_view email = trimmedView(m_doc.businessEmail);
         const std::string_view phone = trimmedView(m_doc.businessPhone);
@@ -230,8 +231,9 @@ private:
         const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
                                   orPlaceholder(m_doc.clientName, "Client name"), clientWidth);
         stack(content, name, 0, y, clientWidth, 4);
+        const std::string postal = postalAddress(m_doc, true);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
-                                     orPlaceholder(m_doc.clientAddress, "Client address"), clientWidth);
+                                     orPlaceholder(postal, "Client address"), clientWidth);
         stack(content, address, 0, y, clientWidth, 3);
         const std::string_view email = trimmedView(m_doc.clientEmail);
         if (!email.empty()) {

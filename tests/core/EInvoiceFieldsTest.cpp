@@ -160,3 +160,22 @@ TEST(EInvoiceFields, RowsCountInWholeCentsOnlyInAnEInvoice)
     d.eInvoice = false;
     EXPECT_EQ(computeTotals(d).subtotal, 0.02);
 }
+
+TEST(EInvoiceFields, PageAddressAddsPostcodeCityAndACountryAbroad)
+{
+    InvoiceDocument d;
+    d.businessAddress = "Kastanienallee 12\n";
+    d.clientAddress = "12 rue de la Paix";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n"); // nothing new: as typed
+    d.businessPostcode = "10435";
+    d.businessCity = "Berlin";
+    d.businessCountry = "DE";
+    d.clientCity = "Paris";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n10435 Berlin");
+    d.clientCountry = "FR";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n10435 Berlin\nDE");
+    EXPECT_EQ(postalAddress(d, true), "12 rue de la Paix\nParis\nFR");
+    d.clientAddress.clear();
+    d.clientCountry = "DE";
+    EXPECT_EQ(postalAddress(d, true), "Paris");
+}
