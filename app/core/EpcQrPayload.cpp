@@ -11,33 +11,30 @@
 namespace fennick {
 
 namespace {
-// The code points of a field, with control characters and line separators
-// as blanks and bytes that are not UTF-8 as U+FFFD, trimmed.
-std::vector<std::string> characters(std::string_view text)
+// The first `limit` code points of a field after its leading blanks, with
+// control characters and line separators as blanks and bytes that are not
+// UTF-8 as U+FFFD. Reads no further than it needs: a field may be megabytes.
+std::vector<std::string> characters(std::string_view text, std::size_t limit)
 {
     std::vector<std::string> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = 0;
-        const std::size_t length = decodeUtf8(text, pos, c);
+    for (std::size_t pos = 0; pos < text.size() && out.size() < limit;) {
+        char32_t c = 0xFFFD;
+        std::size_t length = decodeUtf8(text, pos, c);
+        std::string character;
         if (length == 0) {
-            out.emplace_back("\uFFFD");
-            ++pos;
-            continue;
+            length = 1;
+            character = "\uFFFD";
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+            c = ' ';
+            character = " ";
+        } else {
+            character = std::string(text.substr(pos, length));
         }
-        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
-        out.emplace_back(control ? std::string(" ") : std::string(text.substr(pos, length)));
         pos += length;
+        if (out.empty() && isTrimmedSpace(c))
+            continue;
+        out.push_back(std::move(character));
     }
-    const auto blank = [](const std::string &ch) {
-        char32_t c = 0;
-        return decodeUtf8(ch, 0, c) == ch.size() && isTrimmedSpace(c);
-    };
-    while (!out.empty() && blank(out.back()))
-        out.pop_back();
-    std::size_t lead = 0;
-    while (lead < out.size() && blank(out[lead]))
-        ++lead;
-    out.erase(out.begin(), out.begin() + std::ptrdiff_t(lead));
     return out;
 }
 
@@ -53,10 +50,10 @@ std::string cut(const std::vector<std::string> &chars, std::size_t count)
 
 std::string EpcQrPayload::build(const PaymentDetails &details, double amount)
 {
-    const std::vector<std::string> name = characters(details.payee);
-    const std::vector<std::string> remittance = characters(details.reference);
-    std::size_t nameCount = std::min(name.size(), maxNameCharacters);
-    std::size_t remittanceCount = std::min(remittance.size(), maxRemittanceCharacters);
+    const std::vector<std::string> name = characters(details.payee, maxNameCharacters);
+    const std::vector<std::string> remittance = characters(details.reference, maxRemittanceCharacters);
+    std::size_t nameCount = name.size();
+    std::size_t remittanceCount = remittance.size();
     const std::string head = "BCD\n002\n1\nSCT\n" + details.bic + "\n";
     const std::string middle = "\n" + details.iban + "\nEUR" + fixedHalfUp(amount, 2) + "\n\n\n";
     while (true) {
@@ -74,7 +71,7 @@ std::optional<std::string> EpcQrPayload::forDocument(const InvoiceDocument &doc)
     const std::optional<PaymentDetails> details = paymentDetailsOf(doc);
     if (!details || !Iban::isValid(details->iban) || (!details->bic.empty() && !Bic::isValid(details->bic)))
         return std::nullopt;
-    if (characters(details->payee).empty())
+    if (characters(details->payee, 1).empty())
         return std::nullopt;
     const double total = computeTotals(doc).total;
     if (!(total >= minAmount && total <= maxAmount))

@@ -167,12 +167,16 @@ void LineItemRow::refreshAmount()
     const QString text = QString::fromStdString(formatMoney(doc.currency, rowAmount(item)));
     m_amount->setText(text);
     m_amount->setAccessibleName(text);
-    // A row that takes the document's rate shows the rate as it changes.
-    const QString documentRate = QString::fromStdString(numberFieldText(doc.taxRate));
-    auto *tax = qobject_cast<QLineEdit *>(m_tax->input());
-    tax->setPlaceholderText(documentRate);
-    if (!item.taxRate && !tax->hasFocus() && tax->text() != documentRate)
-        tax->setText(documentRate);
+    // A row that takes the document's rate shows the rate as it changes;
+    // emptied, its input shows the rate as the hint.
+    if (doc.taxRate != m_shownDocumentRate) {
+        m_shownDocumentRate = doc.taxRate;
+        const QString documentRate = QString::fromStdString(numberFieldText(doc.taxRate));
+        auto *tax = qobject_cast<QLineEdit *>(m_tax->input());
+        tax->setPlaceholderText(documentRate);
+        if (!item.taxRate && !tax->hasFocus())
+            tax->setText(documentRate);
+    }
     if (extrasInUse() && !m_more->isChecked())
         m_more->setChecked(true);
 }

@@ -35,6 +35,7 @@ private:
     QToolButton *m_more = nullptr;
     QWidget *m_extras = nullptr;
     FormTextField *m_tax = nullptr;
+    double m_shownDocumentRate = -1; // the document rate the tax input last showed
 };
 
 } // namespace fennick

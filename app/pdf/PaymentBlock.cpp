@@ -57,7 +57,7 @@ Block paymentBlock(const PaymentDetails &details, const std::optional<std::strin
 
     if (qrPayload) {
         y += 8;
-        const Block code = qrCodeBlock(QrCode::encode(*qrPayload), minQrSide);
+        const Block code = qrCodeBlock(*QrCode::cached(*qrPayload), minQrSide);
         block.draw(code, 0, y);
         y += code.height;
         const TextBox caption =

@@ -40,11 +40,20 @@ class InvoiceLayout
 public:
     InvoiceLayout(const InvoiceDocument &doc, const FontSet &fonts)
         : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc)),
-          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc))
+          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
         m_logo = PdfImage::fromLogo(doc.logo);
+        // A handful of rates serve fifty rows: lay each one's cell out once.
+        if (m_taxColumn) {
+            for (const LineItem &item : doc.items) {
+                const double rate = rowTaxRate(item, doc.taxRate);
+                if (!taxCell(rate))
+                    m_taxCells.emplace_back(
+                        rate, text(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4, taxCellText(rate), cellWidth(3)));
+            }
+        }
     }
 
     std::vector<Page> layOut()
@@ -298,7 +307,7 @@ private:
                    RgbColor ruleColor, const std::optional<TextBox> &note = std::nullopt) const
     {
         const double padX = minimal() ? 0 : 8;
-        const auto cols = columns();
+        const std::vector<Column> &cols = m_columns;
         double cellHeight = 0;
         for (const TextBox &cell : cells)
             cellHeight = std::max(cellHeight, cell.height);
@@ -320,7 +329,16 @@ private:
         return block;
     }
 
-    double cellWidth(std::size_t column) const { return columns()[column].width - (minimal() ? 0 : 16); }
+    const TextBox *taxCell(double rate) const
+    {
+        for (const auto &[cellRate, box] : m_taxCells) {
+            if (cellRate == rate)
+                return &box;
+        }
+        return nullptr;
+    }
+
+    double cellWidth(std::size_t column) const { return m_columns[column].width - (minimal() ? 0 : 16); }
 
     Block tableHeader() const
     {
@@ -341,7 +359,7 @@ private:
 
     Block itemRow(const LineItem &item) const
     {
-        const RgbColor ink = rgb(0x223A43);
+        const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
         const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
         std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
@@ -349,8 +367,7 @@ private:
             text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
         };
         if (m_taxColumn)
-            cells.push_back(text(FontWeight::regular, 8.5, ink, 0, 1.4, taxCellText(rowTaxRate(item, m_doc.taxRate)),
-                                 cellWidth(3)));
+            cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
         cells.push_back(
             text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)), cellWidth(last)));
@@ -452,6 +469,8 @@ private:
     bool m_estimate;
     bool m_taxColumn; // rows are taxed at different rates
     bool m_units;     // some row has a unit
+    std::vector<Column> m_columns;
+    std::vector<std::pair<double, TextBox>> m_taxCells;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const PdfImage> m_logo;
@@ -461,7 +480,11 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[32];
     std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
     return text;
@@ -472,6 +495,7 @@ void clearCompositionCaches()
 {
     FontFace::clearCaches();
     PdfImage::clearCache();
+    QrCode::clearCache();
 }
 
 std::string percentText(double rate)

@@ -1,6 +1,7 @@
 #include "QrCode.h"
 
 #include "ComposeError.h"
+#include "LruCache.h"
 
 #include <map>
 #include <memory>
@@ -22,10 +23,25 @@ QrCode QrCode::encode(std::string_view bytes)
     code.m_dark.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         code.m_dark[i] = (symbol->data[i] & 1) != 0; // the other bits describe the module's role
+    code.m_rects = code.sweep();
     return code;
 }
 
-std::vector<GridRect> QrCode::darkRectangles() const
+namespace {
+LruCache<std::string, QrCode> codeCache(8);
+}
+
+std::shared_ptr<const QrCode> QrCode::cached(const std::string &bytes)
+{
+    return codeCache.get(bytes, [&] { return std::make_shared<const QrCode>(encode(bytes)); });
+}
+
+void QrCode::clearCache()
+{
+    codeCache.clear();
+}
+
+std::vector<GridRect> QrCode::sweep() const
 {
     std::vector<GridRect> done;
     // Rectangles still growing downwards, by the run (x, width) they continue.
