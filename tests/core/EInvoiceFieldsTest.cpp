@@ -3,6 +3,7 @@
 #include "core/DocumentJson.h"
 #include "core/EInvoiceValidation.h"
 #include "core/Money.h"
+#include "core/Numbering.h"
 #include "core/SampleDocument.h"
 #include "core/UnitCode.h"
 #include "core/Validation.h"
@@ -178,4 +179,21 @@ TEST(EInvoiceFields, PageAddressAddsPostcodeCityAndACountryAbroad)
     d.clientAddress.clear();
     d.clientCountry = "DE";
     EXPECT_EQ(postalAddress(d, true), "Paris");
+}
+
+TEST(EInvoiceFields, TheNextDocumentKeepsTheSendersEInvoiceData)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument d = eInvoice(clock);
+    d.businessCity = "Berlin";
+    d.clientVatId = "FR12345678901";
+    d.buyerReference = "R-1";
+    const InvoiceDocument next = nextDocumentFrom(d, clock);
+    EXPECT_TRUE(next.eInvoice);
+    EXPECT_EQ(next.businessCountry, "DE");
+    EXPECT_EQ(next.businessCity, "Berlin");
+    EXPECT_EQ(next.businessVatId, "DE123456789");
+    EXPECT_EQ(next.clientCountry, "");
+    EXPECT_EQ(next.clientVatId, "");
+    EXPECT_EQ(next.buyerReference, "");
 }

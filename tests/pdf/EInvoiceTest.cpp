@@ -449,3 +449,19 @@ TEST(EInvoice, SwitchOffOrAnEstimateGivesTheOrdinaryPdf)
         return compose(normalisedCopy(estimate, pinnedClock()), test::testFonts(), pinnedClock());
     }());
 }
+
+TEST(EInvoice, TheExampleInTheDocsExportsAsAnEInvoice)
+{
+    const std::string example = FENNICK_SOURCE_DIR "/docs/examples/e-invoice.json";
+    const auto pdf = test::writeTempFile("", ".pdf");
+    const auto xml = test::writeTempFile("", ".xml");
+    int status = -1;
+    const std::string output = test::runCommand(
+        "'" FENNICK_RENDER "' '" + example + "' -o '" + pdf.string() + "' --cii '" + xml.string() + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << output;
+    std::ostringstream bytes;
+    bytes << std::ifstream(xml, std::ios::binary).rdbuf();
+    EXPECT_EQ(test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'"), bytes.str());
+    const std::string check = schemaCheck(bytes.str(), &status);
+    EXPECT_EQ(status, 0) << check;
+}
