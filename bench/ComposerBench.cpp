@@ -6,9 +6,13 @@
 #include "core/DocumentJson.h"
 #include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
+#include "pdf/SrgbProfile.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <spawn.h>
@@ -24,13 +28,20 @@ const FontSet &fonts()
     return set;
 }
 
-InvoiceDocument document(int rows)
+// With several rates the rows cycle through 0 %, 7 % and the document's
+// 19 %: a tax column, three totals rows per rate.
+InvoiceDocument document(int rows, bool severalRates = false)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
     if (rows > 3) {
         doc.items.clear();
         for (int i = 1; i <= rows; ++i)
             doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
+    }
+    if (severalRates) {
+        doc.taxRate = 19;
+        for (std::size_t i = 0; i < doc.items.size(); ++i)
+            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
     }
     return normalisedCopy(doc, Clock::system());
 }
@@ -46,7 +57,7 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
 }
 
 // The page in German (de-DE formats) or Arabic (ar-EG formats, right to
-// left) instead of English: the third argument, 1 or 2.
+// left) instead of English: the fourth argument, 1 or 2.
 InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
 {
     if (language == 1) {
@@ -61,10 +72,10 @@ InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
 
 void composeCold(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
-    if (state.range(1))
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
         doc = withPaymentCode(doc);
-    doc = inLanguage(doc, state.range(2));
+    doc = inLanguage(doc, state.range(3));
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -75,10 +86,10 @@ void composeCold(benchmark::State &state)
 
 void composeAfterEdit(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
-    if (state.range(1))
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
         doc = withPaymentCode(doc);
-    doc = inLanguage(doc, state.range(2));
+    doc = inLanguage(doc, state.range(3));
     const std::string client = doc.clientName;
     compose(doc, fonts());
     // Each iteration types one more letter of a name from letters already used.
@@ -93,14 +104,36 @@ void composeAfterEdit(benchmark::State &state)
     }
 }
 
-// Encoding the sample's payment code and merging its modules into rectangles.
-void encodePaymentCode(benchmark::State &state)
+// The sample as an e-invoice: the same page plus the CII XML, the XMP, the
+// output intent and the embedded file. The sRGB profile is compressed once
+// per run; composeSrgbProfile measures that once-only cost.
+void composeEInvoiceCold(benchmark::State &state)
 {
-    const std::string payload = *EpcQrPayload::forDocument(withPaymentCode(document(3)));
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    doc.businessCountry = "US";
+    doc.businessVatId = "US842190042";
+    doc.clientCountry = "US";
     for (auto _ : state) {
-        const QrCode code = QrCode::encode(payload);
-        benchmark::DoNotOptimize(code.darkRectangles());
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(compose(doc, fonts()));
     }
+}
+
+void compressSrgbProfile(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deflateBytes(srgbProfile(), 9));
+}
+
+void writeCiiXml(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeCii(doc));
 }
 
 // The sample with a client name in three scripts outside Public Sans: Arabic
@@ -154,6 +187,16 @@ void composeScriptsAfterEdit(benchmark::State &state)
     }
 }
 
+// Encoding the sample's payment code and merging its modules into rectangles.
+void encodePaymentCode(benchmark::State &state)
+{
+    const std::string payload = *EpcQrPayload::forDocument(withPaymentCode(document(3)));
+    for (auto _ : state) {
+        const QrCode code = QrCode::encode(payload);
+        benchmark::DoNotOptimize(code.darkRectangles());
+    }
+}
+
 // Peak resident memory of one fennick-render run on the many-row document.
 void renderProcessPeakMemory(benchmark::State &state)
 {
@@ -176,30 +219,42 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, 1 for the payment QR code, the page language (0 English, 1 German, 2 Arabic).
+// Arguments: rows, tax rates, 1 for the payment QR code, the page language (0 English, 1 German, 2 Arabic).
 BENCHMARK(composeCold)
-    ->Args({3, 0, 0})
-    ->Args({50, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({3, 0, 1})
-    ->Args({3, 0, 2})
-    ->Args({50, 0, 1})
-    ->Args({50, 0, 2})
+    ->ArgNames({"rows", "rates", "qr", "language"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({3, 1, 0, 2})
+    ->Args({50, 1, 0, 1})
+    ->Args({50, 1, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->Args({3, 0, 0})
-    ->Args({50, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({3, 0, 1})
-    ->Args({3, 0, 2})
-    ->Args({50, 0, 1})
-    ->Args({50, 0, 2})
+    ->ArgNames({"rows", "rates", "qr", "language"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({3, 1, 0, 2})
+    ->Args({50, 1, 0, 1})
+    ->Args({50, 1, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeEInvoiceCold)
+    ->Arg(3)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(composeScriptsCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(composeScriptsAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);

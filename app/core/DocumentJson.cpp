@@ -3,11 +3,13 @@
 #include "Bic.h"
 #include "CurrencyInfo.h"
 #include "DocumentLanguage.h"
+#include "EInvoiceFields.h"
 #include "Iban.h"
 #include "IsoDate.h"
 #include "LocaleFormat.h"
 #include "Logo.h"
 #include "NumberText.h"
+#include "TaxFieldsJson.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -63,8 +65,11 @@ double readNumber(std::string_view typed, double max)
 Json documentToJson(const InvoiceDocument &doc)
 {
     Json items = Json::array();
-    for (const LineItem &item : doc.items)
-        items.push_back(Json{{"description", item.description}, {"qty", item.qty}, {"rate", item.rate}});
+    for (const LineItem &item : doc.items) {
+        Json row{{"description", item.description}, {"qty", item.qty}, {"rate", item.rate}};
+        writeRowTaxFields(row, item, doc.taxRate);
+        items.push_back(std::move(row));
+    }
     // Built key by key: an initializer list of pairs would be taken for an array.
     Json out = Json::object();
     out["documentType"] = kindText(doc.documentType);
@@ -83,6 +88,7 @@ Json documentToJson(const InvoiceDocument &doc)
     out["clientAddress"] = doc.clientAddress;
     out["discountRate"] = doc.discountRate;
     out["taxRate"] = doc.taxRate;
+    writeTaxLabel(out, doc);
     out["notes"] = doc.notes;
     out["paymentInstructions"] = doc.paymentInstructions;
     // Newer keys, written only when set, so documents that do not use them
@@ -99,6 +105,7 @@ Json documentToJson(const InvoiceDocument &doc)
     optional("formatLocale", doc.formatLocale);
     if (doc.pageSize != PageSize::a4)
         out["pageSize"] = pageSizeText(doc.pageSize);
+    writeEInvoiceFields(out, doc);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -141,8 +148,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.formatLocale = LocaleFormat::canonicalTag(trimmed(textOr(object, "formatLocale")));
     const std::string pageSize = trimmed(textOr(object, "pageSize"));
     doc.pageSize = asciiLower(pageSize) == "letter" ? PageSize::letter : PageSize::a4;
+    readEInvoiceFields(object, doc);
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
+    doc.taxLabel = readTaxLabel(member(object, "taxLabel"));
 
     const std::string accent = textOr(object, "accentColor");
     doc.accentColor = isAccentColorText(accent) ? accent : std::string(defaultAccentColor);
@@ -161,9 +170,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
                 break;
             if (!row.is_object())
                 continue;
-            doc.items.push_back(LineItem{trimmed(jsonPlainText(member(row, "description"))),
-                                         readNumber(member(row, "qty"), maxQuantity),
-                                         readNumber(member(row, "rate"), maxRate)});
+            LineItem item{trimmed(jsonPlainText(member(row, "description"))),
+                          readNumber(member(row, "qty"), maxQuantity), readNumber(member(row, "rate"), maxRate)};
+            readRowTaxFields(row, item, doc.taxRate);
+            doc.items.push_back(std::move(item));
         }
     }
     if (doc.items.empty())

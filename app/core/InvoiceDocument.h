@@ -27,6 +27,17 @@ enum class TemplateStyle
     minimal
 };
 
+// How the rows taxed at 0 % are treated in an e-invoice (EN 16931 categories
+// Z, E, AE and K). A breakdown holds one group per category, so one choice
+// covers all 0 % rows of a document.
+enum class ZeroRateCategory
+{
+    zeroRated,
+    exempt,
+    reverseCharge,
+    intraCommunity
+};
+
 std::string_view kindText(DocumentKind kind);
 std::string_view templateText(TemplateStyle style);
 std::string_view pageSizeText(PageSize size);
@@ -43,12 +54,18 @@ inline constexpr double maxQuantity = 999999;
 inline constexpr double maxRate = 1000000000;
 inline constexpr double maxPercent = 100;
 inline constexpr std::size_t maxItems = 50;
+inline constexpr std::string_view defaultTaxLabel = "Tax";
+inline constexpr std::size_t maxUnitLength = 12;     // characters
+inline constexpr std::size_t maxTaxLabelLength = 20; // characters
 
 struct LineItem
 {
     std::string description;
     double qty = 1;
     double rate = 0;
+    std::optional<double> taxRate; // percent; none: the document's tax rate
+    double discountRate = 0;       // percent, taken off this row's amount
+    std::string unit;              // "h", "day", "pcs"; at most maxUnitLength characters
 
     friend bool operator==(const LineItem &, const LineItem &) = default;
 };
@@ -84,11 +101,26 @@ struct InvoiceDocument
     std::string documentLanguage; // one of documentLanguages other than "en", or ""
     std::string formatLocale;     // a canonical tag such as "de-DE", or ""
     PageSize pageSize = PageSize::a4;
+    // The e-invoice switch and what an e-invoice needs beyond the page; the
+    // stored form holds each only when it is set (EInvoiceFields.h).
+    bool eInvoice = false;
+    std::string businessCountry; // ISO 3166-1 alpha-2, "DE"
+    std::string businessPostcode;
+    std::string businessCity;
+    std::string businessVatId;
+    std::string clientCountry;
+    std::string clientPostcode;
+    std::string clientCity;
+    std::string clientVatId;
+    std::string buyerReference; // the routing identifier some public buyers ask for
+    ZeroRateCategory zeroRateCategory = ZeroRateCategory::zeroRated;
+    std::string exemptionReason; // why exempt rows carry no tax
     std::string accentColor{defaultAccentColor};
     TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
     double discountRate = 0;
     double taxRate = 0;
-    std::string logo; // base64 of a PNG or JPEG, or ""
+    std::string taxLabel{defaultTaxLabel}; // "VAT", "GST", "MwSt."
+    std::string logo;                      // base64 of a PNG or JPEG, or ""
     std::vector<LineItem> items{LineItem{}};
 
     friend bool operator==(const InvoiceDocument &, const InvoiceDocument &) = default;

@@ -3,21 +3,13 @@
 #include "CurrencyInfo.h"
 #include "IsoDate.h"
 #include "NumberText.h"
+#include "TaxBreakdown.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace fennick {
-
-namespace {
-double clamped(double x, double max)
-{
-    if (!std::isfinite(x))
-        return 0;
-    return std::clamp(x, 0.0, max);
-}
-} // namespace
 
 double roundCents(double x)
 {
@@ -32,27 +24,9 @@ double roundMinorUnits(double x, int digits)
     return std::floor((x + 2.220446049250313e-16) * scale + 0.5) / scale;
 }
 
-Totals computeTotals(const InvoiceDocument &doc)
-{
-    return computeTotals(doc.items, doc.discountRate, doc.taxRate, CurrencyInfo::minorUnits(doc.currency));
-}
-
 Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits)
 {
-    const auto toUnits = [digits](double x) { return roundMinorUnits(x, digits); };
-    double sum = 0;
-    for (const LineItem &item : items)
-        sum += clamped(item.qty, maxQuantity) * clamped(item.rate, maxRate);
-    Totals totals;
-    totals.subtotal = toUnits(sum);
-    totals.discountRate = clamped(discountRate, maxPercent);
-    totals.taxRate = clamped(taxRate, maxPercent);
-    totals.discount = toUnits(totals.subtotal * totals.discountRate / 100);
-    double taxable = totals.subtotal - totals.discount;
-    taxable = toUnits(taxable <= 0 ? 0 : taxable);
-    totals.tax = toUnits(taxable * totals.taxRate / 100);
-    totals.total = toUnits(taxable + totals.tax);
-    return totals;
+    return taxBreakdown(items, discountRate, taxRate, digits).totals;
 }
 
 std::string currencySymbol(std::string_view code)

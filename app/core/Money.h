@@ -29,10 +29,16 @@ double roundCents(double x);
 // roundMinorUnits(x, 2) is roundCents(x).
 double roundMinorUnits(double x, int digits);
 
+// The totals of rows taxed at their own rates or the document's; with one
+// rate and no row discounts, exactly the single-rate arithmetic. The groups
+// by rate behind them: taxBreakdown (TaxBreakdown.h).
 Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits = 2);
-// In the document's currency: yen totals are whole, dinar totals have three decimals.
+// A document's totals in its currency's minor units (yen totals are whole,
+// dinar totals have three decimals); an e-invoice's rows count in whole
+// cents, as its XML states them (DocumentTotals.cpp).
 Totals computeTotals(const InvoiceDocument &doc);
 
+// Quantity times rate, before the row's own discount.
 inline double lineAmount(const LineItem &item)
 {
     return item.qty * item.rate;

@@ -4,6 +4,7 @@
 #include "CurrencyList.h"
 #include "DateField.h"
 #include "DocumentFormatRow.h"
+#include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
@@ -13,6 +14,7 @@
 #include "TotalsCard.h"
 #include "core/Bic.h"
 #include "core/DocumentJson.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Iban.h"
 #include "core/Money.h"
@@ -132,7 +134,7 @@ void InvoiceForm::refresh()
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
-        m_banner->setMessage(*message);
+        m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     m_busy->setVisible(m_workspace.busy());
     m_export->setEnabled(!m_workspace.busy());
     m_preview->setVisible(!m_wide);
@@ -220,6 +222,8 @@ SectionCard *InvoiceForm::documentSection()
         textField(t.tr("Reference / PO (optional)"), &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));
     card->body()->addWidget(reference);
+    if (!estimate)
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).eInvoiceSwitch());
     return card;
 }
 
@@ -236,6 +240,8 @@ SectionCard *InvoiceForm::fromSection()
         textField(t.tr("Phone"), &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
     card->body()->addWidget(
         textField(t.tr("Address"), &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
+    if (isEInvoice(m_workspace.document()))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).businessFields());
     card->body()->addWidget(
         textField(t.tr("Tax ID (optional)"), &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
@@ -253,6 +259,8 @@ SectionCard *InvoiceForm::clientSection()
         textField(t.tr("Client email"), &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
     card->body()->addWidget(
         textField(t.tr("Client address"), &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
+    if (isEInvoice(m_workspace.document()))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).clientFields());
     return card;
 }
 
@@ -297,9 +305,21 @@ SectionCard *InvoiceForm::ratesSection()
     discount->setObjectName(QStringLiteral("fieldDiscount"));
     auto *tax = percent(t.tr("Tax %"), doc.taxRate, &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
+    // Stored only when it is not the "Tax" every document starts with.
+    auto *label = new FormTextField(
+        t.tr("Tax label"), QStringLiteral("Tax"), doc.taxLabel == defaultTaxLabel ? QString() : q(doc.taxLabel),
+        int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, [this](const QString &text) {
+            const std::string label = trimmed(text.toStdString());
+            m_workspace.document().taxLabel = label.empty() ? std::string(defaultTaxLabel) : label;
+            m_workspace.markEdited();
+        });
+    label->setObjectName(QStringLiteral("fieldTaxLabel"));
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
+    row->addWidget(label, 1);
     card->body()->addLayout(row);
+    if (isEInvoice(doc))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).taxCategoryFields());
     return card;
 }
 

@@ -94,7 +94,9 @@ const std::vector<std::string_view> &DocumentTexts::pageTexts()
                                                      "Payee",
                                                      "IBAN",
                                                      "BIC",
-                                                     "Scan to pay"};
+                                                     "Scan to pay",
+                                                     "TAX",
+                                                     "{label} {rate}% on {amount}"};
     return texts;
 }
 

@@ -181,72 +181,74 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, const Sh
     ShapeKey key{
         m_contentHash,    options.ligatures, options.rightToLeft, options.script, std::string(options.language),
         std::string(text)};
-    return shapeCache.get(key, [&] {
-        auto run = std::make_shared<ShapedRun>();
-        run->text = std::string(text);
-        run->rightToLeft = options.rightToLeft;
-        hb_buffer_t *buffer = hb_buffer_create();
-        hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
-                           static_cast<int>(run->text.size()));
-        hb_buffer_guess_segment_properties(buffer);
-        if (options.script != 0)
-            hb_buffer_set_script(buffer, static_cast<hb_script_t>(options.script));
-        if (!options.language.empty())
-            hb_buffer_set_language(buffer,
-                                   hb_language_from_string(options.language.data(), int(options.language.size())));
-        hb_buffer_set_direction(buffer, options.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_feature_t features[2];
-        unsigned featureCount = 0;
-        if (!options.ligatures) {
-            hb_feature_from_string("liga=0", -1, &features[featureCount++]);
-            hb_feature_from_string("clig=0", -1, &features[featureCount++]);
+    return shapeCache.get(key, [&] { return shapeUncached(text, options); });
+}
+
+std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, const ShapeOptions &options) const
+{
+    auto run = std::make_shared<ShapedRun>();
+    run->text = std::string(text);
+    run->rightToLeft = options.rightToLeft;
+    hb_buffer_t *buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
+                       static_cast<int>(run->text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    if (options.script != 0)
+        hb_buffer_set_script(buffer, static_cast<hb_script_t>(options.script));
+    if (!options.language.empty())
+        hb_buffer_set_language(buffer, hb_language_from_string(options.language.data(), int(options.language.size())));
+    hb_buffer_set_direction(buffer, options.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_feature_t features[2];
+    unsigned featureCount = 0;
+    if (!options.ligatures) {
+        hb_feature_from_string("liga=0", -1, &features[featureCount++]);
+        hb_feature_from_string("clig=0", -1, &features[featureCount++]);
+    }
+    hb_shape(m_font, buffer, features, featureCount);
+    unsigned count = 0;
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    run->glyphs.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph &glyph = run->glyphs[i];
+        glyph.glyphId = infos[i].codepoint;
+        glyph.advance = positions[i].x_advance;
+        glyph.xOffset = positions[i].x_offset;
+        glyph.yOffset = positions[i].y_offset;
+        glyph.clusterBegin = infos[i].cluster;
+    }
+    // Clusters rise left to right (fall, right to left), and the glyphs
+    // of one cluster stand together: a cluster's text runs to the next
+    // cluster in the text. Its first glyph carries the range.
+    const auto size = static_cast<std::uint32_t>(run->text.size());
+    std::uint32_t end = size;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned i = options.rightToLeft ? k : count - 1 - k;
+        // Walking from the end of the text backwards, `end` is where the
+        // cluster after this one begins.
+        if (k > 0) {
+            const unsigned previous = options.rightToLeft ? i - 1 : i + 1;
+            if (run->glyphs[previous].clusterBegin != run->glyphs[i].clusterBegin)
+                end = run->glyphs[previous].clusterBegin;
         }
-        hb_shape(m_font, buffer, features, featureCount);
-        unsigned count = 0;
-        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
-        run->glyphs.resize(count);
-        for (unsigned i = 0; i < count; ++i) {
-            ShapedGlyph &glyph = run->glyphs[i];
-            glyph.glyphId = infos[i].codepoint;
-            glyph.advance = positions[i].x_advance;
-            glyph.xOffset = positions[i].x_offset;
-            glyph.yOffset = positions[i].y_offset;
-            glyph.clusterBegin = infos[i].cluster;
+        run->glyphs[i].clusterEnd = end;
+    }
+    run->simpleClusters = true;
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph &glyph = run->glyphs[i];
+        const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
+        if (continuesCluster) {
+            glyph.clusterEnd = glyph.clusterBegin;
+            run->simpleClusters = false;
+            continue;
         }
-        // Clusters rise left to right (fall, right to left), and the glyphs
-        // of one cluster stand together: a cluster's text runs to the next
-        // cluster in the text. Its first glyph carries the range.
-        const auto size = static_cast<std::uint32_t>(run->text.size());
-        std::uint32_t end = size;
-        for (unsigned k = 0; k < count; ++k) {
-            const unsigned i = options.rightToLeft ? k : count - 1 - k;
-            // Walking from the end of the text backwards, `end` is where the
-            // cluster after this one begins.
-            if (k > 0) {
-                const unsigned previous = options.rightToLeft ? i - 1 : i + 1;
-                if (run->glyphs[previous].clusterBegin != run->glyphs[i].clusterBegin)
-                    end = run->glyphs[previous].clusterBegin;
-            }
-            run->glyphs[i].clusterEnd = end;
-        }
-        run->simpleClusters = true;
-        for (unsigned i = 0; i < count; ++i) {
-            ShapedGlyph &glyph = run->glyphs[i];
-            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
-            if (continuesCluster) {
-                glyph.clusterEnd = glyph.clusterBegin;
-                run->simpleClusters = false;
-                continue;
-            }
-            const auto lead = static_cast<unsigned char>(run->text[glyph.clusterBegin]);
-            const std::uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            if (glyph.clusterEnd - glyph.clusterBegin != length)
-                run->simpleClusters = false;
-        }
-        hb_buffer_destroy(buffer);
-        return std::shared_ptr<const ShapedRun>(std::move(run));
-    });
+        const auto lead = static_cast<unsigned char>(run->text[glyph.clusterBegin]);
+        const std::uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (glyph.clusterEnd - glyph.clusterBegin != length)
+            run->simpleClusters = false;
+    }
+    hb_buffer_destroy(buffer);
+    return std::shared_ptr<const ShapedRun>(std::move(run));
 }
 
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const

@@ -94,6 +94,9 @@ public:
     std::shared_ptr<const ShapedRun> shape(std::string_view text, bool ligatures) const;
     // Shapes one run of a single script and direction.
     std::shared_ptr<const ShapedRun> shape(std::string_view text, const ShapeOptions &options) const;
+    // The same without the cache, for callers that cache what they make of
+    // the run (the text layout keeps whole shaped paragraphs).
+    std::shared_ptr<const ShapedRun> shapeUncached(std::string_view text, const ShapeOptions &options) const;
 
     // A deflated TrueType subset that keeps the given glyph ids in place,
     // with the layout tables dropped. Cached by glyph set.

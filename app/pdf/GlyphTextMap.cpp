@@ -122,14 +122,6 @@ void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint3
     });
 }
 
-std::map<std::uint32_t, std::string> GlyphTextMap::entries() const
-{
-    std::map<std::uint32_t, std::string> entries;
-    for (const auto &[glyph, entry] : m_text)
-        entries.emplace_hint(entries.end(), glyph, entry.text);
-    return entries;
-}
-
 std::optional<std::string> GlyphTextMap::actualText(const ShapedRun &run, std::uint32_t begin, std::uint32_t end) const
 {
     // Readers put right-to-left text in reading order themselves, from where

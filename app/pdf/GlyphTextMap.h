@@ -32,15 +32,15 @@ public:
     // ToUnicode entries do not give it back in reading order.
     std::optional<std::string> actualText(const ShapedRun &run, std::uint32_t begin, std::uint32_t end) const;
 
-    // Glyph -> text (UTF-8), for the ToUnicode map.
-    std::map<std::uint32_t, std::string> entries() const;
-
-private:
     struct Entry
     {
-        std::string text;
+        std::string text;           // UTF-8
         bool fromCharacter = false; // the glyph of exactly this character
     };
+    // Glyph -> text, for the ToUnicode map.
+    const std::map<std::uint32_t, Entry> &entries() const { return m_text; }
+
+private:
     void note(std::uint32_t glyph, std::string_view text, bool fromCharacter);
 
     std::map<std::uint32_t, Entry> m_text;

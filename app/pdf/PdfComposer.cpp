@@ -1,5 +1,6 @@
 #include "PdfComposer.h"
 
+#include "CiiWriter.h"
 #include "ComposeError.h"
 #include "DocumentTexts.h"
 #include "FontFallback.h"
@@ -7,11 +8,15 @@
 #include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "TaxTexts.h"
+#include "core/CurrencyInfo.h"
 #include "core/DocumentLanguage.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/LocaleFormat.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
+#include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
 
 #include <cmath>
@@ -47,13 +52,23 @@ public:
         : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc)),
           m_geometry(geometryOf(doc.pageSize)), m_contentWidth(m_geometry.contentWidth()),
           m_texts(DocumentTexts::forLanguage(doc.documentLanguage)),
-          m_rightToLeft(isRightToLeftLanguage(doc.documentLanguage)), m_format(doc.formatLocale)
+          m_rightToLeft(isRightToLeftLanguage(doc.documentLanguage)), m_format(doc.formatLocale),
+          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
         if (!fonts.fallbackFolder.empty())
             m_fallback = FontFallback::forFolder(fonts.fallbackFolder);
         m_logo = PdfImage::fromLogo(doc.logo);
+        // A handful of rates serve fifty rows: lay each one's cell out once.
+        if (m_taxColumn) {
+            for (const LineItem &item : doc.items) {
+                const double rate = rowTaxRate(item, doc.taxRate);
+                if (!taxCell(rate))
+                    m_taxCells.emplace_back(rate, oneLine(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4,
+                                                          rateCellText(rate), cellWidth(3)));
+            }
+        }
     }
 
     std::vector<Page> layOut()
@@ -104,6 +119,16 @@ private:
         return block;
     }
     std::string money(double amount) const { return m_format.money(m_doc.currency, amount); }
+    std::string rateCellText(double rate) const { return m_format.rate(rate) + "%"; }
+    // The row's quantity and its unit, in the page's digits.
+    std::string quantityCellText(const LineItem &item) const
+    {
+        std::string text = m_format.number(item.qty);
+        const std::string_view unit = trimmedView(item.unit);
+        if (!unit.empty())
+            text += " " + std::string(unit);
+        return text;
+    }
 
     TextBox text(FontWeight weight, double size, RgbColor color, double spacing, double h, std::string_view value,
                  double maxWidth) const
@@ -161,7 +186,8 @@ private:
 
     Block header() const
     {
-        Block block = contentBlock();
+        Block block;
+        block.width = m_contentWidth;
 
         // Title box on the right, as wide as its content.
         const double padX = modern() ? 18 : 0;
@@ -196,8 +222,9 @@ private:
         const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
                                   orPlaceholder(m_doc.businessName, m_texts("Your business")), columnWidth);
         stack(block, name, x, y, columnWidth, 4);
+        const std::string postal = postalAddress(m_doc, false);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
-                                     orPlaceholder(m_doc.businessAddress, m_texts("Business address")), columnWidth);
+                                     orPlaceholder(postal, m_texts("Business address")), columnWidth);
         stack(block, address, x, y, columnWidth, 3);
         const std::string_view email = trimmedView(m_doc.businessEmail);
         const std::string_view phone = trimmedView(m_doc.businessPhone);
@@ -245,7 +272,8 @@ private:
 
     Block parties() const
     {
-        Block block = contentBlock();
+        Block block;
+        block.width = m_contentWidth;
         const double padX = modern() ? 20 : 0;
         const double padTop = modern() ? 20 : 28;
         const double padBottom = padTop;
@@ -264,8 +292,9 @@ private:
         const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
                                   orPlaceholder(m_doc.clientName, m_texts("Client name")), clientWidth);
         stack(content, name, 0, y, clientWidth, 4);
+        const std::string postal = postalAddress(m_doc, true);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
-                                     orPlaceholder(m_doc.clientAddress, m_texts("Client address")), clientWidth);
+                                     orPlaceholder(postal, m_texts("Client address")), clientWidth);
         stack(content, address, 0, y, clientWidth, 3);
         const std::string_view email = trimmedView(m_doc.clientEmail);
         if (!email.empty()) {
@@ -309,43 +338,72 @@ private:
         double width;
         Block::Align align;
     };
-    std::array<Column, 4> columns() const
+    // Description, quantity, rate, the tax column when rows are taxed at
+    // different rates, and the amount; the quantity widens to hold units.
+    std::vector<Column> columns() const
     {
-        const double description = m_contentWidth - 268;
-        return {{{0, description, Block::Align::left},
-                 {description, 58, Block::Align::centre},
-                 {description + 58, 100, Block::Align::right},
-                 {description + 158, 110, Block::Align::right}}};
+        const double qty = m_units ? 80 : 58;
+        const double tax = m_taxColumn ? 50 : 0;
+        // Offsets are summed before they are added, so the four plain columns
+        // sit exactly where they always have.
+        const double description = m_contentWidth - (qty + 100 + tax + 110);
+        std::vector<Column> cols{{0, description, Block::Align::left},
+                                 {description, qty, Block::Align::centre},
+                                 {description + qty, 100, Block::Align::right}};
+        if (m_taxColumn)
+            cols.push_back({description + (qty + 100), tax, Block::Align::centre});
+        cols.push_back({description + (qty + 100 + tax), 110, Block::Align::right});
+        return cols;
     }
 
-    Block tableRow(const std::array<TextBox, 4> &cells, double padY, std::optional<RgbColor> fillColor,
-                   RgbColor ruleColor) const
+    // `note`, when given, stands under the last cell (a row's own discount).
+    Block tableRow(const std::vector<TextBox> &cells, double padY, std::optional<RgbColor> fillColor,
+                   RgbColor ruleColor, const std::optional<TextBox> &note = std::nullopt) const
     {
         const double padX = minimal() ? 0 : 8;
-        const auto cols = columns();
+        const std::vector<Column> &cols = m_columns;
         double cellHeight = 0;
         for (const TextBox &cell : cells)
             cellHeight = std::max(cellHeight, cell.height);
+        if (note)
+            cellHeight = std::max(cellHeight, cells.back().height + 2 + note->height);
         const double rowHeight = padY + cellHeight + padY;
-        Block block = contentBlock();
+        Block block;
+        block.width = m_contentWidth;
         if (fillColor)
             block.fill(0, 0, m_contentWidth, rowHeight, *fillColor);
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < cells.size(); ++i)
             block.text(cells[i], cols[i].x + padX, padY, cols[i].width - 2 * padX, cols[i].align);
+        if (note) {
+            const Column &last = cols.back();
+            block.text(*note, last.x + padX, padY + cells.back().height + 2, last.width - 2 * padX, last.align);
+        }
         block.fill(0, rowHeight, m_contentWidth, 1, ruleColor);
         block.height = rowHeight + 1;
         return block;
     }
 
-    double cellWidth(std::size_t column) const { return columns()[column].width - (minimal() ? 0 : 16); }
+    const TextBox *taxCell(double rate) const
+    {
+        for (const auto &[cellRate, box] : m_taxCells) {
+            if (cellRate == rate)
+                return &box;
+        }
+        return nullptr;
+    }
+
+    double cellWidth(std::size_t column) const { return m_columns[column].width - (minimal() ? 0 : 16); }
 
     Block tableHeader() const
     {
         const RgbColor color = modern() ? rgb(0xFFFFFF) : rgb(0x738095);
-        const std::string_view titles[4] = {m_texts("DESCRIPTION"), m_texts("QTY"), m_texts("RATE"), m_texts("AMOUNT")};
-        std::array<TextBox, 4> cells;
-        for (std::size_t i = 0; i < 4; ++i)
-            cells[i] = text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i));
+        std::vector<std::string_view> titles{m_texts("DESCRIPTION"), m_texts("QTY"), m_texts("RATE"),
+                                             m_texts("AMOUNT")};
+        if (m_taxColumn)
+            titles.insert(titles.begin() + 3, m_texts("TAX"));
+        std::vector<TextBox> cells;
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            cells.push_back(text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i)));
         std::optional<RgbColor> fillColor;
         if (m_style == TemplateStyle::classic)
             fillColor = rgb(0xF7FBFC);
@@ -356,21 +414,29 @@ private:
 
     Block itemRow(const LineItem &item) const
     {
-        const RgbColor ink = rgb(0x223A43);
-        const std::string_view description =
-            item.description.empty() ? m_texts("Item") : std::string_view(item.description);
-        std::array<TextBox, 4> cells = {
+        const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
+        const std::string_view description = item.description.empty() ? m_texts("Item") : std::string_view(item.description);
+        std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
-            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, m_format.number(item.qty), cellWidth(1)),
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, quantityCellText(item), cellWidth(1)),
             oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(item.rate), cellWidth(2)),
-            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(lineAmount(item)), cellWidth(3)),
         };
-        return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5));
+        if (m_taxColumn)
+            cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
+        const std::size_t last = cells.size();
+        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(rowAmount(item, CurrencyInfo::minorUnits(m_doc.currency))),
+                                cellWidth(last)));
+        std::optional<TextBox> note;
+        if (item.discountRate > 0)
+            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4, "\u2212" + m_format.rate(item.discountRate) + " %",
+                        cellWidth(last));
+        return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5), note);
     }
 
     Block notesAndTotals() const
     {
-        Block block = contentBlock();
+        Block block;
+        block.width = m_contentWidth;
         block.fill(0, 24, m_contentWidth, 1, rgb(0xE4E9EF));
         const double top = 49;
         const double totalsWidth = 220;
@@ -394,18 +460,19 @@ private:
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer = paymentBlock(
-                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                [this](const TextStyle &style, std::string_view value, double width) {
-                    return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
-                },
-                m_texts, m_rightToLeft);
+            const Block transfer = paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                                                [this](const TextStyle &style, std::string_view value, double width) {
+                                                    return layoutText(m_faces[static_cast<int>(style.weight)], style,
+                                                                      value, width, m_fallback.get());
+                                                },
+                                                m_texts, m_rightToLeft);
             block.draw(transfer, 0, y);
             y += transfer.height;
         }
         const double notesHeight = y - top;
 
-        const Totals totals = computeTotals(m_doc);
+        const TaxBreakdown breakdown = taxBreakdown(m_doc);
+        const Totals &totals = breakdown.totals;
         const double totalsX = m_contentWidth - totalsWidth;
         double ty = top;
         const auto plainRow = [&](const std::string &label, const std::string &value) {
@@ -421,15 +488,28 @@ private:
             plainRow(m_texts.format("Discount ({rate}%)", {{"rate", m_format.rate(totals.discountRate)}}),
                      sign + money(totals.discount));
         }
-        if (totals.taxRate > 0)
-            plainRow(m_texts.format("Tax ({rate}%)", {{"rate", m_format.rate(totals.taxRate)}}), money(totals.tax));
+        // The user's own label (such as "VAT") as typed; the default one in
+        // the page's language.
+        const bool ownLabel = !trimmedView(m_doc.taxLabel).empty();
+        const std::string taxLabel = ownLabel ? taxLabelOf(m_doc) : std::string(m_texts("Tax"));
+        if (breakdown.groups.size() > 1) {
+            for (const TaxGroup &group : breakdown.groups)
+                plainRow(m_texts.format("{label} {rate}% on {amount}", {{"label", taxLabel},
+                                                                        {"rate", m_format.rate(group.rate)},
+                                                                        {"amount", money(group.base)}}),
+                         money(group.tax));
+        } else if (totals.taxRate > 0) {
+            plainRow(ownLabel ? taxLabel + " (" + m_format.rate(totals.taxRate) + "%)"
+                              : m_texts.format("Tax ({rate}%)", {{"rate", m_format.rate(totals.taxRate)}}),
+                     money(totals.tax));
+        }
         ty += 4;
         block.fill(totalsX, ty, totalsWidth, 1, rgb(0xDCE8ED));
         ty += 1 + 11;
         const TextBox totalValue = oneLine(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
                                            money(totals.total), totalsWidth * 0.75);
-        const TextBox totalLabel = text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, m_texts("Total"),
-                                        std::max(1.0, totalsWidth - totalValue.width));
+        const TextBox totalLabel =
+            text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, m_texts("Total"), std::max(1.0, totalsWidth - totalValue.width));
         ty += labelValueRow(block, totalsX, ty, totalsWidth, totalLabel, totalValue);
 
         block.height = top + std::max(notesHeight, ty - top);
@@ -438,7 +518,8 @@ private:
 
     Block footer(const std::string &line) const
     {
-        Block block = contentBlock();
+        Block block;
+        block.width = m_contentWidth;
         block.fill(0, 0, m_contentWidth, 1, rgb(0xEEF1F5));
         const TextBox box = text(FontWeight::regular, 6.5, rgb(0x9AA5B3), 0, 1.4, line, m_contentWidth);
         block.text(box, 0, 10, m_contentWidth, Block::Align::right);
@@ -455,6 +536,10 @@ private:
     const DocumentTexts &m_texts;
     bool m_rightToLeft;
     mutable LocaleFormat m_format;
+    bool m_taxColumn; // rows are taxed at different rates
+    bool m_units;     // some row has a unit
+    std::vector<Column> m_columns;
+    std::vector<std::pair<double, TextBox>> m_taxCells;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const FontFallback> m_fallback;
@@ -465,7 +550,11 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[32];
     std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
     return text;
@@ -504,11 +593,15 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     PdfInfo info;
     const DocumentTexts &texts = DocumentTexts::forLanguage(document.documentLanguage);
     info.title = std::string(texts(isEstimate(document) ? "Estimate" : "Invoice")) + " " + document.invoiceNumber;
+    const PageGeometry page = geometryOf(document.pageSize);
     info.author = document.businessName;
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
-    const PageGeometry page = geometryOf(document.pageSize);
+    if (isEInvoice(document)) {
+        const PdfArchive archive{writeCii(document)};
+        return PdfWriter(page.width, page.height).write(composed.pages, composed.images, info, &archive);
+    }
     return PdfWriter(page.width, page.height).write(composed.pages, composed.images, info);
 }
 

@@ -76,28 +76,34 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
         ItemizedParagraph itemized;
         if (plainAscii(text)) {
             // Every printable ASCII character is in the primary face.
+            itemized.items.reserve(1);
             itemized.items.push_back({0, static_cast<std::uint32_t>(text.size()), face, 0, 0, false, ""});
         } else {
             itemized = itemizeParagraph(text, face, fallback, weight);
         }
         paragraph->rightToLeft = itemized.rightToLeft;
+        paragraph->items.reserve(itemized.items.size());
         for (TextItem &item : itemized.items) {
             const std::string_view part = text.substr(item.begin, item.end - item.begin);
             std::shared_ptr<const ShapedRun> run;
-            if (item.face == face && item.level % 2 == 0) {
-                // The primary face's own text is shaped as it always was.
-                run = face->shape(part, ligatures);
-            } else {
-                ShapeOptions options;
-                options.ligatures = ligatures;
+            // Cached here as part of the paragraph, not as runs as well.
+            ShapeOptions options;
+            options.ligatures = ligatures;
+            if (item.face != face || item.level % 2 == 1) {
+                // The primary face's own left-to-right text is shaped as it
+                // always was, its script guessed; the rest as itemized.
                 options.rightToLeft = item.level % 2 == 1;
                 options.script = item.script;
                 options.language = item.language;
-                run = item.face->shape(part, options);
             }
+            run = item.face->shapeUncached(part, options);
             paragraph->mixedLevels = paragraph->mixedLevels || item.level != 0;
             paragraph->items.push_back({std::move(item), std::move(run)});
         }
+        std::size_t glyphCount = 0;
+        for (const ShapedItem &item : paragraph->items)
+            glyphCount += item.run->glyphs.size();
+        paragraph->clusters.reserve(glyphCount);
         for (std::uint32_t index = 0; index < paragraph->items.size(); ++index) {
             const ShapedRun &run = *paragraph->items[index].run;
             const auto count = static_cast<std::uint32_t>(run.glyphs.size());
@@ -219,6 +225,23 @@ private:
         line.width = range.width;
         line.rightToLeft = m_paragraph.rightToLeft;
         line.firstSegment = static_cast<std::uint32_t>(box.segments.size());
+        if (m_paragraph.items.size() == 1 && !m_paragraph.mixedLevels) {
+            // One face, left to right (most text): the line is one segment.
+            const ShapedItem &item = m_paragraph.items.front();
+            TextSegment segment;
+            segment.face = item.item.face;
+            segment.run = item.run;
+            segment.cursive = item.item.cursive;
+            if (range.end > range.begin) {
+                segment.begin = m_paragraph.clusters[range.begin].begin;
+                segment.end = m_paragraph.clusters[range.end - 1].end;
+            }
+            segment.width = range.width;
+            box.segments.push_back(std::move(segment));
+            line.segmentCount = 1;
+            box.lines.push_back(line);
+            return;
+        }
         for (std::uint32_t c = range.begin; c < range.end;) {
             const Cluster &first = m_paragraph.clusters[c];
             const ShapedItem &item = m_paragraph.items[first.item];

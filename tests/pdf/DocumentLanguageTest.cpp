@@ -71,8 +71,9 @@ std::vector<std::string> englishPrinted()
 {
     std::vector<std::string> texts;
     for (std::string_view text : DocumentTexts::pageTexts()) {
-        if (text == "Invoice" || text == "Estimate" || text == "IBAN" || text == "BIC")
-            continue; // document information only; the two codes are the same in every language
+        if (text == "Invoice" || text == "Estimate" || text == "IBAN" || text == "BIC" || text == "TAX" ||
+            text.starts_with("{label}"))
+            continue; // document information only, the same codes in every language, or pages with several rates
         texts.push_back(DocumentTexts::forLanguage("en").format(
             text, {{"rate", text.starts_with("Tax") ? "8.50" : "5"}, {"page", "1"}, {"count", "2"}}));
     }
@@ -89,7 +90,7 @@ TEST(DocumentLanguage, EveryLanguageHasEveryPageText)
         EXPECT_EQ(texts.size(), DocumentTexts::pageTexts().size()) << language;
         for (std::string_view english : DocumentTexts::pageTexts()) {
             const std::string_view translated = texts(english);
-            for (const char *placeholder : {"{rate}", "{page}", "{count}"})
+            for (const char *placeholder : {"{rate}", "{page}", "{count}", "{label}", "{amount}"})
                 EXPECT_EQ(english.find(placeholder) == std::string_view::npos,
                           translated.find(placeholder) == std::string_view::npos)
                     << language << ": " << english;

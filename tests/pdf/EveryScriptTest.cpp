@@ -4,6 +4,7 @@
 #include "core/FixedClock.h"
 #include "core/Money.h"
 #include "core/SampleDocument.h"
+#include "core/TaxBreakdown.h"
 #include "pdf/FontFallback.h"
 #include "pdf/PdfComposer.h"
 
@@ -22,6 +23,9 @@ InvoiceDocument documentWith(const std::string &sample)
     doc.clientAddress = sample;
     doc.items[0].description = sample;
     doc.notes = sample;
+    // The bank transfer block draws the payee in the same faces.
+    doc.iban = "DE89370400440532013000";
+    doc.payeeName = sample;
     return doc;
 }
 
@@ -113,8 +117,8 @@ TEST(EveryScript, ReadsBackWithEmbeddedSubsetsAndNoMissingGlyph)
         const std::string text =
             readableText(test::runCommand("pdftotext -raw -enc UTF-8 '" + path.string() + "' -", &status));
         ASSERT_EQ(status, 0);
-        // The client name, its address, the item and the notes.
-        EXPECT_GE(occurrences(text, sample.text), 4u) << text;
+        // The client name, its address, the item, the notes and the payee.
+        EXPECT_GE(occurrences(text, sample.text), 5u) << text;
 
         const std::string fonts = test::runCommand("pdffonts '" + path.string() + "'", &status);
         ASSERT_EQ(status, 0);
@@ -164,7 +168,8 @@ TEST(EveryScript, ACharacterNoFaceHasIsTheOnlyMissingGlyph)
     // U+0378 is unassigned: no face has it.
     const InvoiceDocument doc = documentWith("abc \u0378 شركة");
     const auto glyphs = glyphsOf(layOutDocument(doc, test::testFonts()));
-    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 4);
+    // Once in each of the five places the sample goes.
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 5);
 }
 
 TEST(EveryScript, ArabicLettersAreJoined)
@@ -201,35 +206,35 @@ TEST(EveryScript, ArabicLettersAreJoined)
 
 TEST(EveryScript, WidestAmountsStayOnOneLineInEveryTemplate)
 {
+    const std::string widest = formatMoney("PKR", 999999999999.99);
+    ASSERT_EQ(widest, "PKR\u00a0999,999,999,999.99");
     for (TemplateStyle style : {TemplateStyle::classic, TemplateStyle::modern, TemplateStyle::minimal}) {
         SCOPED_TRACE(static_cast<int>(style));
         InvoiceDocument doc = sampleDocument(fixedClock);
         doc.templateStyle = style;
         doc.currency = "PKR";
-        doc.items = {{"Rate and amount", 1, 999999999999.99}, {"Largest storable", maxQuantity, maxRate}};
-        const std::string widest = formatMoney("PKR", 999999999999.99);
-        ASSERT_EQ(widest, "PKR\u00a0999,999,999,999.99");
+        doc.items = {{"Widest rate", 1, 999999999999.99}, {"Largest storable amount", maxQuantity, maxRate}};
+        const std::string largest = formatMoney("PKR", rowAmount(doc.items[1]));
         const ComposedPages composed = layOutDocument(doc, test::testFonts());
-        const auto texts = test::textsOf(composed.pages.at(0));
-        int found = 0;
-        for (const DrawText *text : texts) {
+        int widestSeen = 0, largestSeen = 0;
+        for (const DrawText *text : test::textsOf(composed.pages.at(0))) {
             const std::string value = test::textOf(*text);
-            if (value == widest || value == formatMoney("PKR", maxQuantity * maxRate)) {
-                ++found;
-                // Inside the content area and clear of the description column.
+            if (value.find("PKR") == std::string::npos)
+                continue;
+            // Every money text is drawn whole: one draw ending in its cents,
+            // inside the content area, at a readable size.
+            EXPECT_EQ(value.substr(value.size() - 3, 1), ".") << "a broken amount: " << value;
+            EXPECT_LE(text->x + text->segment.width, 46 + 503.275590551181 + 1e-6) << value;
+            EXPECT_GE(text->style.size, 4.5) << value;
+            if (value == widest) {
+                ++widestSeen;
+                // Clear of the description column.
                 EXPECT_GE(text->x, 46 + 503.275590551181 - 268 - 1e-6) << value;
-                EXPECT_LE(text->x + text->segment.width, 46 + 503.275590551181 + 1e-6) << value;
-                EXPECT_GE(text->style.size, 4.5);
             }
+            largestSeen += value == largest;
         }
-        // Rate and amount of the first row, the amount of the second.
-        EXPECT_EQ(found, 3);
-        // Totals too: each money text is one draw, none split into pieces.
-        for (const DrawText *text : texts) {
-            const std::string value = test::textOf(*text);
-            if (value.rfind("PKR", 0) == 0)
-                EXPECT_NE(value.find('.'), std::string::npos) << "a broken amount: " << value;
-        }
+        EXPECT_EQ(widestSeen, 1) << "the rate";
+        EXPECT_EQ(largestSeen, 1) << "the largest amount a row can hold";
     }
 }
 
