@@ -186,8 +186,7 @@ private:
 
     Block header() const
     {
-        Block block;
-        block.width = m_contentWidth;
+        Block block = contentBlock();
 
         // Title box on the right, as wide as its content.
         const double padX = modern() ? 18 : 0;
@@ -272,8 +271,7 @@ private:
 
     Block parties() const
     {
-        Block block;
-        block.width = m_contentWidth;
+        Block block = contentBlock();
         const double padX = modern() ? 20 : 0;
         const double padTop = modern() ? 20 : 28;
         const double padBottom = padTop;
@@ -368,8 +366,7 @@ private:
         if (note)
             cellHeight = std::max(cellHeight, cells.back().height + 2 + note->height);
         const double rowHeight = padY + cellHeight + padY;
-        Block block;
-        block.width = m_contentWidth;
+        Block block = contentBlock();
         if (fillColor)
             block.fill(0, 0, m_contentWidth, rowHeight, *fillColor);
         for (std::size_t i = 0; i < cells.size(); ++i)
@@ -415,7 +412,8 @@ private:
     Block itemRow(const LineItem &item) const
     {
         const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
-        const std::string_view description = item.description.empty() ? m_texts("Item") : std::string_view(item.description);
+        const std::string_view description =
+            item.description.empty() ? m_texts("Item") : std::string_view(item.description);
         std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
             oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, quantityCellText(item), cellWidth(1)),
@@ -424,19 +422,18 @@ private:
         if (m_taxColumn)
             cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
-        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(rowAmount(item, CurrencyInfo::minorUnits(m_doc.currency))),
-                                cellWidth(last)));
+        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4,
+                                money(rowAmount(item, CurrencyInfo::minorUnits(m_doc.currency))), cellWidth(last)));
         std::optional<TextBox> note;
         if (item.discountRate > 0)
-            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4, "\u2212" + m_format.rate(item.discountRate) + " %",
-                        cellWidth(last));
+            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4,
+                        "\u2212" + m_format.rate(item.discountRate) + " %", cellWidth(last));
         return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5), note);
     }
 
     Block notesAndTotals() const
     {
-        Block block;
-        block.width = m_contentWidth;
+        Block block = contentBlock();
         block.fill(0, 24, m_contentWidth, 1, rgb(0xE4E9EF));
         const double top = 49;
         const double totalsWidth = 220;
@@ -460,12 +457,12 @@ private:
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer = paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                                                [this](const TextStyle &style, std::string_view value, double width) {
-                                                    return layoutText(m_faces[static_cast<int>(style.weight)], style,
-                                                                      value, width, m_fallback.get());
-                                                },
-                                                m_texts, m_rightToLeft);
+            const Block transfer = paymentBlock(
+                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                [this](const TextStyle &style, std::string_view value, double width) {
+                    return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
+                },
+                m_texts, m_rightToLeft);
             block.draw(transfer, 0, y);
             y += transfer.height;
         }
@@ -490,13 +487,13 @@ private:
         }
         // The user's own label (such as "VAT") as typed; the default one in
         // the page's language.
-        const bool ownLabel = !trimmedView(m_doc.taxLabel).empty();
+        const bool ownLabel = taxLabelOf(m_doc) != defaultTaxLabel;
         const std::string taxLabel = ownLabel ? taxLabelOf(m_doc) : std::string(m_texts("Tax"));
         if (breakdown.groups.size() > 1) {
             for (const TaxGroup &group : breakdown.groups)
-                plainRow(m_texts.format("{label} {rate}% on {amount}", {{"label", taxLabel},
-                                                                        {"rate", m_format.rate(group.rate)},
-                                                                        {"amount", money(group.base)}}),
+                plainRow(m_texts.format(
+                             "{label} {rate}% on {amount}",
+                             {{"label", taxLabel}, {"rate", m_format.rate(group.rate)}, {"amount", money(group.base)}}),
                          money(group.tax));
         } else if (totals.taxRate > 0) {
             plainRow(ownLabel ? taxLabel + " (" + m_format.rate(totals.taxRate) + "%)"
@@ -508,8 +505,8 @@ private:
         ty += 1 + 11;
         const TextBox totalValue = oneLine(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
                                            money(totals.total), totalsWidth * 0.75);
-        const TextBox totalLabel =
-            text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, m_texts("Total"), std::max(1.0, totalsWidth - totalValue.width));
+        const TextBox totalLabel = text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, m_texts("Total"),
+                                        std::max(1.0, totalsWidth - totalValue.width));
         ty += labelValueRow(block, totalsX, ty, totalsWidth, totalLabel, totalValue);
 
         block.height = top + std::max(notesHeight, ty - top);
@@ -518,8 +515,7 @@ private:
 
     Block footer(const std::string &line) const
     {
-        Block block;
-        block.width = m_contentWidth;
+        Block block = contentBlock();
         block.fill(0, 0, m_contentWidth, 1, rgb(0xEEF1F5));
         const TextBox box = text(FontWeight::regular, 6.5, rgb(0x9AA5B3), 0, 1.4, line, m_contentWidth);
         block.text(box, 0, 10, m_contentWidth, Block::Align::right);

@@ -1,10 +1,10 @@
 // The page in each document language, right to left for Arabic and Urdu, and
 // on Letter paper: what readers get back from the PDF (poppler's text and word
 // boxes, the page size) and where the layout puts things.
-#include "core/DocumentJson.h"
 #include "core/DocumentLanguage.h"
 #include "PdfTestSupport.h"
 #include "TestClock.h"
+#include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
 #include "pdf/DocumentTexts.h"
 #include "pdf/PdfComposer.h"
