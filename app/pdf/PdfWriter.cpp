@@ -3,6 +3,7 @@
 #include "Deflate.h"
 #include "core/UnicodeText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -237,29 +238,36 @@ void appendRoundedRect(std::string &out, double x, double y, double w, double h,
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                              const PdfInfo &info) const
 {
-    // Which glyphs of which fonts the pages use, and what text each stands for.
-    std::map<const FontFace *, FontUse> fonts;
+    // Which glyphs of which fonts the pages use, and what text each stands
+    // for. Fonts are numbered in the order the pages first use them: the
+    // bytes must follow from the document alone, never from where the faces
+    // happen to lie in memory.
+    std::vector<FontUse> fonts;
+    const auto useOf = [&fonts](const FontFace *face) -> FontUse * {
+        for (FontUse &use : fonts) {
+            if (use.face.get() == face)
+                return &use;
+        }
+        return nullptr;
+    };
     for (const Page &page : pages) {
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
             if (!text)
                 continue;
-            FontUse &use = fonts[text->face.get()];
-            use.face = text->face;
+            FontUse *use = useOf(text->face.get());
+            if (!use)
+                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1});
             const ShapedRun &run = *text->line.run;
             for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
                 const ShapedGlyph &glyph = run.glyphs[i];
-                use.glyphs.insert(glyph.glyphId);
+                use->glyphs.insert(glyph.glyphId);
                 if (glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin)
-                    use.unicode.try_emplace(glyph.glyphId,
-                                            run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                    use->unicode.try_emplace(
+                        glyph.glyphId, run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
             }
         }
     }
-    int resource = 0;
-    for (auto &[face, use] : fonts)
-        use.resource = ++resource;
-
     Serializer pdf;
     pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     const int catalog = pdf.reserve();
@@ -295,7 +303,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (const auto *text = std::get_if<DrawText>(&op)) {
-                const FontUse &use = fonts.at(text->face.get());
+                const FontUse &use = *useOf(text->face.get());
                 const FontFace &face = *text->face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
@@ -346,7 +354,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Fonts.
     std::string fontResources;
-    for (auto &[key, use] : fonts) {
+    for (const FontUse &use : fonts) {
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
