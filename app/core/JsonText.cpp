@@ -29,6 +29,22 @@ void appendDouble(std::string &out, double x)
         out += ".0";
 }
 
+// A string as nlohmann writes it; plain printable ASCII (every key, most
+// values) needs no escaping, and dumping each through a serializer of its
+// own cost more than the rest of the text.
+void writeString(std::string &out, std::string_view text)
+{
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
 void write(std::string &out, const Json &value)
 {
     switch (value.type()) {
@@ -39,7 +55,7 @@ void write(std::string &out, const Json &value)
             if (!first)
                 out += ',';
             first = false;
-            out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+            writeString(out, key);
             out += ':';
             write(out, member);
         }
@@ -60,6 +76,9 @@ void write(std::string &out, const Json &value)
     }
     case Json::value_t::number_float:
         appendDouble(out, value.get<double>());
+        break;
+    case Json::value_t::string:
+        writeString(out, value.get_ref<const std::string &>());
         break;
     default:
         out += value.dump(-1, ' ', false, Json::error_handler_t::replace);

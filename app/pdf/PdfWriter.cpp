@@ -7,26 +7,80 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
 namespace fennick {
 
+namespace {
+// n / 10000 as the shortest decimal text: trailing zeros and a bare point
+// dropped, no "-0".
+void appendTenThousandths(std::string &out, long long n)
+{
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    char buffer[24];
+    char *end = buffer + sizeof buffer;
+    char *p = end;
+    const bool negative = n < 0;
+    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    unsigned fraction = static_cast<unsigned>(u % 10000);
+    u /= 10000;
+    if (fraction != 0) {
+        int digits = 4;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative)
+        *--p = '-';
+    out.append(p, end);
+}
+} // namespace
+
 void appendPdfNumber(std::string &out, double x)
 {
-    double rounded = std::round(x * 10000) / 10000;
-    if (rounded == 0)
-        rounded = 0; // no "-0"
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
-    out.append(buffer, result.ptr);
+    // Four decimals as a whole number of ten-thousandths, written with
+    // integer arithmetic: the same text std::to_chars gives for the rounded
+    // double (the shortest form of n / 10000 is n / 10000 itself, trailing
+    // zeros dropped), at a fraction of the cost. Content streams are mostly
+    // such numbers.
+    const double scaled = std::round(x * 10000);
+    if (!(std::fabs(scaled) < 1e13)) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / 10000, std::chars_format::fixed);
+        out.append(buffer, result.ptr);
+        return;
+    }
+    appendTenThousandths(out, static_cast<long long>(scaled));
 }
 
 namespace {
 // Exact form, for values that must not be rounded (MediaBox, /W widths).
 std::string exactNumber(double x)
 {
-    char buffer[64];
+    // Most are whole or half font units (advance x 1000 / 2000): when four
+    // decimals hold the value exactly, they are its shortest form too.
+    const double scaled = x * 10000;
+    if (std::fabs(scaled) < 1e13 && scaled == std::round(scaled) && scaled / 10000 == x && !std::signbit(x)) {
+        std::string out;
+        appendTenThousandths(out, static_cast<long long>(scaled));
+        return out;
+    }
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
@@ -52,10 +106,9 @@ void appendColor(std::string &out, const RgbColor &c, const char *op)
     out += '\n';
 }
 
-// UTF-16BE code units of UTF-8 text; invalid bytes become U+FFFD.
-std::vector<unsigned> utf16Units(std::string_view text)
+// UTF-16BE code units of UTF-8 text, as hex; invalid bytes become U+FFFD.
+void appendUtf16Hex(std::string &out, std::string_view text)
 {
-    std::vector<unsigned> units;
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0xFFFD;
         const std::size_t length = decodeUtf8(text, pos, c);
@@ -63,13 +116,12 @@ std::vector<unsigned> utf16Units(std::string_view text)
         if (!length)
             c = 0xFFFD;
         if (c >= 0x10000) {
-            units.push_back(0xD800 + ((c - 0x10000) >> 10));
-            units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+            appendHex16(out, 0xD800 + ((c - 0x10000) >> 10));
+            appendHex16(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            units.push_back(c);
+            appendHex16(out, c);
         }
     }
-    return units;
 }
 
 // A text string of the document information: a literal when it is plain
@@ -89,8 +141,7 @@ std::string infoString(std::string_view text)
         return out;
     }
     out = "<FEFF";
-    for (unsigned unit : utf16Units(text))
-        appendHex16(out, unit);
+    appendUtf16Hex(out, text);
     out += '>';
     return out;
 }
@@ -116,6 +167,19 @@ struct FontUse
     std::set<std::uint32_t> glyphs;
     std::map<std::uint32_t, std::string> unicode; // first text seen for each glyph
     int resource = 0;
+    // The font's advance of each glyph used, asked of HarfBuzz once: the
+    // text operators and /W need it for every glyph drawn.
+    std::vector<std::int32_t> advances;
+
+    std::int32_t nominalAdvance(std::uint32_t glyph)
+    {
+        constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
+        if (glyph >= advances.size())
+            advances.resize(glyph + 1, unknown);
+        if (advances[glyph] == unknown)
+            advances[glyph] = face->nominalAdvance(glyph);
+        return advances[glyph];
+    }
 };
 
 class Serializer
@@ -193,8 +257,7 @@ std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
             out += '<';
             appendHex16(out, entries[j].first);
             out += "> <";
-            for (unsigned unit : utf16Units(*entries[j].second))
-                appendHex16(out, unit);
+            appendUtf16Hex(out, *entries[j].second);
             out += ">\n";
         }
         out += "endbfchar\n";
@@ -257,7 +320,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 continue;
             FontUse *use = useOf(text->face.get());
             if (!use)
-                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1});
+                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1, {}});
             const ShapedRun &run = *text->line.run;
             for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
                 const ShapedGlyph &glyph = run.glyphs[i];
@@ -303,7 +366,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (const auto *text = std::get_if<DrawText>(&op)) {
-                const FontUse &use = *useOf(text->face.get());
+                FontUse &use = *useOf(text->face.get());
                 const FontFace &face = *text->face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
@@ -333,7 +396,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                         content += '<';
                     }
                     appendHex16(content, glyph.glyphId);
-                    const double after = (face.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
+                    const double after = (use.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
                     if (after != 0) {
                         content += '>';
                         appendPdfNumber(content, after);
@@ -354,7 +417,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Fonts.
     std::string fontResources;
-    for (const FontUse &use : fonts) {
+    for (FontUse &use : fonts) {
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
@@ -388,7 +451,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             } else {
                 widths += ' ';
             }
-            widths += exactNumber(face.nominalAdvance(glyph) * toGlyphSpace);
+            widths += exactNumber(use.nominalAdvance(glyph) * toGlyphSpace);
             previous = glyph;
         }
         if (open)
