@@ -31,6 +31,12 @@ InvoiceDocument document(int rows)
     return normalisedCopy(doc, Clock::system());
 }
 
+// range(1): 0 composes an exported file, 1 a preview.
+ComposePurpose purpose(const benchmark::State &state)
+{
+    return state.range(1) ? ComposePurpose::preview : ComposePurpose::exportFile;
+}
+
 void composeCold(benchmark::State &state)
 {
     const InvoiceDocument doc = document(int(state.range(0)));
@@ -38,7 +44,7 @@ void composeCold(benchmark::State &state)
         state.PauseTiming();
         clearCompositionCaches();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -46,7 +52,7 @@ void composeAfterEdit(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)));
     const std::string client = doc.clientName;
-    compose(doc, fonts());
+    compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
     const std::string letters = "aeinorst";
     std::string typed;
@@ -55,7 +61,7 @@ void composeAfterEdit(benchmark::State &state)
         if (typed.size() > 40)
             typed.clear();
         doc.clientName = client + " " + typed;
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -81,8 +87,16 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(composeCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(composeAfterEdit)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeCold)
+    ->ArgsProduct({{3, 50}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(composeAfterEdit)
+    ->ArgsProduct({{3, 50}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -436,7 +436,7 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
     return composed;
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
 {
     const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
@@ -445,7 +445,8 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
-    return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info);
+    const int streamLevel = purpose == ComposePurpose::preview ? 1 : 6;
+    return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info);
 }
 
 } // namespace fennick

@@ -407,7 +407,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             }
         }
         const int contentId = pdf.reserve();
-        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, 6));
+        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, m_streamLevel));
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
@@ -463,7 +463,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /FontDescriptor " +
                                   ref(descriptorId) + " /DW 0 /W " + widths + " /CIDToGIDMap /Identity>>");
         const int toUnicodeId = pdf.reserve();
-        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), 6));
+        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

@@ -25,7 +25,10 @@ struct PdfInfo
 class PdfWriter
 {
 public:
-    PdfWriter(double pageWidth, double pageHeight) : m_pageWidth(pageWidth), m_pageHeight(pageHeight) {}
+    // streamLevel: the deflate level of the page contents and ToUnicode maps.
+    PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6)
+        : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel)
+    {}
 
     std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                       const PdfInfo &info) const;
@@ -33,6 +36,7 @@ public:
 private:
     double m_pageWidth;
     double m_pageHeight;
+    int m_streamLevel;
 };
 
 // A number as content streams write it: at most four decimals, no exponent.

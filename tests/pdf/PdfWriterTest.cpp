@@ -1,4 +1,8 @@
 #include "pdf/PdfWriter.h"
+#include "PdfTestSupport.h"
+#include "TestEnvironment.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
 
 #include <charconv>
 #include <cmath>
@@ -59,4 +63,25 @@ TEST(PdfWriter, IntegerFormattingGivesTheBytesOfTheRoundedShortestForm)
     }
     for (double x : {0.00005, -0.00005, 0.99995, -0.99995, 1e9 - 0.00005, 99999999.99995})
         EXPECT_EQ(pdfNumber(x), roundedShortest(x)) << x;
+}
+
+TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
+{
+    InvoiceDocument doc = sampleDocument(Clock::system());
+    for (int i = 0; i < 40; ++i)
+        doc.items.push_back({"Row " + std::to_string(i), 1, 10});
+    const auto exported =
+        test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::exportFile));
+    const auto preview = test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::preview));
+    EXPECT_NE(test::readFileBytes(exported), test::readFileBytes(preview));
+    const auto expanded = [](const std::filesystem::path &pdf) {
+        int status = 0;
+        const std::string out =
+            test::runCommand("qpdf --stream-data=uncompress --deterministic-id '" + pdf.string() + "' -", &status);
+        EXPECT_EQ(status, 0) << pdf;
+        return out;
+    };
+    const std::string a = expanded(exported);
+    EXPECT_TRUE(a == expanded(preview));
+    EXPECT_NE(a.find("/CreationDate"), std::string::npos);
 }
