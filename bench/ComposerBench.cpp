@@ -2,8 +2,10 @@
 // a run, every cache empty) and after a one-character edit (caches warm, one
 // paragraph new). Also the peak memory of a fennick-render process.
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/QrCode.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -31,15 +33,28 @@ InvoiceDocument document(int rows)
     return normalisedCopy(doc, Clock::system());
 }
 
-// range(1): 0 composes an exported file, 1 a preview.
+// The sample in euros with an IBAN: the bank transfer block and its QR code,
+// which is encoded anew by every composition.
+InvoiceDocument withPaymentCode(InvoiceDocument doc)
+{
+    doc.currency = "EUR";
+    doc.iban = "DE89370400440532013000";
+    doc.bic = "COBADEFFXXX";
+    return normalisedCopy(doc, Clock::system());
+}
+
+// range(2): 0 composes an exported file, 1 a preview (page contents deflated
+// at level 1), as the workspace does after a pause in typing.
 ComposePurpose purpose(const benchmark::State &state)
 {
-    return state.range(1) ? ComposePurpose::preview : ComposePurpose::exportFile;
+    return state.range(2) ? ComposePurpose::preview : ComposePurpose::exportFile;
 }
 
 void composeCold(benchmark::State &state)
 {
-    const InvoiceDocument doc = document(int(state.range(0)));
+    InvoiceDocument doc = document(int(state.range(0)));
+    if (state.range(1))
+        doc = withPaymentCode(doc);
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -51,6 +66,8 @@ void composeCold(benchmark::State &state)
 void composeAfterEdit(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)));
+    if (state.range(1))
+        doc = withPaymentCode(doc);
     const std::string client = doc.clientName;
     compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
@@ -62,6 +79,16 @@ void composeAfterEdit(benchmark::State &state)
             typed.clear();
         doc.clientName = client + " " + typed;
         benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
+    }
+}
+
+// Encoding the sample's payment code and merging its modules into rectangles.
+void encodePaymentCode(benchmark::State &state)
+{
+    const std::string payload = *EpcQrPayload::forDocument(withPaymentCode(document(3)));
+    for (auto _ : state) {
+        const QrCode code = QrCode::encode(payload);
+        benchmark::DoNotOptimize(code.darkRectangles());
     }
 }
 
@@ -87,16 +114,26 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
+// Arguments: rows, then 1 for the payment QR code, then 1 for a preview.
 BENCHMARK(composeCold)
-    ->ArgsProduct({{3, 50}, {0, 1}})
+    ->Args({3, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({50, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->ArgsProduct({{3, 50}, {0, 1}})
+    ->Args({3, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({50, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

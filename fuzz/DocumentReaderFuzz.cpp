@@ -1,6 +1,7 @@
 // Arbitrary bytes as a stored document: reading must never crash, and reading
 // what was written must give the same document again.
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
 #include "core/FixedClock.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
@@ -31,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     formatMoney(first.currency, totals.total);
     validateDocument(first);
     nextDocumentNumber(first.invoiceNumber);
+    // The payment code must keep to its size whatever the texts hold.
+    if (const auto payload = EpcQrPayload::forDocument(first); payload && payload->size() > EpcQrPayload::maxBytes)
+        std::abort();
     return 0;
 }

@@ -34,7 +34,7 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    "NAME: " and what is wrong (the message Fennick would show).
   --sample         the built-in sample invoice, as one more input
   --no-validate    skip the checks an export makes (business and client names,
-                   e-mail addresses, dates, at least one item)
+                   e-mail addresses, dates, at least one item, IBAN and BIC)
   -h, --help       show this text
 
 Exit status: 0 on success, 2 when a document fails validation, 1 when an input

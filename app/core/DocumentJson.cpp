@@ -1,5 +1,7 @@
 #include "DocumentJson.h"
 
+#include "Bic.h"
+#include "Iban.h"
 #include "IsoDate.h"
 #include "Logo.h"
 #include "NumberText.h"
@@ -73,6 +75,16 @@ Json documentToJson(const InvoiceDocument &doc)
     out["taxRate"] = doc.taxRate;
     out["notes"] = doc.notes;
     out["paymentInstructions"] = doc.paymentInstructions;
+    // Newer keys, written only when set, so documents that do not use them
+    // are stored byte for byte as before.
+    const auto optional = [&](const char *key, const std::string &value) {
+        if (!value.empty())
+            out[key] = value;
+    };
+    optional("payeeName", doc.payeeName);
+    optional("iban", doc.iban);
+    optional("bic", doc.bic);
+    optional("paymentReference", doc.paymentReference);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -106,6 +118,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.clientAddress = textOr(object, "clientAddress");
     doc.notes = textOr(object, "notes");
     doc.paymentInstructions = textOr(object, "paymentInstructions");
+    doc.payeeName = textOr(object, "payeeName");
+    doc.iban = Iban::compact(textOr(object, "iban"));
+    doc.bic = Bic::compact(textOr(object, "bic"));
+    doc.paymentReference = textOr(object, "paymentReference");
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
 

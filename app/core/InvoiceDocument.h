@@ -66,6 +66,11 @@ struct InvoiceDocument
     std::string clientAddress;
     std::string notes;
     std::string paymentInstructions;
+    // The bank transfer; the stored form holds each only when it is set.
+    std::string payeeName;        // "" prints the business name
+    std::string iban;             // stored without blanks
+    std::string bic;              // stored without blanks
+    std::string paymentReference; // "" prints the document number
     std::string accentColor{defaultAccentColor};
     TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
     double discountRate = 0;

@@ -35,6 +35,10 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.businessAddress = doc.businessAddress;
     next.businessTaxId = doc.businessTaxId;
     next.paymentInstructions = doc.paymentInstructions;
+    // The account is the sender's; the reference belongs to one document.
+    next.payeeName = doc.payeeName;
+    next.iban = doc.iban;
+    next.bic = doc.bic;
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;

@@ -1,7 +1,7 @@
 #include "LogoIntake.h"
 
 #include "core/Logo.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QBuffer>

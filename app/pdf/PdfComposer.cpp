@@ -2,8 +2,10 @@
 
 #include "ComposeError.h"
 #include "PageLayout.h"
+#include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
 #include "core/UnicodeText.h"
@@ -349,6 +351,17 @@ private:
         }
         if (!payment.empty())
             section("PAYMENT", payment);
+        if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
+            if (!payment.empty())
+                y += 14;
+            const Block transfer =
+                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                             [this](const TextStyle &style, std::string_view value, double width) {
+                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
+                             });
+            block.draw(transfer, 0, y);
+            y += transfer.height;
+        }
         const double notesHeight = y - top;
 
         const Totals totals = computeTotals(m_doc);
@@ -417,6 +430,7 @@ void clearCompositionCaches()
 {
     FontFace::clearCaches();
     PdfImage::clearCache();
+    QrCode::clearCache();
 }
 
 std::string percentText(double rate)

@@ -1,6 +1,6 @@
 #include "SystemColorScheme.h"
 
-#include "SessionBus.h"
+#include "kit/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

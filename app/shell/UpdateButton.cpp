@@ -1,10 +1,10 @@
 #include "UpdateButton.h"
 
 #include "FirstFrame.h"
-#include "MaterialIcon.h"
-#include "Translator.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Translator.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -57,7 +57,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
         workspace.setStatus(QStringLiteral("A saved draft could not be read and was skipped."));
     workspace.raiseRevision();
     workspace.notify();
-    co_await workspace.refreshPreview();
+    auto composing = workspace.refreshPreview();
+    co_await composing;
 }
 
 } // namespace fennick

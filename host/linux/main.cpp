@@ -1,6 +1,6 @@
 // fennick: the desktop program.
 #include "Startup.h"
-#include "shell/SessionBus.h"
+#include "kit/SessionBus.h"
 
 #include <QApplication>
 #include <cstdio>

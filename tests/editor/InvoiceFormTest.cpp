@@ -1,14 +1,16 @@
 // The real form, typed into offscreen.
 #include "editor/InvoiceForm.h"
 #include "AwaitTask.h"
+#include "Eventually.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
+#include "core/Validation.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
-#include "pdf/PdfExporter.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
@@ -92,7 +94,7 @@ TEST_F(InvoiceFormTest, TypedTextReachesTheDocumentTheDraftAndThePreview)
     EXPECT_EQ(workspace.document().clientName, "Acme");
     EXPECT_EQ(workspace.document().businessAddress, "1 Road\nTown");
     EXPECT_EQ(workspace.status(), QStringLiteral("Saving\u2026"));
-    QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return workspace.previewPdf().has_value(); }));
     const QString draft =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fennick/draft.json");
     QFile file(draft);
@@ -301,4 +303,41 @@ TEST_F(InvoiceFormTest, PreviewButtonOnlyWhenNarrow)
     EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
     form->setWide(false);
     EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
+}
+
+TEST_F(InvoiceFormTest, PaymentSectionStoresTheAccountAndExportChecksIt)
+{
+    workspace.replaceDocument(makeDocument(
+        {.currency = "EUR", .businessName = "Me", .clientName = "You", .items = {{"Work", 1, 10}}}, clock));
+    settle();
+    // After the rates, before the notes.
+    const QWidget *rates = form->findChild<QWidget *>(QStringLiteral("sectionRates"));
+    const QWidget *payment = form->findChild<QWidget *>(QStringLiteral("sectionPayment"));
+    const QWidget *notes = form->findChild<QWidget *>(QStringLiteral("sectionNotes"));
+    ASSERT_TRUE(rates && payment && notes);
+    EXPECT_LT(rates->y(), payment->y());
+    EXPECT_LT(payment->y(), notes->y());
+    EXPECT_EQ(line(QStringLiteral("Payee name"))->placeholderText(), QStringLiteral("Defaults to the business name"));
+
+    type(QStringLiteral("IBAN"), QStringLiteral("de89 3704 0044 0532 0130 0"));
+    type(QStringLiteral("BIC"), QStringLiteral("COBA DEFF XXX"));
+    type(QStringLiteral("Payment reference"), QStringLiteral("Order 17"));
+    EXPECT_EQ(line(QStringLiteral("IBAN"))->text(), QStringLiteral("de89 3704 0044 0532 0130 0")); // as typed
+    EXPECT_EQ(workspace.document().iban, "de8937040044053201300");                                 // without blanks
+    EXPECT_EQ(workspace.document().bic, "COBADEFFXXX");
+    EXPECT_EQ(workspace.document().paymentReference, "Order 17");
+
+    auto *exportButton = form->findChild<QPushButton *>(QStringLiteral("formExportButton"));
+    exportButton->click();
+    settle();
+    const auto *banner = form->findChild<QWidget *>(QStringLiteral("messageBanner"));
+    QTRY_VERIFY(banner->isVisible());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("messageBannerText"))->text(),
+              QStringLiteral("Check the IBAN: it has the wrong length for its country."));
+
+    type(QStringLiteral("IBAN"), QStringLiteral("0")); // the last digit: now valid
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(workspace.document().iban, "de89370400440532013000");
+    EXPECT_FALSE(validateDocument(workspace.document()).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
 }

@@ -1,5 +1,6 @@
+#include "Eventually.h"
 #include "TestHttpServer.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "shell/UpdateButton.h"
 #include "shell/UpdateChecker.h"
 #include "shell/UrlOpener.h"
@@ -109,7 +110,7 @@ TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
     QTest::qWait(50);
     EXPECT_EQ(UpdateChecker::requestCount(), 0);
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(buttons.back()->isVisible(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return buttons.back()->isVisible(); }));
     EXPECT_EQ(buttons.back()->text(), QStringLiteral("Update"));
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(UpdateChecker::requestCount(), 1);
@@ -131,7 +132,8 @@ TEST_F(UpdateCheckTest, NoButtonWithoutANewerVersion)
     QWidget window;
     UpdateButton button(translator, QStringLiteral("fennick"), &window);
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, 5000);
+    test::eventually([&] { return server.requests == 1; });
+    EXPECT_EQ(server.requests, 1);
     QTest::qWait(100);
     EXPECT_FALSE(button.isVisible());
 }
