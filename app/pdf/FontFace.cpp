@@ -8,6 +8,7 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <vector>
 
 namespace fennick {
 
@@ -36,7 +37,7 @@ struct ShapeKeyHash
 struct SubsetKey
 {
     std::uint64_t font;
-    std::set<std::uint32_t> glyphs;
+    std::vector<std::uint32_t> glyphs; // ascending; one allocation, not a tree's
     bool operator==(const SubsetKey &) const = default;
 };
 struct SubsetKeyHash
@@ -180,7 +181,7 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool lig
 
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
 {
-    SubsetKey key{m_serial, glyphIds};
+    SubsetKey key{m_serial, std::vector<std::uint32_t>(glyphIds.begin(), glyphIds.end())};
     return subsetCache.get(key, [&] {
         hb_subset_input_t *input = hb_subset_input_create_or_fail();
         if (!input)

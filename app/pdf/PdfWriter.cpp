@@ -22,32 +22,25 @@ void appendTenThousandths(std::string &out, long long n)
         out += '0';
         return;
     }
-    char buffer[24];
-    char *end = buffer + sizeof buffer;
-    char *p = end;
-    const bool negative = n < 0;
-    unsigned long long u = negative ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    unsigned fraction = static_cast<unsigned>(u % 10000);
-    u /= 10000;
-    if (fraction != 0) {
-        int digits = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --digits;
-        }
-        for (int i = 0; i < digits; ++i) {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        *--p = '.';
+    char buffer[32];
+    char *p = buffer;
+    unsigned long long u = static_cast<unsigned long long>(n);
+    if (n < 0) {
+        *p++ = '-';
+        u = 0ull - u;
     }
-    do {
-        *--p = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative)
-        *--p = '-';
-    out.append(p, end);
+    p = std::to_chars(p, buffer + 24, u / 10000).ptr;
+    if (const unsigned fraction = static_cast<unsigned>(u % 10000)) {
+        const char digits[4] = {static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+                                static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+        int length = 4;
+        while (digits[length - 1] == '0')
+            --length;
+        *p++ = '.';
+        for (int i = 0; i < length; ++i)
+            *p++ = digits[i];
+    }
+    out.append(buffer, p);
 }
 } // namespace
 
@@ -170,6 +163,16 @@ struct FontUse
     // The font's advance of each glyph used, asked of HarfBuzz once: the
     // text operators and /W need it for every glyph drawn.
     std::vector<std::int32_t> advances;
+    // Per glyph id: already in `glyphs`, already given its text.
+    static constexpr std::uint8_t inSet = 1, hasText = 2;
+    std::vector<std::uint8_t> flags;
+
+    std::uint8_t &seen(std::uint32_t glyph)
+    {
+        if (glyph >= flags.size())
+            flags.resize(std::size_t(glyph) + 1, 0);
+        return flags[glyph];
+    }
 
     std::int32_t nominalAdvance(std::uint32_t glyph)
     {
@@ -320,14 +323,20 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 continue;
             FontUse *use = useOf(text->face.get());
             if (!use)
-                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1, {}});
+                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1, {}, {}});
             const ShapedRun &run = *text->line.run;
             for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
                 const ShapedGlyph &glyph = run.glyphs[i];
-                use->glyphs.insert(glyph.glyphId);
-                if (glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin)
-                    use->unicode.try_emplace(
-                        glyph.glyphId, run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                std::uint8_t &seen = use->seen(glyph.glyphId);
+                if (!(seen & FontUse::inSet)) {
+                    seen |= FontUse::inSet;
+                    use->glyphs.insert(glyph.glyphId);
+                }
+                if (!(seen & FontUse::hasText) && glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin) {
+                    seen |= FontUse::hasText;
+                    use->unicode.emplace(glyph.glyphId,
+                                         run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                }
             }
         }
     }
