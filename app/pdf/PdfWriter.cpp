@@ -351,7 +351,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     std::vector<int> pageIds;
     for (const Page &page : pages) {
         std::string content;
-        content.reserve(8192);
+        // Each operation writes 30 to 60 bytes, a text line more per glyph.
+        content.reserve(page.ops.size() * 64 + 1024);
         double spacing = 0;
         for (const DrawOp &op : page.ops) {
             if (const auto *rect = std::get_if<FillRect>(&op)) {
