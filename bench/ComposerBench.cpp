@@ -7,6 +7,7 @@
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <spawn.h>
@@ -22,13 +23,20 @@ const FontSet &fonts()
     return set;
 }
 
-InvoiceDocument document(int rows)
+// With several rates the rows cycle through 0 %, 7 % and the document's
+// 19 %: a tax column, three totals rows per rate.
+InvoiceDocument document(int rows, bool severalRates = false)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
     if (rows > 3) {
         doc.items.clear();
         for (int i = 1; i <= rows; ++i)
             doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
+    }
+    if (severalRates) {
+        doc.taxRate = 19;
+        for (std::size_t i = 0; i < doc.items.size(); ++i)
+            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
     }
     return normalisedCopy(doc, Clock::system());
 }
@@ -43,17 +51,17 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
-// range(2): 0 composes an exported file, 1 a preview (page contents deflated
+// range(3): 0 composes an exported file, 1 a preview (page contents deflated
 // at level 1), as the workspace does after a pause in typing.
 ComposePurpose purpose(const benchmark::State &state)
 {
-    return state.range(2) ? ComposePurpose::preview : ComposePurpose::exportFile;
+    return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;
 }
 
 void composeCold(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
-    if (state.range(1))
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
         doc = withPaymentCode(doc);
     for (auto _ : state) {
         state.PauseTiming();
@@ -65,8 +73,8 @@ void composeCold(benchmark::State &state)
 
 void composeAfterEdit(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
-    if (state.range(1))
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
         doc = withPaymentCode(doc);
     const std::string client = doc.clientName;
     compose(doc, fonts(), Clock::system(), purpose(state));
@@ -114,22 +122,26 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, then 1 for the payment QR code, then 1 for a preview.
+// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview.
 BENCHMARK(composeCold)
-    ->Args({3, 0, 0})
-    ->Args({50, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({3, 0, 1})
-    ->Args({50, 0, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->Args({3, 0, 0})
-    ->Args({50, 0, 0})
-    ->Args({3, 1, 0})
-    ->Args({3, 0, 1})
-    ->Args({50, 0, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -5,6 +5,7 @@
 #include "core/FixedClock.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
+#include "core/TaxBreakdown.h"
 #include "core/Validation.h"
 
 #include <cstdint>
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!(first == second))
         std::abort();
     // The rest of the core runs on every document it reads.
-    const Totals totals = computeTotals(first);
+    const TaxBreakdown breakdown = taxBreakdown(first);
+    if (!(breakdown.totals == computeTotals(first)))
+        std::abort();
+    const Totals &totals = breakdown.totals;
     formatMoney(first.currency, totals.total);
     validateDocument(first);
     nextDocumentNumber(first.invoiceNumber);

@@ -42,6 +42,9 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;
+    // The sender's name for its tax ("VAT", "MwSt.") stays, like its currency;
+    // the rates are the new document's own.
+    next.taxLabel = doc.taxLabel;
     return makeDocument(std::move(next), clock);
 }
 

@@ -300,8 +300,18 @@ SectionCard *InvoiceForm::ratesSection()
     discount->setObjectName(QStringLiteral("fieldDiscount"));
     auto *tax = percent(t.tr("Tax %"), doc.taxRate, &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
+    // Stored only when it is not the "Tax" every document starts with.
+    auto *label = new FormTextField(
+        t.tr("Tax label"), QStringLiteral("Tax"), doc.taxLabel == defaultTaxLabel ? QString() : q(doc.taxLabel),
+        int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, [this](const QString &text) {
+            const std::string label = trimmed(text.toStdString());
+            m_workspace.document().taxLabel = label.empty() ? std::string(defaultTaxLabel) : label;
+            m_workspace.markEdited();
+        });
+    label->setObjectName(QStringLiteral("fieldTaxLabel"));
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
+    row->addWidget(label, 1);
     card->body()->addLayout(row);
     return card;
 }

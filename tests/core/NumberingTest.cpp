@@ -32,6 +32,9 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     estimate.templateStyle = TemplateStyle::minimal;
     estimate.accentColor = "#0F766E";
     estimate.currency = "EUR";
+    estimate.taxLabel = "MwSt.";
+    estimate.items[0].taxRate = 7;
+    estimate.items[0].unit = "h";
     estimate.payeeName = "Northstar Studio LLC";
     estimate.iban = "DE89370400440532013000";
     estimate.bic = "COBADEFFXXX";
@@ -54,6 +57,7 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     expected.logo = "QUJD";
     expected.templateStyle = TemplateStyle::minimal;
     expected.accentColor = "#0F766E";
+    expected.taxLabel = "MwSt.";
     EXPECT_EQ(next, expected);
     EXPECT_EQ(estimate, before);
 }

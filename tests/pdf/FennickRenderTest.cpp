@@ -79,6 +79,20 @@ TEST(FennickRender, RendersTheSampleAndStoredDocuments)
     EXPECT_NE(run.output.find("Usage: fennick-render"), std::string::npos);
 }
 
+TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
+{
+    const auto input =
+        test::writeTempFile(R"({"businessName":"Me","clientName":"You","taxRate":19,"taxLabel":"VAT","discountRate":5,)"
+                            R"("items":[{"description":"Work","qty":10,"rate":120,"unit":"h"},)"
+                            R"({"description":"Book","qty":2,"rate":25,"taxRate":"7%","discountRate":"oops"}]})",
+                            ".json");
+    const RenderRun run = render(input.string() + " -o " + file("rates.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext -raw '" + file("rates.pdf").string() + "' -");
+    for (const char *expected : {"10 h", "VAT 7% on $47.50 $3.33", "VAT 19% on $1,140.00 $216.60", "$1,407.43"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
 TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
 {
     const auto input =
