@@ -3,6 +3,7 @@
 #include "PdfOpenError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QImage>
 #include <QPainter>
@@ -43,6 +44,15 @@ private:
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1); // the same thread for every call of the run
+        // A document still open when the program ends (the preview's) would
+        // otherwise be destroyed with this static, after QtPdf's own global
+        // lock has gone, and abort the exit. Close them on the worker while
+        // the application is being torn down, before static destruction.
+        qAddPostRoutine([] {
+            Worker &worker = instance();
+            worker.m_pool.start([&worker] { worker.documents.clear(); });
+            worker.m_pool.waitForDone();
+        });
     }
     QThreadPool m_pool;
 };
