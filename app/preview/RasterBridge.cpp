@@ -44,15 +44,16 @@ private:
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1); // the same thread for every call of the run
-        // A document still open when the program ends (the preview's) would
-        // otherwise be destroyed with this static, after QtPdf's own global
-        // lock has gone, and abort the exit. Close them on the worker while
-        // the application is being torn down, before static destruction.
-        qAddPostRoutine([] {
-            Worker &worker = instance();
-            worker.m_pool.start([&worker] { worker.documents.clear(); });
-            worker.m_pool.waitForDone();
-        });
+        // Documents still open when the program ends are closed on the worker
+        // while the application is being destroyed: left to this object's own
+        // destruction at exit they would be closed on the main thread after
+        // QtPdf's lock is gone, which throws and aborts the process.
+        qAddPostRoutine(&Worker::closeAll);
+    }
+    static void closeAll()
+    {
+        Worker &worker = instance();
+        QtConcurrent::run(&worker.m_pool, [&worker] { worker.documents.clear(); }).waitForFinished();
     }
     QThreadPool m_pool;
 };
