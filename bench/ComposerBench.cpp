@@ -57,7 +57,7 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
 }
 
 // The page in German (de-DE formats) or Arabic (ar-EG formats, right to
-// left) instead of English: the fourth argument, 1 or 2.
+// left) instead of English: range(4), 1 or 2.
 InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
 {
     if (language == 1) {
@@ -70,17 +70,24 @@ InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
     return normalisedCopy(doc, Clock::system());
 }
 
+// range(3): 0 composes an exported file, 1 a preview (page contents deflated
+// at level 1), as the workspace does after a pause in typing.
+ComposePurpose purpose(const benchmark::State &state)
+{
+    return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;
+}
+
 void composeCold(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     if (state.range(2))
         doc = withPaymentCode(doc);
-    doc = inLanguage(doc, state.range(3));
+    doc = inLanguage(doc, state.range(4));
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -89,9 +96,9 @@ void composeAfterEdit(benchmark::State &state)
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     if (state.range(2))
         doc = withPaymentCode(doc);
-    doc = inLanguage(doc, state.range(3));
+    doc = inLanguage(doc, state.range(4));
     const std::string client = doc.clientName;
-    compose(doc, fonts());
+    compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
     const std::string letters = "aeinorst";
     std::string typed;
@@ -100,7 +107,7 @@ void composeAfterEdit(benchmark::State &state)
         if (typed.size() > 40)
             typed.clear();
         doc.clientName = client + " " + typed;
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -219,30 +226,35 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, tax rates, 1 for the payment QR code, the page language (0 English, 1 German, 2 Arabic).
+// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview, the page language (0 English,
+// 1 German, 2 Arabic).
 BENCHMARK(composeCold)
-    ->ArgNames({"rows", "rates", "qr", "language"})
-    ->Args({3, 1, 0, 0})
-    ->Args({50, 1, 0, 0})
-    ->Args({50, 3, 0, 0})
-    ->Args({3, 1, 1, 0})
-    ->Args({3, 1, 0, 1})
-    ->Args({3, 1, 0, 2})
-    ->Args({50, 1, 0, 1})
-    ->Args({50, 1, 0, 2})
+    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
+    ->Args({3, 1, 0, 0, 0})
+    ->Args({50, 1, 0, 0, 0})
+    ->Args({50, 3, 0, 0, 0})
+    ->Args({3, 1, 1, 0, 0})
+    ->Args({3, 1, 0, 1, 0})
+    ->Args({50, 1, 0, 1, 0})
+    ->Args({3, 1, 0, 0, 1})
+    ->Args({3, 1, 0, 0, 2})
+    ->Args({50, 1, 0, 0, 1})
+    ->Args({50, 1, 0, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->ArgNames({"rows", "rates", "qr", "language"})
-    ->Args({3, 1, 0, 0})
-    ->Args({50, 1, 0, 0})
-    ->Args({50, 3, 0, 0})
-    ->Args({3, 1, 1, 0})
-    ->Args({3, 1, 0, 1})
-    ->Args({3, 1, 0, 2})
-    ->Args({50, 1, 0, 1})
-    ->Args({50, 1, 0, 2})
+    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
+    ->Args({3, 1, 0, 0, 0})
+    ->Args({50, 1, 0, 0, 0})
+    ->Args({50, 3, 0, 0, 0})
+    ->Args({3, 1, 1, 0, 0})
+    ->Args({3, 1, 0, 1, 0})
+    ->Args({50, 1, 0, 1, 0})
+    ->Args({3, 1, 0, 0, 1})
+    ->Args({3, 1, 0, 0, 2})
+    ->Args({50, 1, 0, 0, 1})
+    ->Args({50, 1, 0, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -8,19 +8,17 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <atomic>
+#include <vector>
+
 namespace fennick {
 
-std::uint64_t contentHash(std::string_view bytes)
-{
-    // FNV-1a over the bytes, mixed with the length: a cache key for the few
-    // font files of a run, not a check against crafted input.
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash ^ bytes.size();
-}
+namespace {
+// Cache keys name a face by a number of its own: exact, where a hash of the
+// bytes could collide, and free, where hashing 60 KB per font file one byte
+// at a time cost more than a warm composition.
+std::atomic<std::uint64_t> faceSerials{0};
+} // namespace
 
 namespace {
 struct ShapeKey
@@ -44,7 +42,7 @@ struct ShapeKeyHash
 struct SubsetKey
 {
     std::uint64_t font;
-    std::set<std::uint32_t> glyphs;
+    std::vector<std::uint32_t> glyphs; // ascending; one allocation, not a tree's
     bool operator==(const SubsetKey &) const = default;
 };
 struct SubsetKeyHash
@@ -68,14 +66,14 @@ FontFace::FontFace(std::shared_ptr<const std::string> bytes)
 {
     if (!bytes || bytes->empty())
         throw ComposeError("font data is missing");
-    m_contentHash = contentHash(*bytes);
+    m_serial = ++faceSerials;
     const std::string_view view = *bytes;
     m_owner = std::move(bytes);
     open(view, 0);
 }
 
-FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index, std::uint64_t cacheKey)
-    : m_owner(std::move(owner)), m_contentHash(cacheKey)
+FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index)
+    : m_owner(std::move(owner)), m_serial(++faceSerials)
 {
     if (bytes.empty())
         throw ComposeError("font data is missing");
@@ -179,7 +177,7 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool lig
 std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, const ShapeOptions &options) const
 {
     ShapeKey key{
-        m_contentHash,    options.ligatures, options.rightToLeft, options.script, std::string(options.language),
+        m_serial,         options.ligatures, options.rightToLeft, options.script, std::string(options.language),
         std::string(text)};
     return shapeCache.get(key, [&] { return shapeUncached(text, options); });
 }
@@ -189,7 +187,15 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
     auto run = std::make_shared<ShapedRun>();
     run->text = std::string(text);
     run->rightToLeft = options.rightToLeft;
-    hb_buffer_t *buffer = hb_buffer_create();
+    // One buffer per thread, emptied between paragraphs: making and
+    // freeing one per paragraph was a tenth of shaping a short text.
+    struct BufferDeleter
+    {
+        void operator()(hb_buffer_t *b) const { hb_buffer_destroy(b); }
+    };
+    thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> threadBuffer(hb_buffer_create());
+    hb_buffer_t *buffer = threadBuffer.get();
+    hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
                        static_cast<int>(run->text.size()));
     hb_buffer_guess_segment_properties(buffer);
@@ -198,13 +204,11 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
     if (!options.language.empty())
         hb_buffer_set_language(buffer, hb_language_from_string(options.language.data(), int(options.language.size())));
     hb_buffer_set_direction(buffer, options.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_feature_t features[2];
-    unsigned featureCount = 0;
-    if (!options.ligatures) {
-        hb_feature_from_string("liga=0", -1, &features[featureCount++]);
-        hb_feature_from_string("clig=0", -1, &features[featureCount++]);
-    }
-    hb_shape(m_font, buffer, features, featureCount);
+    // liga=0 and clig=0 over the whole text.
+    static const hb_feature_t noLigatures[2] = {
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(m_font, buffer, options.ligatures ? nullptr : noLigatures, options.ligatures ? 0 : 2);
     unsigned count = 0;
     const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
@@ -247,13 +251,13 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
         if (glyph.clusterEnd - glyph.clusterBegin != length)
             run->simpleClusters = false;
     }
-    hb_buffer_destroy(buffer);
+    hb_buffer_clear_contents(buffer);
     return std::shared_ptr<const ShapedRun>(std::move(run));
 }
 
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
 {
-    SubsetKey key{m_contentHash, glyphIds};
+    SubsetKey key{m_serial, std::vector<std::uint32_t>(glyphIds.begin(), glyphIds.end())};
     return subsetCache.get(key, [&] {
         hb_subset_input_t *input = hb_subset_input_create_or_fail();
         if (!input)

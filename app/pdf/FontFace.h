@@ -64,9 +64,8 @@ public:
     // Throws ComposeError when the bytes are not a usable font.
     explicit FontFace(std::shared_ptr<const std::string> bytes);
     // Face `index` of a font file or collection whose bytes `owner` keeps
-    // alive (a mapped file). `cacheKey` names it in the shaping and subset
-    // caches in place of a hash of its (possibly many megabytes of) bytes.
-    FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index, std::uint64_t cacheKey);
+    // alive (a mapped file).
+    FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index);
     ~FontFace();
     FontFace(const FontFace &) = delete;
     FontFace &operator=(const FontFace &) = delete;
@@ -112,7 +111,7 @@ private:
     void open(std::string_view bytes, unsigned index);
 
     std::shared_ptr<const void> m_owner;
-    std::uint64_t m_contentHash = 0;
+    std::uint64_t m_serial = 0; // names this face in the shape and subset caches
     hb_face_t *m_face = nullptr;
     // What a CFF face is subset from: its CFF, head and maxp tables alone.
     // The subset needs nothing else, and a CJK face's character map and
@@ -128,7 +127,5 @@ private:
     int m_capHeight = 0;
     bool m_cff = false;
 };
-
-std::uint64_t contentHash(std::string_view bytes);
 
 } // namespace fennick

@@ -26,11 +26,6 @@ bool plainFileName(std::string_view name)
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::uint64_t faceKey(const std::filesystem::path &folder, const std::string &file, unsigned index)
-{
-    const std::string name = (folder / file).string() + '#' + std::to_string(index);
-    return contentHash(name) ^ 0xfa11bac4ull;
-}
 } // namespace
 
 FontFallback::FontFallback(std::filesystem::path folder) : m_folder(std::move(folder)) {}
@@ -213,8 +208,7 @@ std::shared_ptr<const FontFace> FontFallback::face(int family, int weight, std::
         return best->loaded;
     try {
         if (auto file = mapped(best->file)) {
-            best->loaded = std::make_shared<const FontFace>(file, file->bytes(), best->index,
-                                                            faceKey(m_folder, best->file, best->index));
+            best->loaded = std::make_shared<const FontFace>(file, file->bytes(), best->index);
         }
     } catch (const ComposeError &) {
         // A damaged file: its characters get the missing glyph, the rest of

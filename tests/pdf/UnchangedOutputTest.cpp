@@ -2,9 +2,9 @@
 // as the program did before those features came. The fingerprints were taken
 // from the program before them; a change that is meant to alter these files
 // updates the table (the failure prints the new fingerprints). The PDF
-// fingerprints were taken again once the fonts' resource names followed their
-// first use on the page instead of their heap addresses; the pages' text
-// boxes and renders are the same as before that change.
+// fingerprints were taken again once fonts were numbered by first use
+// rather than by heap address: the old ones pinned where this test's
+// process happened to allocate the faces.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
