@@ -455,8 +455,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 if (actualText) {
                     // Readers take this text for the glyphs inside the span.
                     content += "/Span <</ActualText <FEFF";
-                    for (unsigned unit : utf16Units(*actualText))
-                        appendHex16(content, unit);
+                    appendUtf16Hex(content, *actualText);
                     content += ">>> BDC\n";
                 }
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
