@@ -1,5 +1,9 @@
 #include "FormTextField.h"
 
+#include "kit/LiveText.h"
+
+#include <cstring>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,38 +49,65 @@ private:
 };
 } // namespace
 
-FormTextField::FormTextField(const QString &label, const QString &hint, const QString &initial, int maxLength,
-                             int lines, Keyboard keyboard, std::function<void(const QString &)> onEdit, QWidget *parent)
-    : QWidget(parent)
+FormTextField::FormTextField(const Translator &translator, const char *label, const QString &hint, int maxLength,
+                             int lines, Keyboard keyboard, Binding binding, QWidget *parent)
+    : QWidget(parent), m_translator(translator), m_binding(std::move(binding)), m_caption(new QLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, this);
-    caption->setProperty("muted", true);
-    column->addWidget(caption);
+    m_caption->setProperty("muted", true);
+    column->addWidget(m_caption);
+    const QString initial = m_binding.read();
     if (lines > 1) {
         m_multi = new GrowingTextEdit(lines, maxLength, this);
         m_multi->setPlainText(initial.left(maxLength));
         m_multi->setPlaceholderText(hint);
-        m_multi->setAccessibleName(label);
         m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        caption->setBuddy(m_multi);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this, onEdit] { onEdit(m_multi->toPlainText()); });
+        m_caption->setBuddy(m_multi);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { m_binding.write(m_multi->toPlainText()); });
         column->addWidget(m_multi);
     } else {
         m_line = new QLineEdit(initial, this);
         m_line->setMaxLength(maxLength);
         m_line->setPlaceholderText(hint);
-        m_line->setAccessibleName(label);
         m_line->setInputMethodHints(keyboard == Keyboard::email     ? Qt::ImhEmailCharactersOnly
                                     : keyboard == Keyboard::phone   ? Qt::ImhDialableCharactersOnly
                                     : keyboard == Keyboard::decimal ? Qt::ImhFormattedNumbersOnly
                                                                     : Qt::ImhNone);
-        caption->setBuddy(m_line);
+        m_caption->setBuddy(m_line);
         // textEdited: the user's edits only, never a programmatic setText.
-        connect(m_line, &QLineEdit::textEdited, this, [onEdit](const QString &text) { onEdit(text); });
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
         column->addWidget(m_line);
+    }
+    setLabel(label);
+}
+
+void FormTextField::setLabel(const char *label)
+{
+    if (m_label && std::strcmp(m_label, label) == 0)
+        return;
+    m_label = label;
+    LiveText::setText(m_caption, m_translator, label);
+    LiveText::setAccessibleName(input(), m_translator, label);
+}
+
+void FormTextField::syncFromDocument()
+{
+    const QString shown = text();
+    if (!m_binding.shows(shown))
+        setShownText(m_binding.read());
+}
+
+void FormTextField::setShownText(const QString &text)
+{
+    // Signals blocked: a text set from the document is not an edit.
+    const QSignalBlocker block(input());
+    if (m_line) {
+        m_line->setText(text);
+    } else {
+        m_multi->setPlainText(text);
+        m_multi->updateGeometry();
     }
 }
 

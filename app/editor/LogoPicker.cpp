@@ -2,6 +2,7 @@
 
 #include "LogoIntake.h"
 #include "kit/FileDialogRun.h"
+#include "kit/LiveText.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
@@ -50,9 +51,10 @@ LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMe
     m_add->setProperty("textButton", true);
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     m_remove->setProperty("textButton", true);
-    m_remove->setText(translator.tr("Remove logo"));
-    m_remove->setAccessibleName(m_remove->text());
-    auto *hint = new QLabel(translator.tr("PNG, JPG or WebP, up to 150 KB"), this);
+    LiveText::setText(m_remove, translator, "Remove logo");
+    LiveText::setAccessibleName(m_remove, translator, "Remove logo");
+    auto *hint = new QLabel(this);
+    LiveText::setText(hint, translator, "PNG, JPG or WebP, up to 150 KB");
     hint->setProperty("muted", true);
     row->addWidget(m_add);
     row->addWidget(m_remove);
@@ -66,8 +68,9 @@ LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMe
 void LogoPicker::refresh()
 {
     const bool hasLogo = !m_workspace.document().logo.empty();
-    m_add->setText(hasLogo ? m_translator.tr("Replace logo") : m_translator.tr("Add logo"));
-    m_add->setAccessibleName(m_add->text());
+    const char *label = hasLogo ? "Replace logo" : "Add logo";
+    LiveText::setText(m_add, m_translator, label);
+    LiveText::setAccessibleName(m_add, m_translator, label);
     m_remove->setVisible(hasLogo);
 }
 

@@ -2,8 +2,9 @@
 
 #include "SaveDialog.h"
 #include "core/UnicodeText.h"
-#include "kit/MaterialIcon.h"
+#include "kit/LiveText.h"
 #include "kit/Theme.h"
+#include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
@@ -54,11 +55,12 @@ void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog)
 
 QPushButton *PdfExporter::makeButton(QWidget *screen, const Theme &theme, const QString &objectName)
 {
-    auto *button = new QPushButton(m_translator.tr("Export PDF"), screen);
+    auto *button = new QPushButton(screen);
     button->setObjectName(objectName);
     button->setProperty("filled", true);
-    button->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
-    button->setAccessibleName(button->text());
+    LiveText::setText(button, m_translator, "Export PDF");
+    LiveText::setAccessibleName(button, m_translator, "Export PDF");
+    ThemedIcon::set(button, QStringLiteral("picture_as_pdf"), ThemedIcon::Role::onPrimary, 20, theme);
     connect(button, &QPushButton::clicked, screen,
             [this, screen] { [[maybe_unused]] auto exporting = exportPdf(screen); });
     return button;

@@ -4,6 +4,8 @@
 #include "MainWindow.h"
 #include "SavedPanel.h"
 #include "SystemColorScheme.h"
+#include "kit/LiveText.h"
+#include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
@@ -25,7 +27,7 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
     // Queued: the change is announced from inside the language menu's own
     // signal, and the rebuild deletes that menu.
-    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build,
+    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::followLanguage,
             Qt::QueuedConnection);
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
@@ -51,7 +53,11 @@ void ApplicationRoot::setDark(bool dark)
         return;
     m_theme = Theme::forScheme(dark);
     applyTheme();
-    build();
+    // Everything on screen restyles in place: the style sheet and palette
+    // reach every widget, the icons are drawn again in the new colours.
+    ThemedIcon::restyle(m_window.get(), m_theme);
+    if (HomeScreen *screen = homeScreen())
+        screen->rebuildTopBar();
 }
 
 void ApplicationRoot::applyTheme()
@@ -72,7 +78,7 @@ void ApplicationRoot::applyQtTranslations(const QString &code)
         QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
-void ApplicationRoot::build()
+void ApplicationRoot::applyLocale()
 {
     const QString code = m_translator.currentLanguage();
     QLocale::setDefault(QLocale(code));
@@ -81,6 +87,24 @@ void ApplicationRoot::build()
     QApplication::setLayoutDirection(direction);
     m_window->setLayoutDirection(direction);
     m_window->setAccessibleName(applicationTitle());
+}
+
+void ApplicationRoot::followLanguage()
+{
+    applyLocale();
+    // Every live text is looked up again in place, the open sheet and the
+    // preview page included; what the user typed, the focus, the scroll
+    // position and an export under way stay.
+    LiveText::retranslate(m_window.get(), m_translator);
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_window.get(), &changed);
+    if (HomeScreen *screen = homeScreen())
+        screen->rebuildTopBar();
+}
+
+void ApplicationRoot::build()
+{
+    applyLocale();
 
     Workspace &ws = m_workspace;
     std::vector<TopBarAction> actions = {

@@ -1,5 +1,6 @@
 #include "HomeScreen.h"
 
+#include "PreviewPage.h"
 #include "TopBar.h"
 #include "editor/InvoiceForm.h"
 #include "kit/Theme.h"
@@ -34,6 +35,8 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
     body->addWidget(m_divider);
     body->addWidget(m_preview, 1);
     column->addLayout(body, 1); // the top bar goes in front of it, see arrange()
+    connect(m_form, &InvoiceForm::previewRequested, this,
+            [this, &exporter] { new PreviewPage(m_workspace, m_translator, m_theme, exporter, window()); });
     arrange(width() >= wideWidth);
 }
 
@@ -50,12 +53,7 @@ void HomeScreen::arrange(bool wide)
     const bool changed = m_arranged && wide != m_wide;
     m_wide = wide;
     m_arranged = true;
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    // The top bar differs between the two arrangements: build it anew.
-    delete m_topBar;
-    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName),
-                          QString::fromStdString(m_workspace.profile().slug), m_actions, wide, this);
-    column->insertWidget(0, m_topBar);
+    rebuildTopBar();
     if (wide) {
         m_form->setFixedWidth(formWidth);
     } else {
@@ -67,6 +65,21 @@ void HomeScreen::arrange(bool wide)
     m_preview->setVisible(wide);
     if (changed)
         Q_EMIT arrangementChanged(wide);
+}
+
+void HomeScreen::rebuildTopBar()
+{
+    // It holds no input: building it anew is the simple way to follow the
+    // arrangement, the language and the theme.
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    if (m_topBar) {
+        m_topBar->hide();
+        m_topBar->setParent(nullptr);
+        m_topBar->deleteLater(); // its language menu may be what asked
+    }
+    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName),
+                          QString::fromStdString(m_workspace.profile().slug), m_actions, m_wide, this);
+    column->insertWidget(0, m_topBar);
 }
 
 } // namespace fennick

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -134,10 +136,13 @@ TEST_F(HomeScreenTest, ArabicMirrorsTheWindow)
     EXPECT_LT(find<QWidget>("titleBadge")->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
 }
 
-TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
+TEST_F(HomeScreenTest, LanguageChoiceRetranslatesInPlaceAndIsStored)
 {
     resizeTo(1280);
     const QWidget *before = home();
+    auto *discount = find<QWidget>("fieldDiscount")->findChild<QLineEdit *>();
+    discount->setFocus();
+    QTest::keyClicks(discount, QStringLiteral("12,5"));
     auto *picker = find<QToolButton>("languagePicker");
     ASSERT_TRUE(picker && picker->isVisible());
     QStringList names;
@@ -156,9 +161,15 @@ TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
     test::eventually([&] { return translator.currentLanguage() == QStringLiteral("fr"); });
     EXPECT_EQ(translator.currentLanguage().toStdString(), "fr");
     QApplication::processEvents();
-    EXPECT_NE(home(), before);
+    // The same screen, retranslated: the typing and the focus stay.
+    EXPECT_EQ(home(), before);
+    EXPECT_EQ(discount->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(QApplication::focusWidget(), discount);
     EXPECT_EQ(settings.values[Translator::settingsKey], QStringLiteral("fr"));
     EXPECT_EQ(find<QLabel>("formHeading")->text(), QString::fromUtf8("Des factures d’aspect professionnel"));
+    EXPECT_EQ(find<QWidget>("fieldDiscount")->findChild<QLabel *>()->text(), translator.tr("Discount %"));
+    EXPECT_EQ(find<QPushButton>("formExportButton")->text(), translator.tr("Export PDF"));
+    EXPECT_NE(translator.tr("Export PDF"), QStringLiteral("Export PDF"));
 
     // A transient message survives the rebuild.
     root->window()->messages()->showMessage(QStringLiteral("PDF enregistré."));

@@ -63,8 +63,10 @@ protected:
     QStringList texts(const char *name) const
     {
         QStringList out;
-        for (const QLabel *label : window.findChildren<QLabel *>(QString::fromLatin1(name)))
-            out << label->text();
+        for (const QWidget *widget : window.findChildren<QWidget *>(QString::fromLatin1(name))) {
+            const auto *label = qobject_cast<const QLabel *>(widget);
+            out << (label ? label->text() : widget->accessibleName());
+        }
         return out;
     }
 };
@@ -88,6 +90,20 @@ TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
                            QStringLiteral("INV-7 \u00b7 Zed")}));
     EXPECT_EQ(texts("savedTotal"), (QStringList{QStringLiteral("$1,234.50"), QString::fromUtf8("€10.00")}));
     EXPECT_EQ(texts("savedDate").first(), QStringLiteral("Fri, Jul 14"));
+}
+
+// The language's own medium date without the year, from CLDR.
+TEST(SavedPanelDate, TheLanguagesMediumFormWithoutTheYear)
+{
+    const auto fridayJuly14 = [] {
+        HistoryEntry entry;
+        entry.savedAt = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(QDateTime(QDate(2023, 7, 14), QTime(12, 0)).toMSecsSinceEpoch()));
+        return entry;
+    }();
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("en")), QStringLiteral("Fri, Jul 14"));
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("de")), QString::fromUtf8("Fr., 14. Juli"));
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("fr")), QString::fromUtf8("ven. 14 juil."));
 }
 
 TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)

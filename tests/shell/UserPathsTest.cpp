@@ -6,6 +6,7 @@
 #include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
+#include "editor/DateField.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
@@ -192,7 +193,8 @@ TEST_F(UserPathsTest, GifNamedPngIsRefusedWithTheMessage)
 TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
 {
     const std::string due = workspace.document().dueDate;
-    click<QPushButton>("fieldDueDate");
+    QAbstractButton *dueDate = find<DateField>("fieldDueDate")->button();
+    test::asUser([dueDate] { dueDate->click(); });
     auto *picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
     ASSERT_TRUE(picker);
     auto *calendar = picker->findChild<QCalendarWidget *>();
@@ -204,13 +206,13 @@ TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
     ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::AcceptRole));
     test::eventually([&] { return workspace.document().dueDate != due; });
     EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
-    // The field is made anew for the new date and shows it, and the draft keeps it.
-    EXPECT_TRUE(find<QPushButton>("fieldDueDate")->text().contains(QStringLiteral("Jan 09, 2026")));
+    // The field shows the new date itself, and the draft keeps it.
+    EXPECT_EQ(find<DateField>("fieldDueDate")->shownDate(), QStringLiteral("Jan 09, 2026"));
     EXPECT_TRUE(test::eventually([&] { return draftText().contains(QStringLiteral("\"dueDate\":\"2026-01-09\"")); }));
 
     // Cancel changes nothing.
     const int revision = workspace.revision();
-    click<QPushButton>("fieldDueDate");
+    test::asUser([dueDate] { dueDate->click(); });
     picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
     ASSERT_TRUE(picker);
     picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2030, 5, 5));
