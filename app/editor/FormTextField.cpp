@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +82,21 @@ FormTextField::FormTextField(const Translator &translator, const char *label, co
         column->addWidget(m_line);
     }
     setLabel(label);
+    input()->installEventFilter(this);
+}
+
+bool FormTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    // Undo and redo are the document's (the window's shortcuts), not the
+    // input's own: one history for every field, rows and replaced documents.
+    if (watched == input() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormTextField::setLabel(const char *label)

@@ -54,6 +54,9 @@ public:
     // The input itself, for tests and focus order.
     QWidget *input() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setShownText(const QString &text);
 

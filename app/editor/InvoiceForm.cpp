@@ -123,10 +123,10 @@ void InvoiceForm::setWide(bool wide)
     m_preview->setVisible(!wide);
 }
 
-void InvoiceForm::edited()
+void InvoiceForm::edited(Workspace::Edit edit)
 {
     m_ownEdit = true;
-    m_workspace.markEdited();
+    m_workspace.markEdited(edit);
     m_ownEdit = false;
 }
 
@@ -247,7 +247,7 @@ SectionCard *InvoiceForm::documentSection()
     card->setObjectName(QStringLiteral("sectionDocument"));
     m_kind = new SegmentedChoice(t, {"Invoice", "Estimate"}, isEstimate(doc) ? 1 : 0, [this](int index) {
         m_workspace.document().documentType = index == 1 ? DocumentKind::estimate : DocumentKind::invoice;
-        edited(); // relabels; every value stays
+        edited(Workspace::Edit::step); // relabels; every value stays
     });
     m_kind->setObjectName(QStringLiteral("kindSwitch"));
     card->body()->addWidget(m_kind);
@@ -269,7 +269,7 @@ SectionCard *InvoiceForm::documentSection()
     connect(m_currency, &QComboBox::activated, this, [this](int) {
         const std::string code = m_currency->currentText().toStdString();
         m_workspace.document().currency = isCurrencyCode(code) ? code : "USD";
-        edited();
+        edited(Workspace::Edit::step);
     });
     card->body()->addWidget(m_currency);
 
@@ -277,12 +277,12 @@ SectionCard *InvoiceForm::documentSection()
     dates->setSpacing(12);
     m_issue = new DateField(t, m_theme, "Issue date", doc.issueDate, [this](const std::string &date) {
         m_workspace.document().issueDate = date;
-        edited(); // the field shows the date itself
+        edited(Workspace::Edit::step); // the field shows the date itself
     });
     m_issue->setObjectName(QStringLiteral("fieldIssueDate"));
     m_due = new DateField(t, m_theme, "Due date", doc.dueDate, [this](const std::string &date) {
         m_workspace.document().dueDate = date;
-        edited();
+        edited(Workspace::Edit::step);
     });
     m_due->setObjectName(QStringLiteral("fieldDueDate"));
     dates->addWidget(m_issue, 1);
@@ -379,7 +379,7 @@ SectionCard *InvoiceForm::styleSection()
     m_template =
         new SegmentedChoice(m_translator, {"Classic", "Modern", "Minimal"}, int(doc.templateStyle), [this](int index) {
             m_workspace.document().templateStyle = TemplateStyle(index);
-            edited();
+            edited(Workspace::Edit::step);
         });
     m_template->setObjectName(QStringLiteral("templateSwitch"));
     card->body()->addWidget(m_template);

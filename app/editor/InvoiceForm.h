@@ -2,6 +2,7 @@
 
 #include "FormTextField.h"
 #include "core/InvoiceDocument.h"
+#include "workspace/Workspace.h"
 
 #include <QScrollArea>
 
@@ -56,7 +57,7 @@ private:
     void syncRows();
     void relabel();
     // An input's own edit: the other inputs still show the document.
-    void edited();
+    void edited(Workspace::Edit edit = Workspace::Edit::typing);
     SectionCard *documentSection();
     SectionCard *fromSection();
     SectionCard *clientSection();

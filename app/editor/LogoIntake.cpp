@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QString>> applyLogo(Workspace &workspace, Translator &
         co_return std::nullopt;
     // Whatever document is current now gets the logo.
     workspace.document().logo = encodeBase64(std::string_view(image->constData(), std::size_t(image->size())));
-    workspace.markEdited();
+    workspace.markEdited(Workspace::Edit::step);
     co_return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "Translator.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@ constexpr const char *toolTipKey = "fennickLiveToolTip";
 constexpr const char *nameKey = "fennickLiveName";
 constexpr const char *descriptionKey = "fennickLiveDescription";
 constexpr const char *placeholderKey = "fennickLivePlaceholder";
+constexpr const char *keysKey = "fennickLiveKeys";
 
 void showText(QWidget *widget, const QString &text)
 {
@@ -38,8 +40,10 @@ void apply(QWidget *widget, const char *key, const QString &text)
 {
     if (key == textKey)
         showText(widget, text);
-    else if (key == toolTipKey)
-        widget->setToolTip(text);
+    else if (key == toolTipKey) {
+        const QString keys = widget->property(keysKey).toString();
+        widget->setToolTip(keys.isEmpty() ? text : text + QStringLiteral(" (") + keys + QLatin1Char(')'));
+    }
     else if (key == nameKey)
         widget->setAccessibleName(text);
     else if (key == descriptionKey)
@@ -69,8 +73,10 @@ void LiveText::setText(QWidget *widget, const Translator &translator, const char
 {
     set(widget, translator, textKey, english);
 }
-void LiveText::setToolTip(QWidget *widget, const Translator &translator, const char *english)
+void LiveText::setToolTip(QWidget *widget, const Translator &translator, const char *english,
+                          const QKeySequence &keys)
 {
+    widget->setProperty(keysKey, keys.toString(QKeySequence::NativeText));
     set(widget, translator, toolTipKey, english);
 }
 void LiveText::setAccessibleName(QWidget *widget, const Translator &translator, const char *english)

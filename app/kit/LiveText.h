@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+
 class QWidget;
 
 namespace fennick {
@@ -16,7 +18,9 @@ class LiveText
 public:
     // A QLabel's or a button's text.
     static void setText(QWidget *widget, const Translator &translator, const char *english);
-    static void setToolTip(QWidget *widget, const Translator &translator, const char *english);
+    // `keys` (a shortcut, as the platform writes it) follows in brackets.
+    static void setToolTip(QWidget *widget, const Translator &translator, const char *english,
+                           const QKeySequence &keys = {});
     static void setAccessibleName(QWidget *widget, const Translator &translator, const char *english);
     static void setAccessibleDescription(QWidget *widget, const Translator &translator, const char *english);
     // A QLineEdit's or a QPlainTextEdit's hint.

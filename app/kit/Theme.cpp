@@ -199,7 +199,7 @@ QString Theme::extraStyleSheet() const
     return QStringLiteral(R"(
 QComboBox { padding-right: 34px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 30px; border: none; background: transparent; }
-QComboBox::down-arrow { image: url(%1); width: 20px; height: 20px; }
+QComboBox::down-arrow { image: url("%1"); width: 20px; height: 20px; }
 QComboBox QAbstractItemView { background: %2; color: %3; border: 1px solid %4; selection-background-color: %5; selection-color: %3; outline: none; }
 QPushButton[dateField="true"] { background: %2; color: %3; border: 1px solid %6; border-radius: 10px; min-height: 40px; padding: 0 10px; }
 QPushButton[dateField="true"]:focus { border: 1px solid %7; }

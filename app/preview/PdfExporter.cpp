@@ -9,6 +9,7 @@
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
+#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
@@ -60,6 +61,7 @@ QPushButton *PdfExporter::makeButton(QWidget *screen, const Theme &theme, const 
     button->setProperty("filled", true);
     LiveText::setText(button, m_translator, "Export PDF");
     LiveText::setAccessibleName(button, m_translator, "Export PDF");
+    LiveText::setToolTip(button, m_translator, "Export PDF", QKeySequence(Qt::CTRL | Qt::Key_E));
     ThemedIcon::set(button, QStringLiteral("picture_as_pdf"), ThemedIcon::Role::onPrimary, 20, theme);
     connect(button, &QPushButton::clicked, screen,
             [this, screen] { [[maybe_unused]] auto exporting = exportPdf(screen); });

@@ -3,6 +3,7 @@
 #include "PdfOpenError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QImage>
 #include <QPainter>
@@ -43,6 +44,18 @@ private:
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1); // the same thread for every call of the run
+        // A document still open when the program ends (a refresh under way)
+        // must be closed on this thread while PDFium is still there; closed
+        // by the static destructors on the main thread, it ends the process
+        // with std::system_error.
+        qAddPostRoutine(&Worker::closeEverything);
+    }
+    static void closeEverything()
+    {
+        Worker &worker = instance();
+        auto closing = QtConcurrent::run(&worker.m_pool, [&worker] { worker.documents.clear(); });
+        closing.waitForFinished();
+        worker.m_pool.waitForDone();
     }
     QThreadPool m_pool;
 };

@@ -109,11 +109,12 @@ void ApplicationRoot::build()
     Workspace &ws = m_workspace;
     std::vector<TopBarAction> actions = {
         {"Sample", QStringLiteral("Load sample"), QString(), [&ws] { ws.loadSample(); }},
-        {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); }},
+        {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); },
+         QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"Save", QStringLiteral("Save on this device"), QStringLiteral("save"),
-         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }},
+         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"),
-         [this] { Q_EMIT savedPanelRequested(); }},
+         [this] { Q_EMIT savedPanelRequested(); }, QKeySequence(Qt::CTRL | Qt::Key_H)},
     };
     auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, std::move(actions));
     m_window->setScreen(screen);

@@ -3,7 +3,9 @@
 #include "PreviewPage.h"
 #include "TopBar.h"
 #include "editor/InvoiceForm.h"
+#include "kit/ModalLayer.h"
 #include "kit/Theme.h"
+#include "preview/PdfExporter.h"
 #include "kit/Translator.h"
 #include "preview/PreviewPanel.h"
 #include "workspace/Workspace.h"
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace fennick {
@@ -38,6 +41,31 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
     connect(m_form, &InvoiceForm::previewRequested, this,
             [this, &exporter] { new PreviewPage(m_workspace, m_translator, m_theme, exporter, window()); });
     arrange(width() >= wideWidth);
+    addShortcuts(exporter);
+}
+
+void HomeScreen::addShortcuts(PdfExporter &exporter)
+{
+    const auto add = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            // A layer over the window (the saved sheet, the preview page)
+            // has the keyboard: the screen behind does nothing.
+            for (const ModalLayer *layer : window()->findChildren<ModalLayer *>()) {
+                if (layer->isVisible() && !layer->isClosing())
+                    return;
+            }
+            run();
+        });
+    };
+    for (const TopBarAction &action : m_actions) {
+        if (!action.shortcut.isEmpty())
+            add(action.shortcut, action.action);
+    }
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this, &exporter] { [[maybe_unused]] auto task = exporter.exportPdf(m_form); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_workspace.undo(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_workspace.redo(); });
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

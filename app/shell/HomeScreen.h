@@ -46,6 +46,9 @@ protected:
 
 private:
     void arrange(bool wide);
+    // Ctrl+N, Ctrl+S, Ctrl+H (the actions'), Ctrl+E export, Ctrl+Z and
+    // Ctrl+Shift+Z undo and redo of the document.
+    void addShortcuts(PdfExporter &exporter);
 
     Workspace &m_workspace;
     Translator &m_translator;

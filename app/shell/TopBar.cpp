@@ -91,6 +91,10 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
         for (const TopBarAction &action : actions) {
             auto *button = new QToolButton(this);
             const QString label = translator.tr(action.label);
+            const QString tip = action.shortcut.isEmpty()
+                                    ? label
+                                    : label + QStringLiteral(" (") +
+                                          action.shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')');
             button->setObjectName(QStringLiteral("action-") + QString::fromLatin1(action.label));
             if (action.icon.isEmpty()) {
                 button->setText(label);
@@ -98,7 +102,7 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
             } else {
                 button->setIcon(MaterialIcon::icon(action.icon, theme.onSurface));
                 button->setIconSize(QSize(24, 24));
-                button->setToolTip(label);
+                button->setToolTip(tip);
                 button->setProperty("iconButton", true);
             }
             button->setAccessibleName(label);
@@ -116,8 +120,13 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
         menu->setObjectName(QStringLiteral("moreMenu"));
-        for (const TopBarAction &action : actions)
-            connect(menu->addAction(action.menuLabel), &QAction::triggered, this, action.action);
+        for (const TopBarAction &action : actions) {
+            QAction *entry = menu->addAction(action.menuLabel);
+            // Shown beside the entry; the window's own shortcut is what runs.
+            entry->setShortcut(action.shortcut);
+            entry->setShortcutContext(Qt::WidgetShortcut);
+            connect(entry, &QAction::triggered, this, action.action);
+        }
         more->setMenu(menu);
         row->addWidget(more);
     }

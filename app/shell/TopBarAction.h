@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,7 @@ struct TopBarAction
     QString menuLabel; // shown in the overflow menu exactly as written
     QString icon;      // Material icon name, or empty for a text button
     std::function<void()> action;
+    QKeySequence shortcut = {}; // none when empty; shown in the tooltip and the menu
 };
 
 } // namespace fennick

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,7 +82,8 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     EXPECT_EQ(find<QWidget>("invoiceForm")->width(), 500);
     EXPECT_EQ(find<QWidget>("bodyDivider")->width(), 1);
     ASSERT_TRUE(find<QToolButton>("action-New"));
-    EXPECT_EQ(find<QToolButton>("action-New")->toolTip(), QStringLiteral("New"));
+    EXPECT_EQ(find<QToolButton>("action-New")->toolTip(), QStringLiteral("New (Ctrl+N)"));
+    EXPECT_EQ(find<QToolButton>("action-New")->accessibleName(), QStringLiteral("New"));
     EXPECT_EQ(find<QToolButton>("action-Sample")->text(), QStringLiteral("Sample"));
     EXPECT_FALSE(find<QToolButton>("moreButton"));
 
@@ -116,7 +118,10 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
     EXPECT_EQ(find<QLabel>("statusLine")->text(), QStringLiteral("Everything is saved on this device as you type."));
 
     resizeTo(1200);
-    EXPECT_EQ(find<QToolButton>("action-Save")->toolTip(), QStringLiteral("Speichern"));
+    // The shortcut as the platform writes it in German.
+    EXPECT_EQ(find<QToolButton>("action-Save")->toolTip(),
+              QStringLiteral("Speichern (") + QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText) +
+                  QLatin1Char(')'));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
 }
 
