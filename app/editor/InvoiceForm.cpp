@@ -67,8 +67,6 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_status->setProperty("muted", true);
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
-    // English status texts in a mirrored layout still start at the start side.
-    m_status->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     LiveText::setAccessibleDescription(m_status, translator, "Save status");
     column->addWidget(m_status);
 
@@ -117,6 +115,13 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     refresh();
 }
 
+void InvoiceForm::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        refresh();
+}
+
 void InvoiceForm::setWide(bool wide)
 {
     m_wide = wide;
@@ -140,6 +145,12 @@ void InvoiceForm::refresh()
     relabel();
     const InvoiceDocument &doc = m_workspace.document();
     m_swatches->setSelected(q(validAccentColor(doc)).toLower());
+    // The English status starts at the start side of a mirrored layout too,
+    // whatever direction its own letters have.
+    const Qt::Alignment start =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    if (m_status->alignment() != start)
+        m_status->setAlignment(start);
     const QString status = m_workspace.status().isEmpty() ? idleStatus() : m_workspace.status();
     if (m_status->text() != status) {
         m_status->setText(status);

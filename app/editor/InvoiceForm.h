@@ -51,6 +51,9 @@ public:
 Q_SIGNALS:
     void previewRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void syncInputs();

@@ -208,6 +208,9 @@ QPushButton[outlined="true"] { border-width: 2px; padding: 0 17px; border-color:
 QPushButton:focus, QPushButton[filled="true"]:focus, QPushButton[outlined="true"]:focus, QPushButton[outlined="true"]:checked:focus { border: 2px solid %3; }
 QToolButton[textButton="true"], QToolButton[iconButton="true"] { border: 2px solid transparent; }
 QToolButton[textButton="true"]:focus, QToolButton[iconButton="true"]:focus { border: 2px solid %3; }
+QPushButton[textButton="true"] { background: transparent; color: %7; border: 2px solid transparent; border-radius: 10px; min-height: 48px; padding: 0 14px; font-weight: 600; }
+QPushButton[textButton="true"]:hover { background: %5; }
+QPushButton[textButton="true"]:focus { border: 2px solid %3; }
 QFrame[itemRow="true"] { background: %8; border: 1px solid %4; border-radius: 12px; }
 QFrame#savedSheet { background: %2; border-top-left-radius: 16px; border-top-right-radius: 16px; }
 QWidget#previewPage { background: %8; }

@@ -75,10 +75,12 @@ QDialog *UpdateButton::openDialog()
     buttons->addStretch(1);
     auto *later = new QPushButton(m_translator.tr("Later"), dialog);
     later->setObjectName(QStringLiteral("updateLater"));
+    later->setProperty("textButton", true); // the quiet choice beside the filled one
     later->setAccessibleName(later->text());
     auto *download = new QPushButton(m_translator.tr("Download update"), dialog);
     download->setObjectName(QStringLiteral("updateDownload"));
     download->setProperty("filled", true);
+    download->setDefault(true);
     download->setAccessibleName(download->text());
     buttons->addWidget(later);
     buttons->addWidget(download);

@@ -12,8 +12,8 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -136,9 +136,12 @@ TEST_F(HomeScreenTest, ArabicMirrorsTheWindow)
     const QWidget *preview = find<QWidget>("previewPanel");
     EXPECT_GT(title->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
     EXPECT_GT(form->mapTo(window, QPoint(0, 0)).x(), preview->mapTo(window, QPoint(0, 0)).x());
+    // The English status line is mirrored with the rest.
+    EXPECT_TRUE(find<QLabel>("statusLine")->alignment() & Qt::AlignRight);
     choose("en");
     EXPECT_EQ(root->window()->layoutDirection(), Qt::LeftToRight);
     EXPECT_LT(find<QWidget>("titleBadge")->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
+    EXPECT_TRUE(find<QLabel>("statusLine")->alignment() & Qt::AlignLeft);
 }
 
 TEST_F(HomeScreenTest, LanguageChoiceRetranslatesInPlaceAndIsStored)
