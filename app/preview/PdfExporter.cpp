@@ -9,11 +9,15 @@
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace fennick {
 
@@ -40,6 +44,18 @@ std::string pdfFileName(const InvoiceDocument &document)
     if (slug.size() > 60)
         slug.resize(60);
     return slug + ".pdf";
+}
+
+bool writePdfFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A pipe or a device is written into; a rename would replace it.
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
@@ -92,9 +108,11 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;
-    QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
-    if (!stillShown())
+    // On a worker: a slow or network folder (or a pipe nobody reads yet)
+    // must not freeze the window while the file is written and committed.
+    auto writing = QtConcurrent::run([target = *path, pdf = *bytes] { return writePdfFile(target, pdf); });
+    const bool written = co_await writing;
+    if (!self || !stillShown())
         co_return;
     m_messages->showMessage(written ? m_translator.tr("PDF saved.") : m_translator.tr("The PDF could not be saved."));
 }

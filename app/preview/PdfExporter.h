@@ -3,7 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+class QByteArray;
 class QPushButton;
+class QString;
 
 #include <memory>
 #include <string>
@@ -21,6 +23,11 @@ struct InvoiceDocument;
 // characters than a-z, A-Z, 0-9, "-" and "_" made one "-", trimmed of "-",
 // cut to 60; "invoice.pdf" when nothing is left.
 std::string pdfFileName(const InvoiceDocument &document);
+
+// Writes the PDF whole: beside the target and renamed over it, so a failed
+// write never leaves half a PDF or spoils the file it replaces; a pipe or a
+// device is written into directly. Blocks: call it on a worker.
+bool writePdfFile(const QString &path, const QByteArray &bytes);
 
 // Export PDF: validate, record the document in the saved list and compose it
 // (prepareExport), ask where to save, write the file and say "PDF saved.".

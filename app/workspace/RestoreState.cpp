@@ -3,7 +3,9 @@
 #include "Workspace.h"
 #include "core/JsonText.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace fennick {
 
@@ -19,9 +21,19 @@ QCoro::Task<> restoreState(Workspace &workspace)
     if (!self)
         co_return;
     if (draft) {
-        const auto parsed = parseJsonText(draft->toStdString());
-        if (parsed && parsed->is_object())
-            workspace.restoreDocument(profile.fromJson(*parsed, workspace.clock()));
+        // Up to 8 MiB of text: parsed on a worker, not on the event thread.
+        auto reading = QtConcurrent::run([text = draft->toStdString(), fromJson = profile.fromJson,
+                                          &clock = workspace.clock()]() -> std::optional<InvoiceDocument> {
+            const auto parsed = parseJsonText(text);
+            if (!parsed || !parsed->is_object())
+                return std::nullopt;
+            return fromJson(*parsed, clock);
+        });
+        auto document = co_await reading;
+        if (!self)
+            co_return;
+        if (document)
+            workspace.restoreDocument(std::move(*document));
         else
             failed = true;
     }
@@ -31,19 +43,27 @@ QCoro::Task<> restoreState(Workspace &workspace)
     if (!self)
         co_return;
     if (history) {
-        const auto parsed = parseJsonText(history->toStdString());
-        if (parsed && parsed->is_array()) {
+        auto reading = QtConcurrent::run([text = history->toStdString(), limit = std::size_t(profile.historyLimit),
+                                          &clock = workspace.clock()]() -> std::optional<std::vector<HistoryEntry>> {
+            const auto parsed = parseJsonText(text);
+            if (!parsed || !parsed->is_array())
+                return std::nullopt;
             std::vector<HistoryEntry> entries;
             for (const Json &element : *parsed) {
-                if (entries.size() == std::size_t(profile.historyLimit))
+                if (entries.size() == limit)
                     break;
-                if (auto entry = historyEntryFromJson(element, workspace.clock()))
+                if (auto entry = historyEntryFromJson(element, clock))
                     entries.push_back(std::move(*entry));
             }
-            workspace.restoreHistory(std::move(entries));
-        } else {
+            return entries;
+        });
+        auto entries = co_await reading;
+        if (!self)
+            co_return;
+        if (entries)
+            workspace.restoreHistory(std::move(*entries));
+        else
             failed = true;
-        }
     }
 
     auto readingCurrent = store.readText(QStringLiteral("current"));
