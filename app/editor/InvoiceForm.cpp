@@ -8,7 +8,10 @@
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
 #include "TotalsCard.h"
+#include "core/Bic.h"
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
+#include "core/Iban.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
 #include "kit/LiveText.h"
@@ -107,7 +110,7 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     column->addStretch(1);
 
     for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
-                              notesSection(), styleSection()})
+                              paymentSection(), notesSection(), styleSection()})
         m_sections->addWidget(card);
     setWidget(content);
 
@@ -201,7 +204,31 @@ void InvoiceForm::syncRows()
     while (m_rows.size() < count) {
         auto *row = new LineItemRow(m_workspace, m_translator, m_theme, int(m_rows.size()), [this] { edited(); });
         m_rowList->addWidget(row);
+        if (!m_rows.empty())
+            followInTabOrder(m_rows.back(), row);
         m_rows.push_back(row);
+    }
+}
+
+// A row made after the form stands at the end of the keyboard's order: put
+// its inputs right after the row above, before "Add item".
+void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
+{
+    QWidget *before = nullptr;
+    for (QWidget *w = above->nextInFocusChain(); w != above && above->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            before = w;
+    }
+    if (!before)
+        return;
+    std::vector<QWidget *> inputs;
+    for (QWidget *w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            inputs.push_back(w);
+    }
+    for (QWidget *input : inputs) {
+        QWidget::setTabOrder(before, input);
+        before = input;
     }
 }
 
@@ -366,9 +393,63 @@ SectionCard *InvoiceForm::ratesSection()
     discount->setObjectName(QStringLiteral("fieldDiscount"));
     auto *tax = percentField("Tax %", &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
+    // Stored only when it is not the "Tax" every document starts with.
+    const auto storedLabel = [](const QString &text) {
+        const std::string label = trimmed(text.toStdString());
+        return label.empty() ? std::string(defaultTaxLabel) : label;
+    };
+    auto *label = new FormTextField(
+        m_translator, "Tax label", QStringLiteral("Tax"), int(maxTaxLabelLength), 1, FormTextField::Keyboard::text,
+        {[this] {
+             const std::string &stored = m_workspace.document().taxLabel;
+             return stored == defaultTaxLabel ? QString() : q(stored);
+         },
+         [this, storedLabel](const QString &text) { return storedLabel(text) == m_workspace.document().taxLabel; },
+         [this, storedLabel](const QString &text) {
+             m_workspace.document().taxLabel = storedLabel(text);
+             edited();
+         }});
+    label->setObjectName(QStringLiteral("fieldTaxLabel"));
+    m_fields.push_back(label);
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
+    row->addWidget(label, 1);
     card->body()->addLayout(row);
+    return card;
+}
+
+SectionCard *InvoiceForm::paymentSection()
+{
+    auto *card = new SectionCard(m_translator, "Payment");
+    card->setObjectName(QStringLiteral("sectionPayment"));
+    // `stored` is what a typed text becomes in the document.
+    const auto field = [&](const char *label, const char *hint, int maxLength, const char *name,
+                           std::string InvoiceDocument::*member, std::function<std::string(const QString &)> stored) {
+        auto *input = new FormTextField(
+            m_translator, label, QString(), maxLength, 1, FormTextField::Keyboard::text,
+            {[this, member] { return q(m_workspace.document().*member); },
+             [this, member, stored](const QString &text) { return stored(text) == m_workspace.document().*member; },
+             [this, member, stored](const QString &text) {
+                 m_workspace.document().*member = stored(text);
+                 edited();
+             }});
+        if (hint)
+            LiveText::setPlaceholder(input->input(), m_translator, hint);
+        input->setObjectName(QLatin1String(name));
+        m_fields.push_back(input);
+        card->body()->addWidget(input);
+    };
+    const auto asTyped = [](const QString &text) { return text.toStdString(); };
+    // At most what the payment QR code carries of the name and the reference.
+    field("Payee name", "Defaults to the business name", int(EpcQrPayload::maxNameCharacters), "fieldPayeeName",
+          &InvoiceDocument::payeeName, asTyped);
+    // The longest IBAN has 34 characters; room for the blanks of groups of four.
+    field("IBAN", nullptr, 42, "fieldIban", &InvoiceDocument::iban,
+          [](const QString &text) { return Iban::compact(text.toStdString()); });
+    field("BIC", nullptr, 14, "fieldBic", &InvoiceDocument::bic,
+          [](const QString &text) { return Bic::compact(text.toStdString()); });
+    field("Payment reference", "Defaults to the document number", int(EpcQrPayload::maxRemittanceCharacters),
+          "fieldPaymentReference", &InvoiceDocument::paymentReference, asTyped);
     return card;
 }
 

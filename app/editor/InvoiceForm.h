@@ -59,6 +59,7 @@ private:
     void syncInputs();
     void syncRows();
     void relabel();
+    void followInTabOrder(QWidget *above, QWidget *row);
     // An input's own edit: the other inputs still show the document.
     void edited(Workspace::Edit edit = Workspace::Edit::typing);
     SectionCard *documentSection();
@@ -66,6 +67,7 @@ private:
     SectionCard *clientSection();
     SectionCard *itemsSection();
     SectionCard *ratesSection();
+    SectionCard *paymentSection();
     SectionCard *notesSection();
     SectionCard *styleSection();
     FormTextField *textField(const char *label, std::string InvoiceDocument::*field, int maxLength, int lines,

@@ -4,6 +4,7 @@
 #include "FormTextField.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
+#include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
 #include "kit/LiveText.h"
 #include "kit/Theme.h"
@@ -12,6 +13,7 @@
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -88,19 +90,104 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
     bold.setWeight(QFont::Bold);
     m_amount->setFont(bold);
     LiveText::setAccessibleDescription(m_amount, translator, "Amount");
-    grid->addWidget(m_amount, 1, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(m_amount, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+
+    // Created after the inputs above, so the keyboard reaches them in the
+    // order they are read.
+    m_more = new QToolButton(this);
+    m_more->setObjectName(QStringLiteral("itemMore"));
+    m_more->setProperty("iconButton", true);
+    m_more->setCheckable(true);
+    m_more->setText(QStringLiteral("\u22ef"));
+    LiveText::setToolTip(m_more, translator, "Unit, discount and tax");
+    LiveText::setAccessibleName(m_more, translator, "Unit, discount and tax");
+    grid->addWidget(m_more, 1, 3, Qt::AlignBottom);
+
+    m_extras = new QWidget(this);
+    m_extras->setObjectName(QStringLiteral("itemExtras"));
+    auto *extras = new QHBoxLayout(m_extras);
+    extras->setContentsMargins(0, 0, 0, 0);
+    extras->setSpacing(8);
+    m_unit = new FormTextField(translator, "Unit", QString(), int(maxUnitLength), 1, FormTextField::Keyboard::text,
+                               {[item] { return QString::fromStdString(item().unit); },
+                                [item](const QString &text) { return trimmed(text.toStdString()) == item().unit; },
+                                [this, item](const QString &text) {
+                                    item().unit = trimmed(text.toStdString());
+                                    m_edited();
+                                }},
+                               m_extras);
+    m_unit->setObjectName(QStringLiteral("itemUnit"));
+    LiveText::setPlaceholder(m_unit->input(), translator, "h, day, pcs");
+    m_unit->setFixedWidth(80);
+    m_discount = new FormTextField(
+        translator, "Discount %", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+        {[item] {
+             return item().discountRate == 0 ? QString() : QString::fromStdString(numberFieldText(item().discountRate));
+         },
+         [item](const QString &text) {
+             return readNumber(view(text.toStdString()), maxPercent) == item().discountRate;
+         },
+         [this, item](const QString &text) {
+             item().discountRate = readNumber(view(text.toStdString()), maxPercent);
+             m_edited();
+         }},
+        m_extras);
+    m_discount->setObjectName(QStringLiteral("itemDiscount"));
+    m_tax = new FormTextField(
+        translator, "Tax %", QString::fromStdString(numberFieldText(workspace.document().taxRate)), 32, 1,
+        FormTextField::Keyboard::decimal,
+        {[this, item] {
+             return QString::fromStdString(numberFieldText(rowTaxRate(item(), m_workspace.document().taxRate)));
+         },
+         [this, item](const QString &text) {
+             if (trimmed(text.toStdString()).empty())
+                 return !item().taxRate.has_value();
+             return readNumber(view(text.toStdString()), maxPercent) ==
+                    rowTaxRate(item(), m_workspace.document().taxRate);
+         },
+         [this, item](const QString &text) {
+             // Emptied, the row takes the document's rate again.
+             const double documentRate = m_workspace.document().taxRate;
+             const double rate = readNumber(view(text.toStdString()), maxPercent);
+             std::optional<double> &own = item().taxRate;
+             if (trimmed(text.toStdString()).empty() || rate == documentRate)
+                 own.reset();
+             else
+                 own = rate;
+             m_edited();
+         }},
+        m_extras);
+    m_tax->setObjectName(QStringLiteral("itemTax"));
+    extras->addWidget(m_unit);
+    extras->addWidget(m_discount, 1);
+    extras->addWidget(m_tax, 1);
+    grid->addWidget(m_extras, 2, 0, 1, 4);
+
+    m_more->setChecked(extrasInUse());
+    m_extras->setVisible(m_more->isChecked());
+    connect(m_more, &QToolButton::toggled, this, [this](bool open) { m_extras->setVisible(open || extrasInUse()); });
+
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     refreshAmount();
+}
+
+bool LineItemRow::extrasInUse() const
+{
+    const InvoiceDocument &doc = m_workspace.document();
+    if (std::size_t(m_index) >= doc.items.size())
+        return false;
+    const LineItem &item = doc.items[std::size_t(m_index)];
+    return rowTaxRate(item, doc.taxRate) != rowTaxRate(LineItem{}, doc.taxRate) || item.discountRate != 0 ||
+           !item.unit.empty();
 }
 
 void LineItemRow::syncFromDocument()
 {
     if (std::size_t(m_index) >= m_workspace.document().items.size())
         return;
-    m_description->syncFromDocument();
-    m_qty->syncFromDocument();
-    m_rate->syncFromDocument();
+    for (FormTextField *field : {m_description, m_qty, m_rate, m_unit, m_discount, m_tax})
+        field->syncFromDocument();
     refreshAmount();
 }
 
@@ -109,12 +196,25 @@ void LineItemRow::refreshAmount()
     const auto &items = m_workspace.document().items;
     if (std::size_t(m_index) >= items.size())
         return;
-    const QString text =
-        QString::fromStdString(formatMoney(m_workspace.document().currency, lineAmount(items[std::size_t(m_index)])));
-    if (m_amount->text() == text)
-        return;
-    m_amount->setText(text);
-    m_amount->setAccessibleName(text);
+    const InvoiceDocument &doc = m_workspace.document();
+    const LineItem &item = items[std::size_t(m_index)];
+    const QString text = QString::fromStdString(formatMoney(doc.currency, rowAmount(item)));
+    if (m_amount->text() != text) {
+        m_amount->setText(text);
+        m_amount->setAccessibleName(text);
+    }
+    // A row that takes the document's rate shows the rate as it changes;
+    // emptied, its input shows the rate as the hint.
+    if (doc.taxRate != m_shownDocumentRate) {
+        m_shownDocumentRate = doc.taxRate;
+        const QString documentRate = QString::fromStdString(numberFieldText(doc.taxRate));
+        auto *tax = qobject_cast<QLineEdit *>(m_tax->input());
+        tax->setPlaceholderText(documentRate);
+        if (!item.taxRate && !tax->hasFocus())
+            tax->setText(documentRate);
+    }
+    if (extrasInUse() && !m_more->isChecked())
+        m_more->setChecked(true);
 }
 
 } // namespace fennick

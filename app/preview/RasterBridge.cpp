@@ -44,18 +44,16 @@ private:
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1); // the same thread for every call of the run
-        // A document still open when the program ends (a refresh under way)
-        // must be closed on this thread while PDFium is still there; closed
-        // by the static destructors on the main thread, it ends the process
-        // with std::system_error.
-        qAddPostRoutine(&Worker::closeEverything);
+        // Documents still open when the program ends are closed on the worker
+        // while the application is being destroyed: left to this object's own
+        // destruction at exit they would be closed on the main thread after
+        // QtPdf's lock is gone, which throws and aborts the process.
+        qAddPostRoutine(&Worker::closeAll);
     }
-    static void closeEverything()
+    static void closeAll()
     {
         Worker &worker = instance();
-        auto closing = QtConcurrent::run(&worker.m_pool, [&worker] { worker.documents.clear(); });
-        closing.waitForFinished();
-        worker.m_pool.waitForDone();
+        QtConcurrent::run(&worker.m_pool, [&worker] { worker.documents.clear(); }).waitForFinished();
     }
     QThreadPool m_pool;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TopBarAction.h"
 #include "kit/Theme.h"
 
 #include <QObject>
@@ -10,6 +11,7 @@ class QTranslator;
 
 namespace fennick {
 
+class DocumentFileActions;
 class HomeScreen;
 class MainWindow;
 class PdfExporter;
@@ -33,6 +35,7 @@ public:
     HomeScreen *homeScreen() const;
     const Theme &theme() const { return m_theme; }
     PdfExporter &exporter() const { return *m_exporter; }
+    DocumentFileActions &fileActions() const { return *m_fileActions; }
     // "Fennick – belrino" in the current language, for the toolkit's
     // application title; the window's own caption stays "Fennick".
     QString applicationTitle() const;
@@ -43,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void build();
+    std::vector<TopBarAction> topBarActions();
     void applyLocale();
     void followLanguage();
     void applyTheme();
@@ -55,6 +59,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTranslator> m_qtTranslator;
     PdfExporter *m_exporter;
+    DocumentFileActions *m_fileActions;
 };
 
 } // namespace fennick

@@ -5,8 +5,8 @@
 #include "editor/InvoiceForm.h"
 #include "kit/ModalLayer.h"
 #include "kit/Theme.h"
-#include "preview/PdfExporter.h"
 #include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "preview/PreviewPanel.h"
 #include "workspace/Workspace.h"
 
@@ -59,11 +59,13 @@ void HomeScreen::addShortcuts(PdfExporter &exporter)
             run();
         });
     };
+    // The menu's file actions have theirs on the window already.
     for (const TopBarAction &action : m_actions) {
-        if (!action.shortcut.isEmpty())
+        if (!action.shortcut.isEmpty() && !action.menuOnly)
             add(action.shortcut, action.action);
     }
-    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this, &exporter] { [[maybe_unused]] auto task = exporter.exportPdf(m_form); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_E),
+        [this, &exporter] { [[maybe_unused]] auto task = exporter.exportPdf(m_form); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_workspace.undo(); });
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_workspace.redo(); });
 }
@@ -93,6 +95,12 @@ void HomeScreen::arrange(bool wide)
     m_preview->setVisible(wide);
     if (changed)
         Q_EMIT arrangementChanged(wide);
+}
+
+void HomeScreen::setActions(std::vector<TopBarAction> actions)
+{
+    m_actions = std::move(actions);
+    rebuildTopBar();
 }
 
 void HomeScreen::rebuildTopBar()

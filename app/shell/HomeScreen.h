@@ -37,6 +37,8 @@ public:
     TopBar *topBar() const { return m_topBar; }
     // After a change of language or theme.
     void rebuildTopBar();
+    // The same actions after a change of language; the top bar shows them.
+    void setActions(std::vector<TopBarAction> actions);
 
 Q_SIGNALS:
     void arrangementChanged(bool wide);

@@ -42,6 +42,7 @@ QSet<QString> textsPassedToTr()
         QRegularExpression(
             QStringLiteral(R"re(\b(?:translator|m_translator|t|m_theme|theme),\s*(\{[^}]*\}|"(?:[^"\\]|\\.)*"))re")),
         QRegularExpression(QStringLiteral(R"re(\b(?:textField|percentField|setLabel|setTitle)\(([^;]*)\);)re")),
+        QRegularExpression(QStringLiteral(R"re(\bfield\(("(?:[^"\\]|\\.)*",\s*(?:"(?:[^"\\]|\\.)*"|nullptr)))re")),
         QRegularExpression(QStringLiteral(R"re((?<!constexpr )\bconst char \*\w+\s*=\s*([^;]*);)re")),
     };
     QStringList screenSources; // the layers that show texts
