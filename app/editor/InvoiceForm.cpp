@@ -2,6 +2,7 @@
 
 #include "AccentSwatches.h"
 #include "DateField.h"
+#include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
@@ -10,6 +11,7 @@
 #include "TotalsCard.h"
 #include "core/Bic.h"
 #include "core/DocumentJson.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Iban.h"
 #include "core/Money.h"
@@ -146,6 +148,7 @@ void InvoiceForm::refresh()
     if (!m_ownEdit)
         syncInputs();
     relabel();
+    EInvoiceInputs::follow(m_eInvoice, m_workspace);
     const InvoiceDocument &doc = m_workspace.document();
     m_swatches->setSelected(q(validAccentColor(doc)).toLower());
     // The English status starts at the start side of a mirrored layout too,
@@ -165,7 +168,7 @@ void InvoiceForm::refresh()
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
-        m_banner->setMessage(*message);
+        m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     m_busy->setVisible(m_workspace.busy());
     m_export->setEnabled(!m_workspace.busy());
     m_preview->setVisible(!m_wide);
@@ -230,6 +233,11 @@ void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
         QWidget::setTabOrder(before, input);
         before = input;
     }
+}
+
+EInvoiceInputs InvoiceForm::eInvoiceInputs()
+{
+    return EInvoiceInputs(m_workspace, m_translator, m_fields, m_eInvoice);
 }
 
 void InvoiceForm::relabel()
@@ -330,6 +338,7 @@ SectionCard *InvoiceForm::documentSection()
         textField("Reference / PO (optional)", &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));
     card->body()->addWidget(reference);
+    card->body()->addWidget(eInvoiceInputs().eInvoiceSwitch()); // shown for invoices only
     return card;
 }
 
@@ -344,6 +353,7 @@ SectionCard *InvoiceForm::fromSection()
     card->body()->addWidget(textField("Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
     card->body()->addWidget(
         textField("Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
+    card->body()->addWidget(eInvoiceInputs().businessFields());
     card->body()->addWidget(
         textField("Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
@@ -360,6 +370,7 @@ SectionCard *InvoiceForm::clientSection()
         textField("Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
     m_client->body()->addWidget(
         textField("Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
+    m_client->body()->addWidget(eInvoiceInputs().clientFields());
     return m_client;
 }
 
@@ -415,6 +426,7 @@ SectionCard *InvoiceForm::ratesSection()
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
     card->body()->addLayout(row);
+    card->body()->addWidget(eInvoiceInputs().taxCategoryFields());
     return card;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "core/InvoiceDocument.h"
 #include "workspace/Workspace.h"
@@ -59,6 +60,7 @@ private:
     void syncInputs();
     void syncRows();
     void relabel();
+    EInvoiceInputs eInvoiceInputs();
     void followInTabOrder(QWidget *above, QWidget *row);
     // An input's own edit: the other inputs still show the document.
     void edited(Workspace::Edit edit = Workspace::Edit::typing);
@@ -97,6 +99,7 @@ private:
     SectionCard *m_client = nullptr;
     QVBoxLayout *m_rowList = nullptr;
     std::vector<LineItemRow *> m_rows;
+    EInvoiceInputs::Shown m_eInvoice;
     bool m_ownEdit = false;
     bool m_wide = true;
 };

@@ -1,12 +1,15 @@
 #include "PdfExporter.h"
 
 #include "SaveDialog.h"
+#include "core/DocumentJson.h"
+#include "core/EInvoiceFields.h"
 #include "core/UnicodeText.h"
 #include "kit/LiveText.h"
 #include "kit/Theme.h"
 #include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
+#include "pdf/CiiWriter.h"
 #include "workspace/Workspace.h"
 
 #include <QCoro/QCoroFuture>
@@ -104,17 +107,30 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     }
     if (!self || !bytes || !stillShown())
         co_return;
-    auto choosing = m_dialog->chooseFile(QString::fromStdString(pdfFileName(m_workspace.document())));
+    // An e-invoice can also be saved as its XML alone: the same XML the PDF
+    // carries, made from the same copy of the document.
+    const bool offerXml = isEInvoice(m_workspace.document());
+    QByteArray xml;
+    if (offerXml)
+        xml = QByteArray::fromStdString(writeCii(normalisedCopy(m_workspace.document(), m_workspace.clock())));
+    auto choosing = m_dialog->chooseExportFile(QString::fromStdString(pdfFileName(m_workspace.document())), offerXml);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;
+    const bool asXml = offerXml && path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
     // On a worker: a slow or network folder (or a pipe nobody reads yet)
     // must not freeze the window while the file is written and committed.
-    auto writing = QtConcurrent::run([target = *path, pdf = *bytes] { return writePdfFile(target, pdf); });
+    auto writing =
+        QtConcurrent::run([target = *path, data = asXml ? xml : *bytes] { return writePdfFile(target, data); });
     const bool written = co_await writing;
     if (!self || !stillShown())
         co_return;
-    m_messages->showMessage(written ? m_translator.tr("PDF saved.") : m_translator.tr("The PDF could not be saved."));
+    if (asXml)
+        m_messages->showMessage(written ? m_translator.tr("E-invoice XML saved.")
+                                        : m_translator.tr("The XML could not be saved."));
+    else
+        m_messages->showMessage(written ? m_translator.tr("PDF saved.")
+                                        : m_translator.tr("The PDF could not be saved."));
 }
 
 } // namespace fennick

@@ -19,7 +19,7 @@ namespace fennick {
 
 PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
                            QWidget *parent)
-    : QWidget(parent), m_workspace(workspace),
+    : QWidget(parent), m_workspace(workspace), m_translator(translator),
       m_export(exporter.makeButton(this, theme, QStringLiteral("previewExportButton"))),
       m_banner(new MessageBanner(translator, theme, this)),
       m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
@@ -53,7 +53,7 @@ void PreviewPanel::refresh()
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
-        m_banner->setMessage(*message);
+        m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     const auto &pdf = m_workspace.previewPdf();
     // A hidden panel (a narrow window's, under the form) keeps no pages and
     // renders nothing: the rasteriser has one thread, and the page shown

@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,6 +494,44 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
     const auto stored = normalisedCopy(workspace.document(), clock);
     EXPECT_EQ(stored.taxLabel, "VAT");
     EXPECT_EQ(stored.items[0].unit, "h");
+}
+
+TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
+{
+    const auto field = [&](const char *name) { return form->findChild<FormTextField *>(QString::fromLatin1(name)); };
+    // The inputs are made once; the document decides which are shown.
+    const auto shown = [&](const char *name) { return field(name) && field(name)->isVisible(); };
+    auto *toggle = form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text().toStdString(), "E-invoice (Factur-X / ZUGFeRD)");
+    EXPECT_FALSE(shown("fieldBusinessCountry"));
+    toggle->click();
+    settle();
+    EXPECT_TRUE(workspace.document().eInvoice);
+    ASSERT_TRUE(shown("fieldBusinessCountry"));
+    ASSERT_TRUE(shown("fieldClientBuyerReference"));
+    QTest::keyClicks(field("fieldBusinessCountry")->input(), QStringLiteral("de"));
+    QTest::keyClicks(field("fieldClientVatId")->input(), QStringLiteral("FR12345678901"));
+    settle();
+    EXPECT_EQ(workspace.document().businessCountry, "DE");
+    EXPECT_EQ(workspace.document().clientVatId, "FR12345678901");
+
+    // The reason is asked for once the 0 % rows are exempt.
+    auto *category = form->findChild<QComboBox *>(QStringLiteral("zeroRateCategory"));
+    ASSERT_TRUE(category);
+    EXPECT_FALSE(shown("fieldExemptionReason"));
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(workspace.document().zeroRateCategory, ZeroRateCategory::exempt);
+    ASSERT_TRUE(shown("fieldExemptionReason"));
+
+    // An estimate is never an e-invoice: no switch, no fields.
+    form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
+    settle();
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"))->isVisible());
+    EXPECT_FALSE(shown("fieldBusinessCountry"));
+    EXPECT_TRUE(workspace.document().eInvoice); // kept for when it is an invoice again
 }
 
 TEST_F(InvoiceFormTest, PaymentSectionStoresTheAccountAndExportChecksIt)

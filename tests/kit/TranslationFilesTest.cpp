@@ -42,7 +42,9 @@ QSet<QString> textsPassedToTr()
         QRegularExpression(
             QStringLiteral(R"re(\b(?:translator|m_translator|t|m_theme|theme),\s*(\{[^}]*\}|"(?:[^"\\]|\\.)*"))re")),
         QRegularExpression(QStringLiteral(R"re(\b(?:textField|percentField|setLabel|setTitle)\(([^;]*)\);)re")),
-        QRegularExpression(QStringLiteral(R"re(\bfield\(("(?:[^"\\]|\\.)*",\s*(?:"(?:[^"\\]|\\.)*"|nullptr)))re")),
+        // field("Label", "Hint", …) and field(client ? "A" : "B", …)
+        QRegularExpression(QStringLiteral(
+            R"re(\bfield\(((?:\w+\s*\?\s*)?"(?:[^"\\]|\\.)*"(?:\s*:\s*"(?:[^"\\]|\\.)*")?(?:,\s*"(?:[^"\\]|\\.)*")?))re")),
         QRegularExpression(QStringLiteral(R"re((?<!constexpr )\bconst char \*\w+\s*=\s*([^;]*);)re")),
     };
     QStringList screenSources; // the layers that show texts
@@ -66,6 +68,15 @@ QSet<QString> textsPassedToTr()
     // Keys the code builds from a table rather than a literal.
     for (const char *label : {"Sample", "New", "Save", "Saved"})
         texts.insert(QString::fromLatin1(label));
+    // The e-invoice checks' messages, which the banners translate.
+    for (const char *message :
+         {"Add your country as a two-letter code, such as DE.", "Add your VAT identifier for the e-invoice.",
+          "Check the VAT identifier: it starts with a country code, such as DE123456789.",
+          "Add the client's country as a two-letter code, such as FR.",
+          "Add the client's VAT identifier: reverse charge and intra-community supplies need it.",
+          "Add the reason why the rows at 0 % are exempt from tax.",
+          "Use units an e-invoice knows (h, day, pcs) or a UN/ECE code such as KGM."})
+        texts.insert(QString::fromLatin1(message));
     return texts;
 }
 

@@ -1,0 +1,165 @@
+#include "EInvoiceInputs.h"
+
+#include "FormTextField.h"
+#include "core/EInvoiceFields.h"
+#include "kit/LiveText.h"
+#include "kit/Translator.h"
+#include "workspace/Workspace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace fennick {
+
+namespace {
+QString q(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QVBoxLayout *column(QWidget *&box, const QString &name)
+{
+    box = new QWidget;
+    box->setObjectName(name);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    return layout;
+}
+
+// A text field stored as typed (or in capitals).
+FormTextField *textField(Workspace &workspace, const Translator &translator, const char *label, const QString &hint,
+                         std::string InvoiceDocument::*member, std::size_t maxLength, bool capitals)
+{
+    const auto stored = [capitals](const QString &text) { return (capitals ? text.toUpper() : text).toStdString(); };
+    return new FormTextField(
+        translator, label, hint, int(maxLength), 1, FormTextField::Keyboard::text,
+        {[w = &workspace, member] { return q(w->document().*member); },
+         [w = &workspace, member, stored](const QString &text) { return stored(text) == w->document().*member; },
+         [w = &workspace, member, stored](const QString &text) {
+             w->document().*member = stored(text);
+             w->markEdited();
+         }});
+}
+} // namespace
+
+QWidget *EInvoiceInputs::eInvoiceSwitch()
+{
+    auto *box = new QCheckBox;
+    box->setObjectName(QStringLiteral("eInvoiceSwitch"));
+    LiveText::setText(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
+    LiveText::setAccessibleName(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
+    box->setChecked(m_workspace.document().eInvoice);
+    m_shown.toggle = box;
+    // clicked, not toggled: the form sets the box from the document silently.
+    QObject::connect(box, &QCheckBox::clicked, box, [workspace = &m_workspace](bool on) {
+        workspace->document().eInvoice = on;
+        workspace->markStructureChanged(); // a step of its own; shows or hides the fields
+    });
+    return box;
+}
+
+QWidget *EInvoiceInputs::businessFields()
+{
+    return partyFields(false);
+}
+
+QWidget *EInvoiceInputs::clientFields()
+{
+    return partyFields(true);
+}
+
+QWidget *EInvoiceInputs::partyFields(bool client)
+{
+    const QString prefix = client ? QStringLiteral("fieldClient") : QStringLiteral("fieldBusiness");
+    const auto field = [&](const char *label, const QString &hint, std::string InvoiceDocument::*member,
+                           std::size_t maxLength, const QString &name, bool capitals) {
+        FormTextField *input = textField(m_workspace, m_translator, label, hint, member, maxLength, capitals);
+        input->setObjectName(prefix + name);
+        m_fields.push_back(input);
+        return input;
+    };
+    QWidget *box = nullptr;
+    QVBoxLayout *layout = column(box, client ? QStringLiteral("eInvoiceClient") : QStringLiteral("eInvoiceBusiness"));
+    m_shown.boxes.push_back(box);
+    auto *address = new QHBoxLayout;
+    address->setSpacing(12);
+    address->addWidget(field("Postcode", QString(),
+                             client ? &InvoiceDocument::clientPostcode : &InvoiceDocument::businessPostcode,
+                             maxPostcodeLength, QStringLiteral("Postcode"), false),
+                       1);
+    address->addWidget(field("City", QString(), client ? &InvoiceDocument::clientCity : &InvoiceDocument::businessCity,
+                             maxCityLength, QStringLiteral("City"), false),
+                       2);
+    address->addWidget(field("Country", QStringLiteral("DE"),
+                             client ? &InvoiceDocument::clientCountry : &InvoiceDocument::businessCountry,
+                             maxCountryLength, QStringLiteral("Country"), true),
+                       1);
+    layout->addLayout(address);
+    layout->addWidget(field(client ? "Client VAT ID" : "VAT ID", QStringLiteral("DE123456789"),
+                            client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId, maxVatIdLength,
+                            QStringLiteral("VatId"), false));
+    if (client)
+        layout->addWidget(field("Buyer reference (optional)", QString(), &InvoiceDocument::buyerReference,
+                                maxBuyerReferenceLength, QStringLiteral("BuyerReference"), false));
+    return box;
+}
+
+QWidget *EInvoiceInputs::taxCategoryFields()
+{
+    const InvoiceDocument &doc = m_workspace.document();
+    QWidget *box = nullptr;
+    QVBoxLayout *layout = column(box, QStringLiteral("eInvoiceTax"));
+    m_shown.boxes.push_back(box);
+    auto *label = new QLabel;
+    LiveText::setText(label, m_translator, "Rows at 0 % tax are");
+    label->setProperty("muted", true);
+    layout->addWidget(label);
+    auto *category = new QComboBox;
+    category->setObjectName(QStringLiteral("zeroRateCategory"));
+    category->addItems({m_translator.tr("Zero-rated"), m_translator.tr("Exempt"), m_translator.tr("Reverse charge"),
+                        m_translator.tr("Intra-community supply")});
+    category->setCurrentIndex(int(doc.zeroRateCategory));
+    LiveText::setAccessibleName(category, m_translator, "Rows at 0 % tax are");
+    label->setBuddy(category);
+    m_shown.category = category;
+    QObject::connect(category, &QComboBox::activated, category, [workspace = &m_workspace](int index) {
+        workspace->document().zeroRateCategory = ZeroRateCategory(std::clamp(index, 0, 3));
+        workspace->markStructureChanged(); // the reason is asked for only when exempt
+    });
+    layout->addWidget(category);
+    FormTextField *reason = textField(m_workspace, m_translator, "Reason for the exemption", QString(),
+                                      &InvoiceDocument::exemptionReason, maxExemptionReasonLength, false);
+    reason->setObjectName(QStringLiteral("fieldExemptionReason"));
+    m_fields.push_back(reason);
+    m_shown.reason = reason;
+    layout->addWidget(reason);
+    return box;
+}
+
+void EInvoiceInputs::follow(const Shown &shown, const Workspace &workspace)
+{
+    const InvoiceDocument &doc = workspace.document();
+    const bool eInvoice = isEInvoice(doc);
+    if (shown.toggle) {
+        if (shown.toggle->isHidden() != isEstimate(doc))
+            shown.toggle->setVisible(!isEstimate(doc));
+        if (shown.toggle->isChecked() != doc.eInvoice)
+            shown.toggle->setChecked(doc.eInvoice);
+    }
+    for (QWidget *box : shown.boxes) {
+        if (box->isHidden() == eInvoice)
+            box->setVisible(eInvoice);
+    }
+    if (shown.category && shown.category->currentIndex() != int(doc.zeroRateCategory))
+        shown.category->setCurrentIndex(int(doc.zeroRateCategory));
+    const bool exempt = doc.zeroRateCategory == ZeroRateCategory::exempt;
+    if (shown.reason && shown.reason->isHidden() == exempt)
+        shown.reason->setVisible(exempt);
+}
+
+} // namespace fennick
