@@ -44,6 +44,15 @@ void ModalLayer::close()
     deleteLater();
 }
 
+bool ModalLayer::isOpenOver(const QWidget *window)
+{
+    for (const ModalLayer *layer : window->findChildren<ModalLayer *>(Qt::FindDirectChildrenOnly)) {
+        if (layer->isVisible() && !layer->isClosing())
+            return true;
+    }
+    return false;
+}
+
 QWidget *ModalLayer::firstFocus() const
 {
     for (QWidget *child : findChildren<QWidget *>()) {

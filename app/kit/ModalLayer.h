@@ -24,6 +24,9 @@ public:
     // once the signal that closed it has returned. A second call does nothing.
     void close();
     bool isClosing() const { return m_closing; }
+    // Whether a layer is open over `window`: the window's own shortcuts
+    // then do nothing.
+    static bool isOpenOver(const QWidget *window);
 
 Q_SIGNALS:
     void closed();

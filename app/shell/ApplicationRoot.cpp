@@ -7,6 +7,7 @@
 #include "SavedPanel.h"
 #include "SystemColorScheme.h"
 #include "kit/LiveText.h"
+#include "kit/ModalLayer.h"
 #include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -41,8 +42,11 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
         auto *shortcut = new QAction(m_window.get());
         shortcut->setShortcut(keys);
         shortcut->setShortcutContext(Qt::WindowShortcut);
-        connect(shortcut, &QAction::triggered, this,
-                [this, action] { [[maybe_unused]] auto task = (m_fileActions->*action)(); });
+        connect(shortcut, &QAction::triggered, this, [this, action] {
+            if (ModalLayer::isOpenOver(m_window.get()))
+                return; // the sheet or the preview page has the keyboard
+            [[maybe_unused]] auto task = (m_fileActions->*action)();
+        });
         m_window->addAction(shortcut);
     };
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &DocumentFileActions::saveAsFile);

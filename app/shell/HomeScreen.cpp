@@ -52,11 +52,8 @@ void HomeScreen::addShortcuts(PdfExporter &exporter)
         connect(shortcut, &QShortcut::activated, this, [this, run] {
             // A layer over the window (the saved sheet, the preview page)
             // has the keyboard: the screen behind does nothing.
-            for (const ModalLayer *layer : window()->findChildren<ModalLayer *>()) {
-                if (layer->isVisible() && !layer->isClosing())
-                    return;
-            }
-            run();
+            if (!ModalLayer::isOpenOver(window()))
+                run();
         });
     };
     // The menu's file actions have theirs on the window already.

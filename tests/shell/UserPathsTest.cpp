@@ -309,7 +309,10 @@ TEST_F(UserPathsTest, TheSavedSheetIsModal)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier); // the screen's shortcut waits
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier); // the screen's shortcuts wait
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(test::shownDialog<QFileDialog>(QString(), 300));
     client->setFocus(); // even a focus taken from behind comes back
     EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
     QApplication::processEvents();
