@@ -1,6 +1,7 @@
 #include "FormTextField.h"
 
 #include "kit/LiveText.h"
+#include "kit/WheelGuard.h"
 
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace fennick {
 
@@ -43,6 +45,12 @@ public:
         return {QPlainTextEdit::sizeHint().width(), shown * lineHeight + 22};
     }
     QSize minimumSizeHint() const override { return {50, m_lines * fontMetrics().lineSpacing() + 22}; }
+
+protected:
+    // It grows to hold all its text, so there is nothing of its own to
+    // scroll: the wheel scrolls the form (a notch would otherwise hide the
+    // first line of an address under the frame).
+    void wheelEvent(QWheelEvent *event) override { WheelGuard::scrollAround(this, *event); }
 
 private:
     int m_lines;

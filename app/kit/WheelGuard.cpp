@@ -36,6 +36,18 @@ void WheelGuard::install()
     }
 }
 
+void WheelGuard::scrollAround(QWidget *widget, const QWheelEvent &wheel)
+{
+    QAbstractScrollArea *area = scrollAreaAround(widget);
+    if (!area)
+        return;
+    QWidget *viewport = area->viewport();
+    const QPointF position = viewport->mapFromGlobal(wheel.globalPosition());
+    QWheelEvent forwarded(position, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(),
+                          wheel.modifiers(), wheel.phase(), wheel.inverted(), wheel.source());
+    QCoreApplication::sendEvent(viewport, &forwarded);
+}
+
 bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Polish && guarded(watched)) {
@@ -48,16 +60,8 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         if (widget->hasFocus())
             return false;
-        QAbstractScrollArea *area = scrollAreaAround(widget);
-        if (!area)
-            return true; // nothing to scroll: the value stays
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        QWidget *viewport = area->viewport();
-        const QPointF position = viewport->mapFromGlobal(wheel->globalPosition());
-        QWheelEvent forwarded(position, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
-                              wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source());
-        QCoreApplication::sendEvent(viewport, &forwarded);
-        return true;
+        scrollAround(widget, *static_cast<QWheelEvent *>(event));
+        return true; // the value stays
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+class QWheelEvent;
+class QWidget;
+
 namespace fennick {
 
 // Keeps the mouse wheel from changing a value the user did not pick: over a
@@ -17,6 +20,8 @@ public:
     explicit WheelGuard(QObject *parent = nullptr);
     // One guard for the whole program, however many screens ask for it.
     static void install();
+    // Hands a wheel event over `widget` to the scroll area around it.
+    static void scrollAround(QWidget *widget, const QWheelEvent &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -385,6 +385,15 @@ TEST_F(InvoiceFormTest, TheWheelOverAnUnfocusedListScrollsTheForm)
     EXPECT_EQ(workspace.document().currency, "USD");
     EXPECT_GT(verticalScrollBar()->value(), 0);
     EXPECT_FALSE(currency->hasFocus());
+    // Over an address, which grows with its text, the form scrolls, not the text.
+    auto *address = qobject_cast<QPlainTextEdit *>(input(QStringLiteral("Client address")));
+    ASSERT_TRUE(address);
+    address->setPlainText(QStringLiteral("42 Mercer Avenue\nNew York, NY 10013\nUnited States"));
+    settle();
+    const int before = verticalScrollBar()->value();
+    notch(address->viewport());
+    EXPECT_GT(verticalScrollBar()->value(), before);
+    EXPECT_EQ(address->verticalScrollBar()->value(), 0);
     // With the focus (a click or Tab), the wheel changes it as Qt's does.
     currency->setFocus();
     notch(currency);
