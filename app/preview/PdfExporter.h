@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/PdfFileName.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -18,11 +20,6 @@ class TransientMessageBar;
 class Translator;
 class Workspace;
 struct InvoiceDocument;
-
-// "INV 2025/07" -> "INV-2025-07.pdf": the number with every run of other
-// characters than a-z, A-Z, 0-9, "-" and "_" made one "-", trimmed of "-",
-// cut to 60; "invoice.pdf" when nothing is left.
-std::string pdfFileName(const InvoiceDocument &document);
 
 // Writes the PDF whole: beside the target and renamed over it, so a failed
 // write never leaves half a PDF or spoils the file it replaces; a pipe or a
