@@ -3,6 +3,7 @@
 #include "IsoDate.h"
 #include "Logo.h"
 #include "NumberText.h"
+#include "StreamSafeText.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ std::string textOr(const Json &object, const char *key, std::string_view fallbac
 {
     const auto found = object.find(key);
     if (found != object.end() && found->is_string())
-        return found->get<std::string>();
+        return streamSafe(found->get_ref<const std::string &>());
     return std::string(fallback);
 }
 
@@ -126,7 +127,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
                 break;
             if (!row.is_object())
                 continue;
-            doc.items.push_back(LineItem{trimmed(jsonPlainText(member(row, "description"))),
+            doc.items.push_back(LineItem{streamSafe(trimmedView(jsonPlainText(member(row, "description")))),
                                          readNumber(member(row, "qty"), maxQuantity),
                                          readNumber(member(row, "rate"), maxRate)});
         }

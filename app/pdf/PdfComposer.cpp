@@ -4,6 +4,7 @@
 #include "PageLayout.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "TextBudget.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
 #include "core/UnicodeText.h"
@@ -429,6 +430,7 @@ std::string percentText(double rate)
 
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts)
 {
+    checkTextBudget(document);
     InvoiceLayout layout(document, fonts);
     ComposedPages composed;
     composed.pages = layout.layOut();
