@@ -1,5 +1,6 @@
 // fennick: the desktop program.
 #include "Startup.h"
+#include "editor/LogoNormalizer.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
     QApplication app(argc, argv);
     fennick::useInterfaceFont();
+    fennick::setImageAllocationLimit();
     fennick::Startup startup;
     [[maybe_unused]] auto starting = startup.run();
     return app.exec();
