@@ -55,8 +55,7 @@ QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &nou
 
 QString SavedPanel::savedDate(const HistoryEntry &entry, const QString &languageCode)
 {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(entry.savedAt.time_since_epoch()).count();
-    const QDate date = QDateTime::fromMSecsSinceEpoch(millis).date();
+    const QDate date(entry.savedAt.date.year, entry.savedAt.date.month, entry.savedAt.date.day);
     return QLocale(languageCode).toString(date, QStringLiteral("ddd, MMM d"));
 }
 

@@ -230,7 +230,7 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
             std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now().time_since_epoch()).count();
         m_currentId = m_profile.noun + "-" + std::to_string(micros);
     }
-    HistoryEntry entry{*m_currentId, m_clock.now(), computeTotals(m_document).total,
+    HistoryEntry entry{*m_currentId, LocalDateTime::fromTimePoint(m_clock.now()), computeTotals(m_document).total,
                        normalisedCopy(m_document, m_clock)};
     std::vector<HistoryEntry> list{std::move(entry)};
     for (HistoryEntry &old : m_history) {

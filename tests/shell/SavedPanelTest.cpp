@@ -36,7 +36,7 @@ protected:
         doc.invoiceNumber = number;
         doc.clientName = client;
         doc.currency = currency;
-        return {id, clock.now(), total, doc};
+        return {id, LocalDateTime::fromTimePoint(clock.now()), total, doc};
     }
     SavedPanel *open()
     {
@@ -74,6 +74,15 @@ TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
                            QStringLiteral("INV-7 \u00b7 Zed")}));
     EXPECT_EQ(texts("savedTotal"), (QStringList{QStringLiteral("$1,234.50"), QString::fromUtf8("€10.00")}));
     EXPECT_EQ(texts("savedDate").first(), QStringLiteral("Fri, Jul 14"));
+
+    // Far from 1970 too: dates are calendar dates, not nanosecond counts.
+    HistoryEntry old = entry("d", "INV-8", "Old", 1);
+    old.savedAt = {{1012, 3, 15}, 10, 0, 0, 0};
+    HistoryEntry late = entry("e", "INV-9", "Late", 1);
+    late.savedAt = {{9999, 12, 31}, 23, 59, 59, 0};
+    workspace.restoreHistory({old, late});
+    workspace.notify();
+    QTRY_COMPARE(texts("savedDate"), (QStringList{QStringLiteral("Sun, Mar 15"), QStringLiteral("Fri, Dec 31")}));
 }
 
 TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)
