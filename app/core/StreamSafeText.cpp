@@ -2,7 +2,10 @@
 
 #include "UnicodeText.h"
 
+#include <array>
+
 #include <unicode/uchar.h>
+#include <unicode/unorm.h>
 #include <unicode/unorm2.h>
 
 namespace fennick {
@@ -34,6 +37,12 @@ NonStarters nonStarters(char32_t codePoint)
         return U_SUCCESS(error) ? instance : nullptr;
     }();
     const auto c = static_cast<UChar32>(codePoint);
+    // Most characters, combining marks included, are their own decomposition:
+    // a quick-check lookup says so without decomposing.
+    if (u_getIntPropertyValue(c, UCHAR_NFKD_QUICK_CHECK) == UNORM_YES) {
+        const int count = isNonStarter(c) ? 1 : 0;
+        return {count, count, 1};
+    }
     UChar buffer[32];
     UErrorCode error = U_ZERO_ERROR;
     const int32_t units = nfkd ? unorm2_getDecomposition(nfkd, c, buffer, 32, &error) : -1;
@@ -62,6 +71,14 @@ NonStarters nonStarters(char32_t codePoint)
 
 std::string streamSafe(std::string_view text)
 {
+    // A text repeats few distinct characters; remembering the last lookups
+    // halves the cost of a long run of marks.
+    struct Remembered
+    {
+        char32_t codePoint = 0xFFFFFFFF;
+        NonStarters counts;
+    };
+    std::array<Remembered, 64> remembered{};
     std::string out;
     bool changed = false;
     std::size_t kept = 0; // bytes of text copied to out, once something changed
@@ -73,7 +90,10 @@ std::string streamSafe(std::string_view text)
             ++pos;
             continue;
         }
-        const NonStarters counts = nonStarters(c);
+        Remembered &slot = remembered[c % remembered.size()];
+        if (slot.codePoint != c)
+            slot = {c, nonStarters(c)};
+        const NonStarters counts = slot.counts;
         bool drop = false;
         if (counts.leading == counts.length) { // only non-starters
             if (run + counts.length > maxNonStarterRun)
