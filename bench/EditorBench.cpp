@@ -4,9 +4,9 @@
 // normalisation of a 25-megapixel JPEG: time and peak memory.
 #include "core/SampleDocument.h"
 #include "editor/LogoIntake.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

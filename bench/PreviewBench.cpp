@@ -5,7 +5,7 @@
 // gap between ticks is reported.
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
-#include "pdf/RasterBridge.h"
+#include "preview/RasterBridge.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

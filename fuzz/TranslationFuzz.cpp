@@ -1,7 +1,7 @@
 // Arbitrary bytes as a translation file: reading gives a table (or none) and
 // looking texts up in it, placeholders and the number form included, never
 // crashes.
-#include "shell/TranslationTable.h"
+#include "kit/TranslationTable.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "core/IsoDate.h"
 #include "core/Money.h"
+#include "kit/FileDialogRun.h"
 
 #include <QCalendarWidget>
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPointer>
@@ -15,8 +15,8 @@ namespace fennick {
 namespace {
 QCoro::Task<std::optional<QDate>> platformPicker(QDate initial)
 {
-    QPointer<QDialog> dialog = new QDialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *dialog = new QDialog;
+    dialog->setObjectName(QStringLiteral("datePicker"));
     auto *column = new QVBoxLayout(dialog);
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(QDate(2000, 1, 1));
@@ -27,12 +27,17 @@ QCoro::Task<std::optional<QDate>> platformPicker(QDate initial)
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    dialog->open();
-    auto finishing = qCoro(dialog.data(), &QDialog::finished);
-    const int result = co_await finishing;
-    if (!dialog || result != QDialog::Accepted)
+    QPointer<QDialog> shown(dialog);
+    auto running = runDialog(dialog);
+    const int result = co_await running;
+    if (!shown)
         co_return std::nullopt;
-    co_return calendar->selectedDate();
+    // Read before the dialog goes: the calendar is its child.
+    const QDate chosen = calendar->selectedDate();
+    shown->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return chosen;
 }
 
 DateField::Picker &picker()

@@ -12,11 +12,11 @@
 #include "core/DocumentJson.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
-#include "pdf/PdfExporter.h"
-#include "shell/MaterialIcon.h"
-#include "shell/MessageBanner.h"
-#include "shell/Theme.h"
-#include "shell/Translator.h"
+#include "kit/MaterialIcon.h"
+#include "kit/MessageBanner.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/DocumentJson.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "LogoFile.h"
 #include "core/Logo.h"
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,9 +1,9 @@
 #include "LogoPicker.h"
 
 #include "LogoIntake.h"
-#include "shell/FileDialogRun.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/FileDialogRun.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include "PreviewPage.h"
 
-#include "pdf/PreviewPanel.h"
-#include "shell/MaterialIcon.h"
-#include "shell/Theme.h"
-#include "shell/Translator.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
+#include "preview/PreviewPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "MainWindow.h"
 #include "SavedPanel.h"
 #include "SystemColorScheme.h"
-#include "TransientMessageBar.h"
-#include "Translator.h"
-#include "pdf/PdfExporter.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>

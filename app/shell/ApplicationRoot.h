@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Theme.h"
+#include "kit/Theme.h"
 
 #include <QObject>
 #include <QPointer>

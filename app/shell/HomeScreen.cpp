@@ -1,10 +1,10 @@
 #include "HomeScreen.h"
 
-#include "Theme.h"
 #include "TopBar.h"
-#include "Translator.h"
 #include "editor/InvoiceForm.h"
-#include "pdf/PreviewPanel.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
+#include "preview/PreviewPanel.h"
 #include "workspace/Workspace.h"
 
 #include <QFrame>

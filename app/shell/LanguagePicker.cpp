@@ -1,8 +1,8 @@
 #include "LanguagePicker.h"
 
-#include "MaterialIcon.h"
-#include "Theme.h"
-#include "Translator.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 
-#include "TransientMessageBar.h"
+#include "kit/TransientMessageBar.h"
 
 #include <QVBoxLayout>
 

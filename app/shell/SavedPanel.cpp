@@ -1,9 +1,9 @@
 #include "SavedPanel.h"
 
-#include "Theme.h"
-#include "TransientMessageBar.h"
-#include "Translator.h"
 #include "core/Money.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QDateTime>

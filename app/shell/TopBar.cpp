@@ -1,10 +1,10 @@
 #include "TopBar.h"
 
 #include "LanguagePicker.h"
-#include "MaterialIcon.h"
-#include "Theme.h"
-#include "Translator.h"
 #include "UpdateButton.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

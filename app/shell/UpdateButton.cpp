@@ -1,9 +1,9 @@
 #include "UpdateButton.h"
 
-#include "MaterialIcon.h"
-#include "Translator.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Translator.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -95,7 +95,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
     }
     workspace.raiseRevision();
     workspace.notify();
-    co_await workspace.refreshPreview();
+    auto composing = workspace.refreshPreview();
+    co_await composing;
 }
 
 } // namespace fennick

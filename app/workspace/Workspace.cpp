@@ -102,7 +102,8 @@ QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
 {
     // Later edits must not reach a composition already under way.
     const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
-    const FontSet fonts = co_await loadFonts();
+    auto loading = loadFonts();
+    const FontSet fonts = co_await loading;
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
     auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock]() -> Composed {
@@ -125,7 +126,8 @@ QCoro::Task<> Workspace::refreshPreview()
     const quint64 generation = ++m_previewGeneration;
     std::optional<QByteArray> bytes;
     try {
-        bytes = co_await composeCurrentPdf();
+        auto composing = composeCurrentPdf();
+        bytes = co_await composing;
     } catch (const std::exception &) {
         bytes.reset();
     }
@@ -148,7 +150,8 @@ QCoro::Task<> Workspace::writeCurrentQuietly(std::string id)
 QCoro::Task<> Workspace::removeCurrentQuietly()
 {
     try {
-        co_await m_store.removeCurrent();
+        auto removing = m_store.removeCurrent();
+        co_await removing;
     } catch (const std::exception &) {
     }
 }
@@ -210,7 +213,8 @@ QCoro::Task<> Workspace::deleteEntry(HistoryEntry entry)
     std::erase_if(m_history, [&](const HistoryEntry &e) { return e.id == entry.id; });
     if (m_currentId == entry.id) {
         m_currentId.reset();
-        co_await m_store.removeCurrent();
+        auto removing = m_store.removeCurrent();
+        co_await removing;
         if (!self)
             co_return;
     }
@@ -250,7 +254,8 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
         co_await writingCurrent;
         if (!self)
             co_return false;
-        co_await saveDraft();
+        auto savingDraft = saveDraft();
+        co_await savingDraft;
     } catch (const std::exception &) {
         saved = false;
     }
@@ -286,12 +291,14 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
     m_busy = true;
     notify();
     // An export goes on even when the list could not be saved.
-    co_await saveToList(true);
+    auto saving = saveToList(true);
+    co_await saving;
     if (!self)
         co_return std::nullopt;
     QByteArray bytes;
     try {
-        bytes = co_await composeCurrentPdf();
+        auto composing = composeCurrentPdf();
+        bytes = co_await composing;
     } catch (...) {
         if (self) {
             m_busy = false;

@@ -84,13 +84,6 @@ public:
     void removeItem(int index);
     void removeLogo();
 
-    // For the restore at start-up, which fills the workspace from the store.
-    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
-    void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
-    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
-    void setStatus(QString status) { m_status = std::move(status); }
-    void raiseRevision() { ++m_revision; }
-
     // The saved list as the "history" file holds it.
     std::string historyText() const;
 
@@ -98,6 +91,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The restore at start-up fills the workspace from the store behind every
+    // operation's back; nothing else may, so only it gets these.
+    friend QCoro::Task<> restoreState(Workspace &workspace);
+    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
+    void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
+    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
+    void setStatus(QString status) { m_status = std::move(status); }
+    void raiseRevision() { ++m_revision; }
+
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
     QString message(const std::string &text) const { return QString::fromStdString(text); }

@@ -2,10 +2,10 @@
 
 #include "FirstFrameProbe.h"
 #include "core/Clock.h"
+#include "kit/SecureSettings.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
-#include "shell/SecureSettings.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
@@ -23,7 +23,8 @@ QCoro::Task<> Startup::run()
 {
     m_settings = std::make_unique<KeychainSettings>();
     m_translator = std::make_unique<Translator>(m_settings.get());
-    co_await m_translator->restoreLanguage();
+    auto restoringLanguage = m_translator->restoreLanguage();
+    co_await restoringLanguage;
     m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
     [[maybe_unused]] auto restoring = restoreState(*m_workspace);
     m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator);

@@ -1,14 +1,15 @@
 // The real form, typed into offscreen.
 #include "editor/InvoiceForm.h"
 #include "AwaitTask.h"
+#include "Eventually.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
-#include "pdf/PdfExporter.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
@@ -92,7 +93,7 @@ TEST_F(InvoiceFormTest, TypedTextReachesTheDocumentTheDraftAndThePreview)
     EXPECT_EQ(workspace.document().clientName, "Acme");
     EXPECT_EQ(workspace.document().businessAddress, "1 Road\nTown");
     EXPECT_EQ(workspace.status(), QStringLiteral("Saving\u2026"));
-    QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return workspace.previewPdf().has_value(); }));
     const QString draft =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fennick/draft.json");
     QFile file(draft);

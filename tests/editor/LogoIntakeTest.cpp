@@ -5,8 +5,8 @@
 #include "core/FixedClock.h"
 #include "core/Logo.h"
 #include "editor/LogoPicker.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

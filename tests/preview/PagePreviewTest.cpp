@@ -1,4 +1,4 @@
-#include "pdf/PagePreview.h"
+#include "preview/PagePreview.h"
 #include "AwaitTask.h"
 #include "PdfTestSupport.h"
 #include "TestEnvironment.h"
@@ -106,11 +106,11 @@ TEST(PagePreview, NewBytesKeepTheOldPagesUntilTheNewOnesAreReady)
     EXPECT_EQ(view->pages().size(), 1u);
 }
 
-#include "pdf/PdfExporter.h"
-#include "pdf/PreviewPanel.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
+#include "preview/PreviewPanel.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -1,12 +1,12 @@
-#include "pdf/RasterBridge.h"
+#include "preview/RasterBridge.h"
 #include "AwaitTask.h"
 #include "PdfTestSupport.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
-#include "pdf/PdfOpenError.h"
 #include "pdf/PdfWriter.h"
+#include "preview/PdfOpenError.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>

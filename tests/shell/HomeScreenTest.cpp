@@ -1,12 +1,13 @@
 // The real window and home screen, driven offscreen.
 #include "shell/HomeScreen.h"
+#include "Eventually.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "shell/TopBar.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
@@ -152,7 +153,8 @@ TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
     EXPECT_EQ(checked, QStringLiteral("English"));
 
     picker->menu()->actions().at(5)->trigger(); // Français
-    QTRY_COMPARE(translator.currentLanguage(), QStringLiteral("fr"));
+    test::eventually([&] { return translator.currentLanguage() == QStringLiteral("fr"); });
+    EXPECT_EQ(translator.currentLanguage().toStdString(), "fr");
     QApplication::processEvents();
     EXPECT_NE(home(), before);
     EXPECT_EQ(settings.values[Translator::settingsKey], QStringLiteral("fr"));

@@ -1,12 +1,15 @@
 #include "shell/SavedPanel.h"
+#include "AwaitTask.h"
+#include "Eventually.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "shell/MainWindow.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
 #include "workspace/FontAssets.h"
+#include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
@@ -38,6 +41,18 @@ protected:
         doc.currency = currency;
         return {id, LocalDateTime::fromTimePoint(clock.now()), total, doc};
     }
+    // Stores the saved list and restores it, as a start-up finds it. The write
+    // queues behind any the workspace has started, so it is the one that stays.
+    void seed(const std::vector<HistoryEntry> &entries)
+    {
+        Json list = Json::array();
+        for (const HistoryEntry &e : entries)
+            list.push_back(historyEntryToJson(e));
+        auto writing = workspace.store().writeText(QStringLiteral("history"), QString::fromStdString(list.dump()));
+        test::await(std::move(writing));
+        auto restoring = restoreState(workspace);
+        test::await(std::move(restoring));
+    }
     SavedPanel *open()
     {
         window.show();
@@ -66,8 +81,7 @@ TEST_F(SavedPanelTest, EmptyList)
 
 TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
 {
-    workspace.restoreHistory(
-        {entry("a", "", "", std::nullopt), entry("b", "   ", "Acme", 1234.5), entry("c", "INV-7", "Zed", 10, "EUR")});
+    seed({entry("a", "", "", std::nullopt), entry("b", "   ", "Acme", 1234.5), entry("c", "INV-7", "Zed", 10, "EUR")});
     open();
     EXPECT_EQ(texts("savedTitle"),
               (QStringList{QStringLiteral("Untitled invoice \u00b7 No client"), QStringLiteral("    \u00b7 Acme"),
@@ -75,28 +89,28 @@ TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
     EXPECT_EQ(texts("savedTotal"), (QStringList{QStringLiteral("$1,234.50"), QString::fromUtf8("€10.00")}));
     EXPECT_EQ(texts("savedDate").first(), QStringLiteral("Fri, Jul 14"));
 
-    // Far from 1970 too: dates are calendar dates, not nanosecond counts.
+    // Far from 1970 too: dates are calendar dates, not nanosecond counts, and
+    // they come back so from the stored list.
     HistoryEntry old = entry("d", "INV-8", "Old", 1);
     old.savedAt = {{1012, 3, 15}, 10, 0, 0, 0};
     HistoryEntry late = entry("e", "INV-9", "Late", 1);
     late.savedAt = {{9999, 12, 31}, 23, 59, 59, 0};
-    workspace.restoreHistory({old, late});
-    workspace.notify();
+    seed({old, late});
     QTRY_COMPARE(texts("savedDate"), (QStringList{QStringLiteral("Sun, Mar 15"), QStringLiteral("Fri, Dec 31")}));
 }
 
 TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)
 {
-    workspace.restoreHistory({entry("only", "INV-1", "Acme", 5)});
+    seed({entry("only", "INV-1", "Acme", 5)});
     SavedPanel *panel = open();
     QPointer<SavedPanel> alive(panel);
     window.findChild<QToolButton *>(QStringLiteral("savedDelete"))->click();
-    QTRY_COMPARE(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
+    test::eventually([&] { return !texts("savedEmpty").isEmpty(); });
+    EXPECT_EQ(texts("savedEmpty"), QStringList{QStringLiteral("Nothing saved yet.")});
     EXPECT_TRUE(alive && alive->isVisible());
     EXPECT_TRUE(workspace.history().empty());
 
-    workspace.restoreHistory({entry("x", "INV-9", "Acme", 5)});
-    workspace.notify();
+    seed({entry("x", "INV-9", "Acme", 5)});
     window.findChild<QToolButton *>(QStringLiteral("savedOpen"))->click();
     QApplication::processEvents();
     EXPECT_TRUE(!alive || !alive->isVisible());
@@ -126,7 +140,7 @@ TEST_F(SavedPanelTest, DraggingAndClickingOutside)
 TEST_F(SavedPanelTest, FrenchButtonsWithTheEnglishSentence)
 {
     QCoro::waitFor(translator.applyLanguage(QStringLiteral("fr")));
-    workspace.restoreHistory({entry("a", "", "", std::nullopt)});
+    seed({entry("a", "", "", std::nullopt)});
     open();
     EXPECT_EQ(texts("savedHeading"), QStringList{QString::fromUtf8("Enregistré sur cet appareil")});
     EXPECT_EQ(texts("savedIntro"), QStringList{QStringLiteral("The last 10 invoices you saved or exported.")});

@@ -1,6 +1,7 @@
+#include "Eventually.h"
 #include "TestHttpServer.h"
+#include "kit/Translator.h"
 #include "shell/PublishedVersion.h"
-#include "shell/Translator.h"
 #include "shell/UpdateButton.h"
 #include "shell/UpdateChecker.h"
 #include "shell/UrlOpener.h"
@@ -151,7 +152,7 @@ TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
     for (int i = 0; i < 5; ++i) // every rebuild of the top bar makes a new button
         buttons.push_back(std::make_unique<UpdateButton>(translator, QStringLiteral("fennick"), &window));
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(buttons.back()->isVisible(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return buttons.back()->isVisible(); }));
     EXPECT_EQ(buttons.back()->text(), QStringLiteral("Update"));
     EXPECT_EQ(server.requests, 1);
     EXPECT_EQ(UpdateChecker::requestCount(), 1);
@@ -177,7 +178,8 @@ TEST_F(UpdateCheckTest, NoButtonWithoutANewerVersion)
     QWidget window;
     UpdateButton button(translator, QStringLiteral("fennick"), &window);
     window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(server.requests, 1, 5000);
+    test::eventually([&] { return server.requests == 1; });
+    EXPECT_EQ(server.requests, 1);
     QTest::qWait(100);
     EXPECT_FALSE(button.isVisible());
 }

@@ -72,6 +72,9 @@ int main(int argc, char **argv)
 #if defined(FENNICK_TEST_QT_GUI)
     // Widgets without a display; the same pixels in every run.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's own widget dialogs, which a test can find and answer, whatever
+    // platform theme the machine would otherwise pick.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication::setOrganizationName(QStringLiteral("belrino"));
     QApplication::setApplicationName(QStringLiteral("Fennick"));
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "workspace/Workspace.h"
+#include "Eventually.h"
 #include "WorkspaceTestSupport.h"
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
@@ -67,7 +68,7 @@ TEST_F(WorkspaceTest, TypingWritesTheDraftAndComposesOnceAfterThePause)
     }
     EXPECT_EQ(test::readStored("draft"), "<absent>");
     EXPECT_EQ(compositions, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(ws->previewPdf().has_value(), true, 5000);
+    ASSERT_TRUE(test::eventually([&] { return ws->previewPdf().has_value(); }));
     QTest::qWait(200);
     EXPECT_EQ(draftsSaved, 1);
     EXPECT_EQ(compositions, 1);
@@ -173,7 +174,8 @@ TEST_F(WorkspaceTest, ActionsSetTheirMessagesAndTheRevision)
     EXPECT_EQ(ws->status(), QStringLiteral("Sample invoice loaded. Replace it with your own details."));
     EXPECT_EQ(ws->document().invoiceNumber, "INV-0042");
     // The autosave then replaces the action's message.
-    QTRY_COMPARE_WITH_TIMEOUT(ws->status(), QStringLiteral("Draft saved on this device"), 3000);
+    test::eventually([&] { return ws->status() == QStringLiteral("Draft saved on this device"); });
+    EXPECT_EQ(ws->status().toStdString(), "Draft saved on this device");
 }
 
 TEST_F(WorkspaceTest, RowLimitsAndLogoRemoval)
@@ -252,7 +254,8 @@ TEST_F(WorkspaceTest, FailuresBecomeMessagesAndKeepTheOldFiles)
     std::filesystem::remove(test::storeFolder() / "draft.json.tmp");
     ws->document().clientName = "saved";
     ws->markEdited();
-    QTRY_COMPARE_WITH_TIMEOUT(ws->status(), QStringLiteral("Draft saved on this device"), 3000);
+    test::eventually([&] { return ws->status() == QStringLiteral("Draft saved on this device"); });
+    EXPECT_EQ(ws->status().toStdString(), "Draft saved on this device");
     EXPECT_EQ(storedDraft().clientName, "saved");
 }
 

@@ -1,4 +1,4 @@
-#include "shell/Translator.h"
+#include "kit/Translator.h"
 #include "FakeSettings.h"
 #include "TestEnvironment.h"
 

@@ -2,8 +2,8 @@
 // Service that with-keyring.sh starts (a private D-Bus session and
 // gnome-keyring). The second test stands for a restart: a new process reads
 // what the first one stored.
-#include "shell/SecureSettings.h"
-#include "shell/Translator.h"
+#include "kit/SecureSettings.h"
+#include "kit/Translator.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "SaveDialog.h"
 
-#include "shell/FileDialogRun.h"
+#include "kit/FileDialogRun.h"
 
 #include <QFileDialog>
 

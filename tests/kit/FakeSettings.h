@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SecureSettings.h"
+#include "kit/SecureSettings.h"
 
 #include <QHash>
 

@@ -2,10 +2,10 @@
 
 #include "PagePreview.h"
 #include "PdfExporter.h"
-#include "shell/MaterialIcon.h"
-#include "shell/MessageBanner.h"
-#include "shell/Theme.h"
-#include "shell/Translator.h"
+#include "kit/MaterialIcon.h"
+#include "kit/MessageBanner.h"
+#include "kit/Theme.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>

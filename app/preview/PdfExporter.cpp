@@ -2,10 +2,10 @@
 
 #include "SaveDialog.h"
 #include "core/UnicodeText.h"
-#include "shell/MaterialIcon.h"
-#include "shell/Theme.h"
-#include "shell/TransientMessageBar.h"
-#include "shell/Translator.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Theme.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
 #include <QPointer>

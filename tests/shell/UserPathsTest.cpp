@@ -1,0 +1,222 @@
+// The user's paths through the real window with nothing replaced: the buttons
+// are clicked and Qt's own dialogs (the widget file dialog, the date picker)
+// are answered through their own widgets, as a user would answer them.
+#include "FakeSettings.h"
+#include "ShownDialog.h"
+#include "TestClock.h"
+#include "TestEnvironment.h"
+#include "core/FixedClock.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "preview/PdfExporter.h"
+#include "shell/ApplicationRoot.h"
+#include "shell/MainWindow.h"
+#include "workspace/FontAssets.h"
+#include "workspace/Workspace.h"
+
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+namespace {
+class UserPathsTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{test::pinnedNow()};
+    test::FakeSettings settings;
+    Translator translator{&settings};
+    Workspace workspace{DocumentProfile::invoice(), clock, loadFontAssets};
+    std::unique_ptr<ApplicationRoot> root;
+    const QString folder = QString::fromStdString(test::testHome().string());
+
+    void SetUp() override
+    {
+        QCoro::waitFor(translator.restoreLanguage());
+        root = std::make_unique<ApplicationRoot>(workspace, translator);
+        root->window()->show();
+        click<QToolButton>("action-Sample");
+    }
+    template<typename T>
+    T *find(const char *name) const
+    {
+        return root->window()->findChild<T *>(QString::fromLatin1(name));
+    }
+    template<typename T>
+    void click(const char *name)
+    {
+        T *button = find<T>(name);
+        ASSERT_TRUE(button) << name;
+        test::asUser([button] { button->click(); });
+    }
+    QString message() const { return root->window()->messages()->text(); }
+    QString draftText() const
+    {
+        QFile draft(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                    QStringLiteral("/fennick/draft.json"));
+        return draft.open(QIODevice::ReadOnly) ? QString::fromUtf8(draft.readAll()) : QString();
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    }
+    // "Add logo", answered in its open-file dialog with `path`.
+    void chooseLogo(const QString &path)
+    {
+        click<QToolButton>("addLogo");
+        auto *dialog = test::shownDialog<QFileDialog>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)")});
+        ASSERT_TRUE(test::typeFileName(dialog, path));
+        EXPECT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole)); // "Open"
+    }
+};
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x11, 0x88, 0xcc));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+TEST_F(UserPathsTest, ExportSavesThePdfWhereTheSaveDialogSays)
+{
+    click<QPushButton>("formExportButton");
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save File"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_TRUE(dialog->selectedFiles().first().endsWith(QStringLiteral("/INV-0042.pdf")));
+
+    // A name typed without an extension gets ".pdf".
+    const QString path = folder + QStringLiteral("/exports/northstar.pdf");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/exports")));
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/exports/northstar")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole)); // "Save"
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "PDF saved.");
+    ASSERT_TRUE(QFile::exists(path));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(text.readAllStandardOutput().contains("Northstar Studio"));
+    ASSERT_EQ(workspace.history().size(), 1u);
+    EXPECT_EQ(workspace.history()[0].data.invoiceNumber, "INV-0042");
+}
+
+TEST_F(UserPathsTest, ExportOverAnExistingFileAsksBeforeReplacingIt)
+{
+    const QString path = writeFile(QStringLiteral("old.pdf"), QByteArray(300000, 'x'));
+    click<QPushButton>("formExportButton");
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::typeFileName(dialog, path));
+    // The question runs its own event loop inside the click: answer it from a timer.
+    QString question;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (box && box->isVisible()) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+                answering.stop();
+            }
+        }
+    });
+    answering.start(10);
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("old.pdf already exists."))) << question.toStdString();
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "PDF saved.");
+    const std::string written = test::readFileBytes(path.toStdString());
+    EXPECT_EQ(written.substr(0, 5), "%PDF-");
+    EXPECT_EQ(written.find("xxxxxxxx"), std::string::npos); // replaced whole
+}
+
+TEST_F(UserPathsTest, ExportCancelledInTheSaveDialogWritesNothing)
+{
+    std::optional<QCoro::Task<>> exporting;
+    test::asUser([&] { exporting.emplace(root->exporter().exportPdf(find<QWidget>("invoiceForm"))); });
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/cancelled.pdf")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::RejectRole));
+    EXPECT_TRUE(test::eventually([&] { return exporting->isReady(); })); // the export ends, not hangs
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/cancelled.pdf")));
+    EXPECT_EQ(message().toStdString(), "");
+    EXPECT_EQ(workspace.history().size(), 1u); // recorded before the dialog opened
+}
+
+TEST_F(UserPathsTest, ChosenLogoIsStoredInTheDraft)
+{
+    chooseLogo(writeFile(QStringLiteral("logo.png"), png(40, 20)));
+    ASSERT_TRUE(test::eventually([&] { return !workspace.document().logo.empty(); }));
+    EXPECT_EQ(find<QToolButton>("addLogo")->text(), QStringLiteral("Replace logo"));
+    EXPECT_EQ(message().toStdString(), "");
+    // After the autosave pause the draft on disk holds it as well.
+    const QString stored = QString::fromStdString(workspace.document().logo);
+    EXPECT_TRUE(test::eventually([&] { return draftText().contains(stored); }));
+}
+
+TEST_F(UserPathsTest, GifNamedPngIsRefusedWithTheMessage)
+{
+    const QByteArray gif =
+        QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
+    chooseLogo(writeFile(QStringLiteral("really-a-gif.png"), gif));
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "Use a PNG, JPG or WebP logo.");
+    EXPECT_TRUE(workspace.document().logo.empty());
+}
+
+TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
+{
+    const std::string due = workspace.document().dueDate;
+    click<QPushButton>("fieldDueDate");
+    auto *picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
+    ASSERT_TRUE(picker);
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate().toString(Qt::ISODate).toStdString(), due);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2000, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
+    calendar->setSelectedDate(QDate(2026, 1, 9));
+    ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return workspace.document().dueDate != due; });
+    EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
+    // The field is made anew for the new date and shows it, and the draft keeps it.
+    EXPECT_TRUE(find<QPushButton>("fieldDueDate")->text().contains(QStringLiteral("Jan 09, 2026")));
+    EXPECT_TRUE(test::eventually([&] { return draftText().contains(QStringLiteral("\"dueDate\":\"2026-01-09\"")); }));
+
+    // Cancel changes nothing.
+    const int revision = workspace.revision();
+    click<QPushButton>("fieldDueDate");
+    picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
+    ASSERT_TRUE(picker);
+    picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2030, 5, 5));
+    ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::RejectRole));
+    test::eventually([&] { return !picker->isVisible(); });
+    QApplication::processEvents();
+    EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
+    EXPECT_EQ(workspace.revision(), revision);
+}
