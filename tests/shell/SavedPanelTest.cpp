@@ -96,7 +96,9 @@ TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
     HistoryEntry late = entry("e", "INV-9", "Late", 1);
     late.savedAt = {{9999, 12, 31}, 23, 59, 59, 0};
     seed({old, late});
-    QTRY_COMPARE(texts("savedDate"), (QStringList{QStringLiteral("Sun, Mar 15"), QStringLiteral("Fri, Dec 31")}));
+    const QStringList expected{QStringLiteral("Sun, Mar 15"), QStringLiteral("Fri, Dec 31")};
+    test::eventually([&] { return texts("savedDate") == expected; });
+    EXPECT_EQ(texts("savedDate"), expected);
 }
 
 TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)

@@ -127,16 +127,19 @@ TEST_F(UpdateCheckTest, GivesUpAfterSixSecondsEvenWhenBytesTrickle)
 TEST_F(UpdateCheckTest, ASilentServerIsLetGoQuietly)
 {
     server.answers.insert(QStringLiteral("silent.version"), {200, "1.0.5", 600000, false});
+    server.answers.insert(QStringLiteral("stalled.version"), {200, QByteArray(100, '1'), 0, true});
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
             if (type != QtDebugMsg && type != QtInfoMsg)
                 warnings << message;
         });
-    EXPECT_EQ(check(QStringLiteral("silent")), std::nullopt);
-    // The connection closes with the request, not at the end of the run.
-    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 2000);
+    for (const char *slug : {"silent", "stalled"}) {
+        EXPECT_EQ(check(QString::fromLatin1(slug)), std::nullopt) << slug;
+        // The connection closes with the request, not at the end of the run.
+        EXPECT_TRUE(test::eventually([&] { return server.openConnections() == 0; }, 2000)) << slug;
+    }
     qInstallMessageHandler(previous);
     EXPECT_EQ(warnings, QStringList());
 }
