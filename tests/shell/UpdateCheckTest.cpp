@@ -130,8 +130,8 @@ TEST_F(UpdateCheckTest, ASilentServerIsLetGoQuietly)
     server.answers.insert(QStringLiteral("stalled.version"), {200, QByteArray(100, '1'), 0, true});
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &, const QString &message) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
             if (type != QtDebugMsg && type != QtInfoMsg)
                 warnings << message;
         });
