@@ -14,7 +14,8 @@ namespace fennick {
 
 namespace {
 // File reads of their own: a read that never returns (a stalled mount) holds
-// one of these threads, never one that composes the preview.
+// one of these threads, never one that composes the preview. Never
+// destroyed, so such a read cannot hold up the program's exit either.
 QThreadPool &fileReads()
 {
     static QThreadPool *pool = [] {
