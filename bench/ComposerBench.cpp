@@ -2,9 +2,12 @@
 // a run, every cache empty) and after a one-character edit (caches warm, one
 // paragraph new). Also the peak memory of a fennick-render process.
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/QrCode.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <spawn.h>
@@ -20,7 +23,9 @@ const FontSet &fonts()
     return set;
 }
 
-InvoiceDocument document(int rows)
+// With several rates the rows cycle through 0 %, 7 % and the document's
+// 19 %: a tax column, three totals rows per rate.
+InvoiceDocument document(int rows, bool severalRates = false)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
     if (rows > 3) {
@@ -28,12 +33,29 @@ InvoiceDocument document(int rows)
         for (int i = 1; i <= rows; ++i)
             doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
     }
+    if (severalRates) {
+        doc.taxRate = 19;
+        for (std::size_t i = 0; i < doc.items.size(); ++i)
+            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
+// The sample in euros with an IBAN: the bank transfer block and its QR code,
+// which is encoded anew by every composition.
+InvoiceDocument withPaymentCode(InvoiceDocument doc)
+{
+    doc.currency = "EUR";
+    doc.iban = "DE89370400440532013000";
+    doc.bic = "COBADEFFXXX";
     return normalisedCopy(doc, Clock::system());
 }
 
 void composeCold(benchmark::State &state)
 {
-    const InvoiceDocument doc = document(int(state.range(0)));
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
+        doc = withPaymentCode(doc);
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -44,7 +66,9 @@ void composeCold(benchmark::State &state)
 
 void composeAfterEdit(benchmark::State &state)
 {
-    InvoiceDocument doc = document(int(state.range(0)));
+    InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
+    if (state.range(2))
+        doc = withPaymentCode(doc);
     const std::string client = doc.clientName;
     compose(doc, fonts());
     // Each iteration types one more letter of a name from letters already used.
@@ -56,6 +80,16 @@ void composeAfterEdit(benchmark::State &state)
             typed.clear();
         doc.clientName = client + " " + typed;
         benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
+// Encoding the sample's payment code and merging its modules into rectangles.
+void encodePaymentCode(benchmark::State &state)
+{
+    const std::string payload = *EpcQrPayload::forDocument(withPaymentCode(document(3)));
+    for (auto _ : state) {
+        const QrCode code = QrCode::encode(payload);
+        benchmark::DoNotOptimize(code.darkRectangles());
     }
 }
 
@@ -81,8 +115,26 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(composeCold)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(composeAfterEdit)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Arguments: rows, tax rates, then 1 for the payment QR code.
+BENCHMARK(composeCold)
+    ->ArgNames({"rows", "rates", "qr"})
+    ->Args({3, 1, 0})
+    ->Args({50, 1, 0})
+    ->Args({50, 3, 0})
+    ->Args({3, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(composeAfterEdit)
+    ->ArgNames({"rows", "rates", "qr"})
+    ->Args({3, 1, 0})
+    ->Args({50, 1, 0})
+    ->Args({50, 3, 0})
+    ->Args({3, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 # Copies the four Public Sans weights from the pinned npm package into the
 # build tree, where the composer and the program expect them.
-set(FENNICK_FONT_SOURCE ${CMAKE_SOURCE_DIR}/node_modules/@expo-google-fonts/public-sans)
+if(NOT DEFINED FENNICK_ROOT)
+    set(FENNICK_ROOT ${CMAKE_SOURCE_DIR})
+endif()
+set(FENNICK_FONT_SOURCE ${FENNICK_ROOT}/node_modules/@expo-google-fonts/public-sans)
 set(FENNICK_FONT_DIR ${CMAKE_BINARY_DIR}/packages/belrino_core/fonts)
 set(FENNICK_FONT_FILES)
 foreach(weight IN ITEMS 400Regular:Regular 600SemiBold:SemiBold 700Bold:Bold 800ExtraBold:ExtraBold)

@@ -1,9 +1,11 @@
 // Arbitrary bytes as a stored document: reading must never crash, and reading
 // what was written must give the same document again.
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
 #include "core/FixedClock.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
+#include "core/TaxBreakdown.h"
 #include "core/Validation.h"
 
 #include <cstdint>
@@ -27,9 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!(first == second))
         std::abort();
     // The rest of the core runs on every document it reads.
-    const Totals totals = computeTotals(first);
+    const TaxBreakdown breakdown = taxBreakdown(first);
+    if (!(breakdown.totals == computeTotals(first)))
+        std::abort();
+    const Totals &totals = breakdown.totals;
     formatMoney(first.currency, totals.total);
     validateDocument(first);
     nextDocumentNumber(first.invoiceNumber);
+    // The payment code must keep to its size whatever the texts hold.
+    if (const auto payload = EpcQrPayload::forDocument(first); payload && payload->size() > EpcQrPayload::maxBytes)
+        std::abort();
     return 0;
 }

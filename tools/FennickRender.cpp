@@ -31,7 +31,7 @@ Composes an invoice or estimate into a PDF, exactly as Fennick exports it.
                  file is replaced only once the whole PDF is written.
   --sample       render the built-in sample invoice instead of an input
   --no-validate  skip the checks an export makes (business and client names,
-                 e-mail addresses, dates, at least one item)
+                 e-mail addresses, dates, at least one item, IBAN and BIC)
   -h, --help     show this text
 
 Exit status: 0 on success, 1 when the input cannot be read or the PDF cannot

@@ -1,9 +1,12 @@
 #include "DocumentJson.h"
 
+#include "Bic.h"
+#include "Iban.h"
 #include "IsoDate.h"
 #include "Logo.h"
 #include "NumberText.h"
 #include "StreamSafeText.h"
+#include "TaxFieldsJson.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -52,8 +55,11 @@ double readNumber(std::string_view typed, double max)
 Json documentToJson(const InvoiceDocument &doc)
 {
     Json items = Json::array();
-    for (const LineItem &item : doc.items)
-        items.push_back(Json{{"description", item.description}, {"qty", item.qty}, {"rate", item.rate}});
+    for (const LineItem &item : doc.items) {
+        Json row{{"description", item.description}, {"qty", item.qty}, {"rate", item.rate}};
+        writeRowTaxFields(row, item, doc.taxRate);
+        items.push_back(std::move(row));
+    }
     // Built key by key: an initializer list of pairs would be taken for an array.
     Json out = Json::object();
     out["documentType"] = kindText(doc.documentType);
@@ -72,8 +78,19 @@ Json documentToJson(const InvoiceDocument &doc)
     out["clientAddress"] = doc.clientAddress;
     out["discountRate"] = doc.discountRate;
     out["taxRate"] = doc.taxRate;
+    writeTaxLabel(out, doc);
     out["notes"] = doc.notes;
     out["paymentInstructions"] = doc.paymentInstructions;
+    // Newer keys, written only when set, so documents that do not use them
+    // are stored byte for byte as before.
+    const auto optional = [&](const char *key, const std::string &value) {
+        if (!value.empty())
+            out[key] = value;
+    };
+    optional("payeeName", doc.payeeName);
+    optional("iban", doc.iban);
+    optional("bic", doc.bic);
+    optional("paymentReference", doc.paymentReference);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -107,8 +124,13 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.clientAddress = textOr(object, "clientAddress");
     doc.notes = textOr(object, "notes");
     doc.paymentInstructions = textOr(object, "paymentInstructions");
+    doc.payeeName = textOr(object, "payeeName");
+    doc.iban = Iban::compact(textOr(object, "iban"));
+    doc.bic = Bic::compact(textOr(object, "bic"));
+    doc.paymentReference = textOr(object, "paymentReference");
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
+    doc.taxLabel = readTaxLabel(member(object, "taxLabel"));
 
     const std::string accent = textOr(object, "accentColor");
     doc.accentColor = isAccentColorText(accent) ? accent : std::string(defaultAccentColor);
@@ -127,9 +149,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
                 break;
             if (!row.is_object())
                 continue;
-            doc.items.push_back(LineItem{streamSafe(trimmedView(jsonPlainText(member(row, "description")))),
-                                         readNumber(member(row, "qty"), maxQuantity),
-                                         readNumber(member(row, "rate"), maxRate)});
+            LineItem item{streamSafe(trimmedView(jsonPlainText(member(row, "description")))),
+                          readNumber(member(row, "qty"), maxQuantity), readNumber(member(row, "rate"), maxRate)};
+            readRowTaxFields(row, item, doc.taxRate);
+            doc.items.push_back(std::move(item));
         }
     }
     if (doc.items.empty())

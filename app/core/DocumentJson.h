@@ -5,7 +5,9 @@
 
 namespace fennick {
 
-// The stored form of a document: a JSON object with 22 keys in a fixed order.
+// The stored form of a document: a JSON object with 22 keys in a fixed order,
+// after "paymentInstructions" the payment keys that are set, and the keys of
+// TaxFieldsJson.h where they differ from their defaults.
 Json documentToJson(const InvoiceDocument &doc);
 
 // Reads any JSON object leniently: missing keys, wrong types and out-of-range

@@ -35,12 +35,18 @@ inline constexpr double maxQuantity = 999999;
 inline constexpr double maxRate = 1000000000;
 inline constexpr double maxPercent = 100;
 inline constexpr std::size_t maxItems = 50;
+inline constexpr std::string_view defaultTaxLabel = "Tax";
+inline constexpr std::size_t maxUnitLength = 12;     // characters
+inline constexpr std::size_t maxTaxLabelLength = 20; // characters
 
 struct LineItem
 {
     std::string description;
     double qty = 1;
     double rate = 0;
+    std::optional<double> taxRate; // percent; none: the document's tax rate
+    double discountRate = 0;       // percent, taken off this row's amount
+    std::string unit;              // "h", "day", "pcs"; at most maxUnitLength characters
 
     friend bool operator==(const LineItem &, const LineItem &) = default;
 };
@@ -66,11 +72,17 @@ struct InvoiceDocument
     std::string clientAddress;
     std::string notes;
     std::string paymentInstructions;
+    // The bank transfer; the stored form holds each only when it is set.
+    std::string payeeName;        // "" prints the business name
+    std::string iban;             // stored without blanks
+    std::string bic;              // stored without blanks
+    std::string paymentReference; // "" prints the document number
     std::string accentColor{defaultAccentColor};
     TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
     double discountRate = 0;
     double taxRate = 0;
-    std::string logo; // base64 of a PNG or JPEG, or ""
+    std::string taxLabel{defaultTaxLabel}; // "VAT", "GST", "MwSt."
+    std::string logo;                      // base64 of a PNG or JPEG, or ""
     std::vector<LineItem> items{LineItem{}};
 
     friend bool operator==(const InvoiceDocument &, const InvoiceDocument &) = default;

@@ -46,6 +46,19 @@ std::int64_t LocalDateTime::secondsSinceEpoch() const
     return date.toDays() * 86400 + hour * 3600 + minute * 60 + second;
 }
 
+std::int64_t LocalDateTime::unixMicroseconds() const
+{
+    std::tm local{};
+    local.tm_year = date.year - 1900;
+    local.tm_mon = date.month - 1;
+    local.tm_mday = date.day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::int64_t(std::mktime(&local)) * 1'000'000 + microsecond;
+}
+
 LocalDateTime LocalDateTime::clampedToWritableYears() const
 {
     if (date.year < 1)

@@ -28,6 +28,9 @@ struct LocalDateTime
     static LocalDateTime fromSeconds(std::int64_t secondsSinceEpoch, int microsecond);
     // The inverse: seconds since 1970-01-01T00:00:00 as if this wall time were UTC.
     std::int64_t secondsSinceEpoch() const;
+    // The instant this local wall time names, in the process's time zone,
+    // as microseconds since the Unix epoch.
+    std::int64_t unixMicroseconds() const;
     // The nearest time in the years 0001-9999, the years the stored form has
     // four digits for.
     LocalDateTime clampedToWritableYears() const;

@@ -2,21 +2,13 @@
 
 #include "IsoDate.h"
 #include "NumberText.h"
+#include "TaxBreakdown.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace fennick {
-
-namespace {
-double clamped(double x, double max)
-{
-    if (!std::isfinite(x))
-        return 0;
-    return std::clamp(x, 0.0, max);
-}
-} // namespace
 
 double roundCents(double x)
 {
@@ -25,19 +17,7 @@ double roundCents(double x)
 
 Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate)
 {
-    double sum = 0;
-    for (const LineItem &item : items)
-        sum += clamped(item.qty, maxQuantity) * clamped(item.rate, maxRate);
-    Totals totals;
-    totals.subtotal = roundCents(sum);
-    totals.discountRate = clamped(discountRate, maxPercent);
-    totals.taxRate = clamped(taxRate, maxPercent);
-    totals.discount = roundCents(totals.subtotal * totals.discountRate / 100);
-    double taxable = totals.subtotal - totals.discount;
-    taxable = roundCents(taxable <= 0 ? 0 : taxable);
-    totals.tax = roundCents(taxable * totals.taxRate / 100);
-    totals.total = roundCents(taxable + totals.tax);
-    return totals;
+    return taxBreakdown(items, discountRate, taxRate).totals;
 }
 
 std::string currencySymbol(std::string_view code)

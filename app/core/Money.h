@@ -25,12 +25,16 @@ struct Totals
 // sit a hair below the half in binary.
 double roundCents(double x);
 
+// The totals of rows taxed at their own rates or the document's; with one
+// rate and no row discounts, exactly the single-rate arithmetic. The groups
+// by rate behind them: taxBreakdown (TaxBreakdown.h).
 Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate);
 inline Totals computeTotals(const InvoiceDocument &doc)
 {
     return computeTotals(doc.items, doc.discountRate, doc.taxRate);
 }
 
+// Quantity times rate, before the row's own discount.
 inline double lineAmount(const LineItem &item)
 {
     return item.qty * item.rate;

@@ -35,9 +35,16 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.businessAddress = doc.businessAddress;
     next.businessTaxId = doc.businessTaxId;
     next.paymentInstructions = doc.paymentInstructions;
+    // The account is the sender's; the reference belongs to one document.
+    next.payeeName = doc.payeeName;
+    next.iban = doc.iban;
+    next.bic = doc.bic;
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;
+    // The sender's name for its tax ("VAT", "MwSt.") stays, like its currency;
+    // the rates are the new document's own.
+    next.taxLabel = doc.taxLabel;
     return makeDocument(std::move(next), clock);
 }
 

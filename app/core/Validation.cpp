@@ -1,5 +1,7 @@
 #include "Validation.h"
 
+#include "Bic.h"
+#include "Iban.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -69,6 +71,22 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
     });
     if (!hasBillableRow)
         return ValidationIssue{"items", "Add at least one invoice item with a description and quantity."};
+    if (!isBlank(doc.iban)) {
+        switch (Iban::check(doc.iban)) {
+        case Iban::Problem::none:
+            break;
+        case Iban::Problem::unknownCountry:
+            return ValidationIssue{"iban", "Check the IBAN: it must start with a known country code."};
+        case Iban::Problem::wrongLength:
+            return ValidationIssue{"iban", "Check the IBAN: it has the wrong length for its country."};
+        case Iban::Problem::badCharacters:
+            return ValidationIssue{"iban", "Check the IBAN: it has letters or symbols where digits belong."};
+        case Iban::Problem::checkDigits:
+            return ValidationIssue{"iban", "Check the IBAN: its check digits do not match."};
+        }
+    }
+    if (!isBlank(doc.bic) && !Bic::isValid(doc.bic))
+        return ValidationIssue{"bic", "Check the BIC: it has 8 or 11 letters and digits."};
     return std::nullopt;
 }
 

@@ -9,7 +9,10 @@
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
 #include "TotalsCard.h"
+#include "core/Bic.h"
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
+#include "core/Iban.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
 #include "kit/MaterialIcon.h"
@@ -148,7 +151,7 @@ void InvoiceForm::buildSections()
     m_builtRevision = m_workspace.revision();
     m_builtEstimate = isEstimate(m_workspace.document());
     for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
-                              notesSection(), styleSection()})
+                              paymentSection(), notesSection(), styleSection()})
         m_sections->addWidget(card);
 }
 
@@ -297,9 +300,50 @@ SectionCard *InvoiceForm::ratesSection()
     discount->setObjectName(QStringLiteral("fieldDiscount"));
     auto *tax = percent(t.tr("Tax %"), doc.taxRate, &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
+    // Stored only when it is not the "Tax" every document starts with.
+    auto *label = new FormTextField(
+        t.tr("Tax label"), QStringLiteral("Tax"), doc.taxLabel == defaultTaxLabel ? QString() : q(doc.taxLabel),
+        int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, [this](const QString &text) {
+            const std::string label = trimmed(text.toStdString());
+            m_workspace.document().taxLabel = label.empty() ? std::string(defaultTaxLabel) : label;
+            m_workspace.markEdited();
+        });
+    label->setObjectName(QStringLiteral("fieldTaxLabel"));
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
+    row->addWidget(label, 1);
     card->body()->addLayout(row);
+    return card;
+}
+
+SectionCard *InvoiceForm::paymentSection()
+{
+    Translator &t = m_translator;
+    auto *card = new SectionCard(t.tr("Payment"));
+    card->setObjectName(QStringLiteral("sectionPayment"));
+    const InvoiceDocument &doc = m_workspace.document();
+    const auto field = [&](const QString &label, const QString &hint, const std::string &value, int maxLength,
+                           const char *name, std::function<void(const QString &)> store) {
+        auto *input = new FormTextField(label, hint, q(value), maxLength, 1, FormTextField::Keyboard::text,
+                                        [this, store = std::move(store)](const QString &text) {
+                                            store(text);
+                                            m_workspace.markEdited();
+                                        });
+        input->setObjectName(QLatin1String(name));
+        card->body()->addWidget(input);
+    };
+    // At most what the payment QR code carries of the name and the reference.
+    field(t.tr("Payee name"), t.tr("Defaults to the business name"), doc.payeeName,
+          int(EpcQrPayload::maxNameCharacters), "fieldPayeeName",
+          [this](const QString &text) { m_workspace.document().payeeName = text.toStdString(); });
+    // The longest IBAN has 34 characters; room for the blanks of groups of four.
+    field(t.tr("IBAN"), QString(), doc.iban, 42, "fieldIban",
+          [this](const QString &text) { m_workspace.document().iban = Iban::compact(text.toStdString()); });
+    field(t.tr("BIC"), QString(), doc.bic, 14, "fieldBic",
+          [this](const QString &text) { m_workspace.document().bic = Bic::compact(text.toStdString()); });
+    field(t.tr("Payment reference"), t.tr("Defaults to the document number"), doc.paymentReference,
+          int(EpcQrPayload::maxRemittanceCharacters), "fieldPaymentReference",
+          [this](const QString &text) { m_workspace.document().paymentReference = text.toStdString(); });
     return card;
 }
 

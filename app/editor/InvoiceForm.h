@@ -47,6 +47,7 @@ private:
     SectionCard *clientSection();
     SectionCard *itemsSection();
     SectionCard *ratesSection();
+    SectionCard *paymentSection();
     SectionCard *notesSection();
     SectionCard *styleSection();
     FormTextField *textField(const QString &label, std::string InvoiceDocument::*field, int maxLength, int lines,

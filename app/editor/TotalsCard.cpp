@@ -2,6 +2,8 @@
 
 #include "FittedLabel.h"
 #include "core/Money.h"
+#include "core/TaxBreakdown.h"
+#include "pdf/TaxTexts.h"
 #include "workspace/Workspace.h"
 
 #include <QFrame>
@@ -28,7 +30,8 @@ void TotalsCard::refresh()
         delete item;
     }
     const InvoiceDocument &doc = m_workspace.document();
-    const Totals totals = computeTotals(doc);
+    const TaxBreakdown breakdown = taxBreakdown(doc);
+    const Totals &totals = breakdown.totals;
     int row = 0;
     const auto addRow = [&](const QString &label, const QString &value, bool emphasised) {
         auto *name = new QLabel(label, this);
@@ -55,8 +58,13 @@ void TotalsCard::refresh()
     addRow(QStringLiteral("Subtotal"), money(totals.subtotal), false);
     if (totals.discountRate > 0)
         addRow(QStringLiteral("Discount"), QStringLiteral("\u2212") + money(totals.discount), false);
-    if (totals.taxRate > 0)
-        addRow(QStringLiteral("Tax"), money(totals.tax), false);
+    const std::string label = taxLabelOf(doc);
+    if (breakdown.groups.size() > 1) {
+        for (const TaxGroup &group : breakdown.groups)
+            addRow(QString::fromStdString(taxGroupLabel(label, group, doc.currency)), money(group.tax), false);
+    } else if (totals.taxRate > 0) {
+        addRow(QString::fromStdString(label), money(totals.tax), false);
+    }
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     m_rows->addWidget(divider, row++, 0, 1, 2);

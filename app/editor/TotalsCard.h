@@ -8,8 +8,9 @@ namespace fennick {
 
 class Workspace;
 
-// Subtotal, the discount and tax rows when their rates are set, and the total,
-// in the document's currency. The labels are not translated.
+// Subtotal, the discount and tax rows when their rates are set (one tax row
+// per rate when rows are taxed at several), and the total, in the document's
+// currency. The labels are not translated.
 class TotalsCard : public QFrame
 {
     Q_OBJECT

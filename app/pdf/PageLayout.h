@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QrCode.h"
 #include "TextLayout.h"
 
 #include <functional>
@@ -28,7 +29,17 @@ struct DrawImage
     int image = 0; // index into the composition's images
     double x = 0, y = 0, width = 0, height = 0;
 };
-using DrawOp = std::variant<FillRect, DrawText, DrawImage>;
+// Rectangles on a grid of `unit`-point squares whose top-left corner is at
+// (x, y), filled in one colour as one path: neighbours meet without the
+// hairline seams that separately filled shapes show, and the page stays small.
+struct FillGrid
+{
+    double x = 0, y = 0;
+    double unit = 1;
+    std::vector<GridRect> rects;
+    RgbColor color;
+};
+using DrawOp = std::variant<FillRect, DrawText, DrawImage, FillGrid>;
 
 // Something placed in the flow: a height and what it draws, relative to its
 // own top-left corner.

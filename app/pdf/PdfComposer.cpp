@@ -2,11 +2,15 @@
 
 #include "ComposeError.h"
 #include "PageLayout.h"
+#include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "TaxTexts.h"
 #include "TextBudget.h"
+#include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
+#include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
 
 #include <cmath>
@@ -34,11 +38,21 @@ class InvoiceLayout
 {
 public:
     InvoiceLayout(const InvoiceDocument &doc, const FontSet &fonts)
-        : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc))
+        : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc)),
+          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
         m_logo = PdfImage::fromLogo(doc.logo);
+        // A handful of rates serve fifty rows: lay each one's cell out once.
+        if (m_taxColumn) {
+            for (const LineItem &item : doc.items) {
+                const double rate = rowTaxRate(item, doc.taxRate);
+                if (!taxCell(rate))
+                    m_taxCells.emplace_back(
+                        rate, text(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4, taxCellText(rate), cellWidth(3)));
+            }
+        }
     }
 
     std::vector<Page> layOut()
@@ -267,44 +281,71 @@ private:
         double width;
         Block::Align align;
     };
-    std::array<Column, 4> columns() const
+    // Description, quantity, rate, the tax column when rows are taxed at
+    // different rates, and the amount; the quantity widens to hold units.
+    std::vector<Column> columns() const
     {
-        const double description = contentWidth - 268;
-        return {{{0, description, Block::Align::left},
-                 {description, 58, Block::Align::centre},
-                 {description + 58, 100, Block::Align::right},
-                 {description + 158, 110, Block::Align::right}}};
+        const double qty = m_units ? 80 : 58;
+        const double tax = m_taxColumn ? 50 : 0;
+        // Offsets are summed before they are added, so the four plain columns
+        // sit exactly where they always have.
+        const double description = contentWidth - (qty + 100 + tax + 110);
+        std::vector<Column> cols{{0, description, Block::Align::left},
+                                 {description, qty, Block::Align::centre},
+                                 {description + qty, 100, Block::Align::right}};
+        if (m_taxColumn)
+            cols.push_back({description + (qty + 100), tax, Block::Align::centre});
+        cols.push_back({description + (qty + 100 + tax), 110, Block::Align::right});
+        return cols;
     }
 
-    Block tableRow(const std::array<TextBox, 4> &cells, double padY, std::optional<RgbColor> fillColor,
-                   RgbColor ruleColor) const
+    // `note`, when given, stands under the last cell (a row's own discount).
+    Block tableRow(const std::vector<TextBox> &cells, double padY, std::optional<RgbColor> fillColor,
+                   RgbColor ruleColor, const std::optional<TextBox> &note = std::nullopt) const
     {
         const double padX = minimal() ? 0 : 8;
-        const auto cols = columns();
+        const std::vector<Column> &cols = m_columns;
         double cellHeight = 0;
         for (const TextBox &cell : cells)
             cellHeight = std::max(cellHeight, cell.height);
+        if (note)
+            cellHeight = std::max(cellHeight, cells.back().height + 2 + note->height);
         const double rowHeight = padY + cellHeight + padY;
         Block block;
         block.width = contentWidth;
         if (fillColor)
             block.fill(0, 0, contentWidth, rowHeight, *fillColor);
-        for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < cells.size(); ++i)
             block.text(cells[i], cols[i].x + padX, padY, cols[i].width - 2 * padX, cols[i].align);
+        if (note) {
+            const Column &last = cols.back();
+            block.text(*note, last.x + padX, padY + cells.back().height + 2, last.width - 2 * padX, last.align);
+        }
         block.fill(0, rowHeight, contentWidth, 1, ruleColor);
         block.height = rowHeight + 1;
         return block;
     }
 
-    double cellWidth(std::size_t column) const { return columns()[column].width - (minimal() ? 0 : 16); }
+    const TextBox *taxCell(double rate) const
+    {
+        for (const auto &[cellRate, box] : m_taxCells) {
+            if (cellRate == rate)
+                return &box;
+        }
+        return nullptr;
+    }
+
+    double cellWidth(std::size_t column) const { return m_columns[column].width - (minimal() ? 0 : 16); }
 
     Block tableHeader() const
     {
         const RgbColor color = modern() ? rgb(0xFFFFFF) : rgb(0x738095);
-        const char *titles[4] = {"DESCRIPTION", "QTY", "RATE", "AMOUNT"};
-        std::array<TextBox, 4> cells;
-        for (std::size_t i = 0; i < 4; ++i)
-            cells[i] = text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i));
+        std::vector<const char *> titles{"DESCRIPTION", "QTY", "RATE", "AMOUNT"};
+        if (m_taxColumn)
+            titles.insert(titles.begin() + 3, "TAX");
+        std::vector<TextBox> cells;
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            cells.push_back(text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i)));
         std::optional<RgbColor> fillColor;
         if (m_style == TemplateStyle::classic)
             fillColor = rgb(0xF7FBFC);
@@ -315,15 +356,23 @@ private:
 
     Block itemRow(const LineItem &item) const
     {
-        const RgbColor ink = rgb(0x223A43);
+        const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
         const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
-        std::array<TextBox, 4> cells = {
+        std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
-            text(FontWeight::regular, 8.5, ink, 0, 1.4, numberFieldText(item.qty), cellWidth(1)),
+            text(FontWeight::regular, 8.5, ink, 0, 1.4, quantityText(item), cellWidth(1)),
             text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
-            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, lineAmount(item)), cellWidth(3)),
         };
-        return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5));
+        if (m_taxColumn)
+            cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
+        const std::size_t last = cells.size();
+        cells.push_back(
+            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)), cellWidth(last)));
+        std::optional<TextBox> note;
+        if (item.discountRate > 0)
+            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4, rowDiscountText(item.discountRate),
+                        cellWidth(last));
+        return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5), note);
     }
 
     Block notesAndTotals() const
@@ -350,9 +399,21 @@ private:
         }
         if (!payment.empty())
             section("PAYMENT", payment);
+        if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
+            if (!payment.empty())
+                y += 14;
+            const Block transfer =
+                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                             [this](const TextStyle &style, std::string_view value, double width) {
+                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
+                             });
+            block.draw(transfer, 0, y);
+            y += transfer.height;
+        }
         const double notesHeight = y - top;
 
-        const Totals totals = computeTotals(m_doc);
+        const TaxBreakdown breakdown = taxBreakdown(m_doc);
+        const Totals &totals = breakdown.totals;
         const double totalsX = contentWidth - totalsWidth;
         double ty = top;
         const auto plainRow = [&](const std::string &label, const std::string &value) {
@@ -368,8 +429,13 @@ private:
             plainRow("Discount (" + percentText(totals.discountRate) + "%)",
                      sign + formatMoney(currency, totals.discount));
         }
-        if (totals.taxRate > 0)
-            plainRow("Tax (" + percentText(totals.taxRate) + "%)", formatMoney(currency, totals.tax));
+        const std::string taxLabel = taxLabelOf(m_doc);
+        if (breakdown.groups.size() > 1) {
+            for (const TaxGroup &group : breakdown.groups)
+                plainRow(taxGroupLabel(taxLabel, group, currency), formatMoney(currency, group.tax));
+        } else if (totals.taxRate > 0) {
+            plainRow(taxLabel + " (" + percentText(totals.taxRate) + "%)", formatMoney(currency, totals.tax));
+        }
         ty += 4;
         block.fill(totalsX, ty, totalsWidth, 1, rgb(0xDCE8ED));
         ty += 1 + 11;
@@ -398,6 +464,10 @@ private:
     TemplateStyle m_style;
     RgbColor m_accent;
     bool m_estimate;
+    bool m_taxColumn; // rows are taxed at different rates
+    bool m_units;     // some row has a unit
+    std::vector<Column> m_columns;
+    std::vector<std::pair<double, TextBox>> m_taxCells;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const PdfImage> m_logo;
@@ -407,7 +477,11 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[32];
     std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
     return text;
@@ -418,6 +492,7 @@ void clearCompositionCaches()
 {
     FontFace::clearCaches();
     PdfImage::clearCache();
+    QrCode::clearCache();
 }
 
 std::string percentText(double rate)

@@ -34,7 +34,8 @@ struct ComposedPages
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts);
 
 // Empties the caches that make re-composition cheap (fonts, shaped text,
-// subsets, the decoded logo), so a benchmark can measure a cold start.
+// subsets, the decoded logo, payment codes), so a benchmark can measure a cold
+// start.
 void clearCompositionCaches();
 
 // "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.

@@ -286,6 +286,19 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     }
                     content += "re f\n";
                 }
+            } else if (const auto *grid = std::get_if<FillGrid>(&op)) {
+                // One grid step per unit, y downwards from the grid's corner.
+                content += "q\n";
+                appendColor(content, grid->color, "rg");
+                for (double v : {grid->unit, 0.0, 0.0, -grid->unit, grid->x, m_pageHeight - grid->y}) {
+                    appendPdfNumber(content, v);
+                    content += ' ';
+                }
+                content += "cm\n";
+                for (const GridRect &r : grid->rects)
+                    content += std::to_string(r.x) + ' ' + std::to_string(r.y) + ' ' + std::to_string(r.width) + ' ' +
+                               std::to_string(r.height) + " re\n";
+                content += "f\nQ\n";
             } else if (const auto *image = std::get_if<DrawImage>(&op)) {
                 content += "q ";
                 for (double v :

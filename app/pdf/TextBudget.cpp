@@ -19,13 +19,16 @@ std::size_t codePoints(const std::string &text)
 std::size_t composedCharacters(const InvoiceDocument &doc)
 {
     std::size_t count = 0;
-    for (const std::string *text :
-         {&doc.invoiceNumber, &doc.issueDate, &doc.dueDate, &doc.reference, &doc.currency, &doc.businessName,
-          &doc.businessEmail, &doc.businessPhone, &doc.businessAddress, &doc.businessTaxId, &doc.clientName,
-          &doc.clientEmail, &doc.clientAddress, &doc.notes, &doc.paymentInstructions})
+    for (const std::string *text : {&doc.invoiceNumber,    &doc.issueDate,     &doc.dueDate,
+                                    &doc.reference,        &doc.currency,      &doc.businessName,
+                                    &doc.businessEmail,    &doc.businessPhone, &doc.businessAddress,
+                                    &doc.businessTaxId,    &doc.clientName,    &doc.clientEmail,
+                                    &doc.clientAddress,    &doc.notes,         &doc.paymentInstructions,
+                                    &doc.payeeName,        &doc.iban,          &doc.bic,
+                                    &doc.paymentReference, &doc.taxLabel})
         count += codePoints(*text);
     for (const LineItem &item : doc.items)
-        count += codePoints(item.description);
+        count += codePoints(item.description) + codePoints(item.unit);
     return count;
 }
 

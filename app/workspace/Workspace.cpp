@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "RestorePlan.h"
 #include "StoreError.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
@@ -197,6 +198,48 @@ void Workspace::duplicateEntry(const HistoryEntry &entry)
     replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify();
+}
+
+void Workspace::openDocument(InvoiceDocument document)
+{
+    replaceDocument(std::move(document));
+    m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
+    notify();
+}
+
+void Workspace::reportUnreadableFile()
+{
+    m_status = QStringLiteral("A saved draft could not be read and was skipped.");
+    notify();
+}
+
+QCoro::Task<bool> Workspace::addRestoredEntries(std::vector<HistoryEntry> entries)
+{
+    QPointer<Workspace> self(this);
+    RestorePlan plan = RestorePlan::make(m_history, entries, m_profile.historyLimit);
+    m_history = std::move(plan.list);
+    bool saved = true;
+    try {
+        auto writing = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        co_await writing;
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!self)
+        co_return false;
+    const std::string &noun = m_profile.noun;
+    if (!saved)
+        m_status = QStringLiteral("Could not save on this device.");
+    else if (plan.added == 0 && plan.newer > 0)
+        m_status = message("Nothing was restored: the saved list keeps the last " +
+                           std::to_string(m_profile.historyLimit) + " " + noun + "s, and the backup's are older.");
+    else if (plan.added == 0)
+        m_status = QStringLiteral("Everything in the backup was already saved on this device.");
+    else
+        m_status = message(std::to_string(plan.added) + " saved " + noun + (plan.added == 1 ? "" : "s") +
+                           " restored from the backup.");
+    notify();
+    co_return saved;
 }
 
 std::string Workspace::historyText() const

@@ -8,6 +8,11 @@ HostWindow::HostWindow(std::vector<std::string> arguments) : m_arguments(std::mo
         m_argumentPointers.push_back(argument.c_str());
 }
 
+HostWindow::~HostWindow()
+{
+    destroy();
+}
+
 bool HostWindow::onCreate()
 {
     if (!Win32Window::onCreate())

@@ -15,6 +15,9 @@ class HostWindow : public Win32Window
 {
 public:
     explicit HostWindow(std::vector<std::string> arguments);
+    // Closes the window while this is still a HostWindow, so the controller
+    // is shut down even when the window was never closed.
+    ~HostWindow() override;
 
 protected:
     LRESULT messageHandler(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;

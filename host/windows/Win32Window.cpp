@@ -65,7 +65,10 @@ bool Win32Window::create(const std::wstring &title, Point origin, Size size)
     if (!window)
         return false;
     applyTitleBarTheme(window);
-    return onCreate();
+    if (onCreate())
+        return true;
+    destroy();
+    return false;
 }
 
 void Win32Window::destroy()
@@ -103,8 +106,6 @@ void Win32Window::applyTitleBarTheme(HWND window)
         return;
     const BOOL dark = light == 0;
     DwmSetWindowAttribute(window, darkModeAttribute, &dark, sizeof dark);
-    // Kept on the window too, where tests (and anyone curious) can read it.
-    SetPropW(window, L"FennickDarkTitleBar", reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dark ? 2 : 1)));
 }
 
 LRESULT CALLBACK Win32Window::windowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

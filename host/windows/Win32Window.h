@@ -27,7 +27,8 @@ public:
     Win32Window &operator=(const Win32Window &) = delete;
 
     // Creates the window hidden, at origin and size in logical pixels scaled
-    // by the DPI of the nearest monitor. False when it could not be made.
+    // by the DPI of the nearest monitor. False, with no window left, when it
+    // or its content could not be made.
     bool create(const std::wstring &title, Point origin, Size size);
     void destroy();
     void setChildContent(HWND content);

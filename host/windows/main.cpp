@@ -33,17 +33,20 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 {
     attachConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    fennick::HostWindow window(fennick::utf8Arguments());
-    if (!window.create(L"Fennick", {10, 10}, {1280, 720})) {
-        CoUninitialize();
-        return 1;
-    }
-    window.setQuitOnClose(true);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    int status = 1;
+    {
+        // Gone, with the engine it holds, before COM is.
+        fennick::HostWindow window(fennick::utf8Arguments());
+        if (window.create(L"Fennick", {10, 10}, {1280, 720})) {
+            window.setQuitOnClose(true);
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            status = 0;
+        }
     }
     CoUninitialize();
-    return 0;
+    return status;
 }

@@ -32,6 +32,40 @@ TEST_F(DocumentJson, WritesTheTwentyTwoKeysInOrderAsCompactText)
               R"({"description":"Hours","qty":2.5,"rate":0.1}]})");
 }
 
+TEST_F(DocumentJson, PaymentKeysAreWrittenOnlyWhenSet)
+{
+    InvoiceDocument doc = makeDocument({}, clock);
+    const std::string without = toJsonText(documentToJson(doc));
+    EXPECT_EQ(without.find("iban"), std::string::npos);
+    doc.iban = "DE89370400440532013000";
+    doc.paymentReference = "Zoë";
+    const std::string with = toJsonText(documentToJson(doc));
+    EXPECT_NE(with.find(R"("paymentInstructions":"","iban":"DE89370400440532013000","paymentReference":"Zoë",)"
+                        R"("accentColor")"),
+              std::string::npos)
+        << with;
+    EXPECT_EQ(read(with), doc);
+    doc.payeeName = "Atelier";
+    doc.bic = "COBADEFFXXX";
+    EXPECT_NE(toJsonText(documentToJson(doc))
+                  .find(R"("payeeName":"Atelier","iban":"DE89370400440532013000","bic":"COBADEFFXXX",)"),
+              std::string::npos);
+}
+
+TEST_F(DocumentJson, PaymentKeysReadLeniently)
+{
+    const InvoiceDocument doc =
+        read(R"({"payeeName":7,"iban":" de89 3704\u00a00044 0532 0130 00 ","bic":"COBA DEFF XXX",)"
+             R"("paymentReference":["x"],"unknownKey":{"a":1}})");
+    EXPECT_EQ(doc.payeeName, "");
+    EXPECT_EQ(doc.iban, "de89370400440532013000"); // blanks go, the letters stay as written
+    EXPECT_EQ(doc.bic, "COBADEFFXXX");
+    EXPECT_EQ(doc.paymentReference, "");
+    // What is not an IBAN is kept for the user to correct, never dropped.
+    EXPECT_EQ(read(R"({"iban":"not an iban"})").iban, "notaniban");
+    EXPECT_EQ(read(R"({"iban":null,"bic":false})").iban, "");
+}
+
 TEST_F(DocumentJson, EmptyObjectReadsAsTheDefaultDocument)
 {
     const InvoiceDocument doc = read("{}");

@@ -2,7 +2,9 @@
 // hang the reader. Each input either reads leniently or gives a parse error.
 #include "TestClock.h"
 #include "core/DocumentJson.h"
+#include "core/EpcQrPayload.h"
 #include "core/Numbering.h"
+#include "core/Validation.h"
 
 #include "core/NumberText.h"
 #include "core/StreamSafeText.h"
@@ -22,6 +24,25 @@ std::optional<InvoiceDocument> readText(std::string_view text, std::string *erro
     return documentFromJson(*parsed, pinnedClock);
 }
 } // namespace
+
+TEST(HostileInput, HugePaymentFieldsStayCheapAndTheCodeSmall)
+{
+    std::string spaced = "DE";
+    for (int i = 0; i < 1'000'000; ++i)
+        spaced += " 1";
+    const auto doc = readText(R"({"currency":"EUR","clientName":"c","businessName":")" + std::string(2'000'000, 'n') +
+                              R"(","iban":")" + spaced + R"(","paymentReference":")" + std::string(2'000'000, 'r') +
+                              R"(","items":[{"description":"a","qty":1,"rate":5}]})");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->iban.size(), 1'000'002u); // the blanks are gone, nothing else
+    EXPECT_EQ(validateDocument(*doc)->field, "iban");
+    InvoiceDocument valid = *doc;
+    valid.iban = "DE89370400440532013000";
+    const auto payload = EpcQrPayload::forDocument(valid);
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(*payload, "BCD\n002\n1\nSCT\n\n" + std::string(70, 'n') + "\nDE89370400440532013000\nEUR5.00\n\n\n" +
+                            std::string(140, 'r'));
+}
 
 TEST(HostileInput, LargeTextsRead)
 {

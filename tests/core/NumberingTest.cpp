@@ -32,6 +32,13 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     estimate.templateStyle = TemplateStyle::minimal;
     estimate.accentColor = "#0F766E";
     estimate.currency = "EUR";
+    estimate.taxLabel = "MwSt.";
+    estimate.items[0].taxRate = 7;
+    estimate.items[0].unit = "h";
+    estimate.payeeName = "Northstar Studio LLC";
+    estimate.iban = "DE89370400440532013000";
+    estimate.bic = "COBADEFFXXX";
+    estimate.paymentReference = "EST-019 / Acme";
     const InvoiceDocument before = estimate;
 
     const InvoiceDocument next = nextDocumentFrom(estimate, clock);
@@ -44,9 +51,13 @@ TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
     expected.businessAddress = estimate.businessAddress;
     expected.businessTaxId = estimate.businessTaxId;
     expected.paymentInstructions = estimate.paymentInstructions;
+    expected.payeeName = estimate.payeeName; // the account is the sender's; the reference is not carried over
+    expected.iban = estimate.iban;
+    expected.bic = estimate.bic;
     expected.logo = "QUJD";
     expected.templateStyle = TemplateStyle::minimal;
     expected.accentColor = "#0F766E";
+    expected.taxLabel = "MwSt.";
     EXPECT_EQ(next, expected);
     EXPECT_EQ(estimate, before);
 }

@@ -80,6 +80,40 @@ TEST(Validation, FirstFailingCheckWins)
              d.items = {{"", 5, 100}, {"Design", 0, 100}, {"Fee", 1, 0}};
          },
          std::nullopt},
+        {"a valid IBAN and BIC in lower case with blanks",
+         [](auto &d) {
+             d.iban = "de89 3704 0044 0532 0130 00";
+             d.bic = "cobadeffxxx";
+         },
+         std::nullopt},
+        {"blank payment fields are absent",
+         [](auto &d) {
+             d.iban = " ";
+             d.bic = "\t";
+         },
+         std::nullopt},
+        {"rows before the IBAN",
+         [](auto &d) {
+             d.items = {{"", 1, 1}};
+             d.iban = "DE00";
+         },
+         ValidationIssue{"items", "Add at least one invoice item with a description and quantity."}},
+        {"unknown country", [](auto &d) { d.iban = "XX89370400440532013000"; },
+         ValidationIssue{"iban", "Check the IBAN: it must start with a known country code."}},
+        {"wrong length", [](auto &d) { d.iban = "DE8937040044053201300"; },
+         ValidationIssue{"iban", "Check the IBAN: it has the wrong length for its country."}},
+        {"letters among digits", [](auto &d) { d.iban = "DE8937040044053201300O"; },
+         ValidationIssue{"iban", "Check the IBAN: it has letters or symbols where digits belong."}},
+        {"check digits", [](auto &d) { d.iban = "DE88370400440532013000"; },
+         ValidationIssue{"iban", "Check the IBAN: its check digits do not match."}},
+        {"IBAN before BIC",
+         [](auto &d) {
+             d.iban = "DE88370400440532013000";
+             d.bic = "X";
+         },
+         ValidationIssue{"iban", "Check the IBAN: its check digits do not match."}},
+        {"a BIC without an IBAN is still checked", [](auto &d) { d.bic = "COBADEFFX"; },
+         ValidationIssue{"bic", "Check the BIC: it has 8 or 11 letters and digits."}},
     };
     for (const Case &c : cases) {
         InvoiceDocument doc = sampleDocument(clock);

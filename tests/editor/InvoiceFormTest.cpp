@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
+#include "core/Validation.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
 #include "kit/Theme.h"
@@ -302,4 +303,124 @@ TEST_F(InvoiceFormTest, PreviewButtonOnlyWhenNarrow)
     EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
     form->setWide(false);
     EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
+}
+
+TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
+{
+    workspace.document().items = {{"Work", 6, 120}, {"Book", 2, 25}, {"Fee", 1, 10}};
+    workspace.markStructureChanged();
+    settle();
+    type(QStringLiteral("Tax %"), QStringLiteral("19"));
+    const auto row = [&](int index) { return form->findChild<QWidget *>(QStringLiteral("item-%1").arg(index)); };
+    const auto field = [&](int index, const char *name) {
+        return qobject_cast<QLineEdit *>(row(index)->findChild<FormTextField *>(QLatin1String(name))->input());
+    };
+    const auto typeInto = [&](QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        settle();
+    };
+    QWidget *extras = row(0)->findChild<QWidget *>(QStringLiteral("itemExtras"));
+    EXPECT_FALSE(extras->isVisible());
+    row(0)->findChild<QToolButton *>(QStringLiteral("itemMore"))->click();
+    settle();
+    ASSERT_TRUE(extras->isVisible());
+    EXPECT_EQ(field(0, "itemTax")->text(), QStringLiteral("19")); // prefilled with the document's rate
+
+    // The keyboard goes through the row in reading order.
+    QStringList order;
+    QWidget *next = field(0, "itemRate");
+    while (order.size() < 5) {
+        next = next->nextInFocusChain();
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible())
+            order << (next->objectName().isEmpty() ? next->parentWidget()->objectName() : next->objectName());
+    }
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"), QStringLiteral("itemDiscount"),
+                           QStringLiteral("itemTax"), QStringLiteral("itemDescription")}));
+
+    typeInto(field(0, "itemUnit"), QStringLiteral(" h "));
+    typeInto(field(0, "itemDiscount"), QStringLiteral("10"));
+    EXPECT_EQ(workspace.document().items[0].unit, "h");
+    EXPECT_EQ(workspace.document().items[0].discountRate, 10);
+    EXPECT_EQ(row(0)->findChild<QLabel *>(QStringLiteral("itemAmount"))->text(), QStringLiteral("$648.00"));
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Tax"), QStringLiteral("Total")}));
+
+    row(1)->findChild<QToolButton *>(QStringLiteral("itemMore"))->click();
+    settle();
+    typeInto(field(1, "itemTax"), QStringLiteral("7"));
+    EXPECT_EQ(workspace.document().items[1].taxRate, 7);
+    type(QStringLiteral("Tax label"), QStringLiteral("VAT"));
+    EXPECT_EQ(totalsLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT 7% on $50.00"),
+                                           QStringLiteral("VAT 19% on $658.00"), QStringLiteral("Total")}));
+    EXPECT_EQ(totalsValue("VAT 7% on $50.00"), QStringLiteral("$3.50"));
+    EXPECT_EQ(totalsValue("VAT 19% on $658.00"), QStringLiteral("$125.02"));
+    EXPECT_EQ(totalsValue("Total"), QStringLiteral("$836.52"));
+
+    // A new document rate reaches the rows that take it, not the one with its own.
+    auto *documentTax =
+        qobject_cast<QLineEdit *>(form->findChild<FormTextField *>(QStringLiteral("fieldTax"))->input());
+    typeInto(documentTax, QStringLiteral("20"));
+    EXPECT_EQ(field(2, "itemTax")->text(), QStringLiteral("20"));
+    EXPECT_EQ(field(1, "itemTax")->text(), QStringLiteral("7"));
+    EXPECT_EQ(workspace.document().items[2].taxRate, std::nullopt);
+
+    // Rebuilt rows open themselves where they hold something of their own.
+    workspace.markStructureChanged();
+    settle();
+    EXPECT_TRUE(row(0)->findChild<QWidget *>(QStringLiteral("itemExtras"))->isVisible());
+    EXPECT_TRUE(row(1)->findChild<QWidget *>(QStringLiteral("itemExtras"))->isVisible());
+    EXPECT_FALSE(row(2)->findChild<QWidget *>(QStringLiteral("itemExtras"))->isVisible());
+    // Emptied, a row's rate follows the document again.
+    typeInto(field(1, "itemTax"), QString());
+    QTest::keyClick(field(1, "itemTax"), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(workspace.document().items[1].taxRate, std::nullopt);
+    EXPECT_EQ(totalsLabels(),
+              (QStringList{QStringLiteral("Subtotal"), QStringLiteral("VAT"), QStringLiteral("Total")}));
+
+    // What was typed is what the draft stores.
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.status() == QStringLiteral("Draft saved on this device"), 5000);
+    const auto stored = normalisedCopy(workspace.document(), clock);
+    EXPECT_EQ(stored.taxLabel, "VAT");
+    EXPECT_EQ(stored.items[0].unit, "h");
+}
+
+TEST_F(InvoiceFormTest, PaymentSectionStoresTheAccountAndExportChecksIt)
+{
+    workspace.replaceDocument(makeDocument(
+        {.currency = "EUR", .businessName = "Me", .clientName = "You", .items = {{"Work", 1, 10}}}, clock));
+    settle();
+    // After the rates, before the notes.
+    const QWidget *rates = form->findChild<QWidget *>(QStringLiteral("sectionRates"));
+    const QWidget *payment = form->findChild<QWidget *>(QStringLiteral("sectionPayment"));
+    const QWidget *notes = form->findChild<QWidget *>(QStringLiteral("sectionNotes"));
+    ASSERT_TRUE(rates && payment && notes);
+    EXPECT_LT(rates->y(), payment->y());
+    EXPECT_LT(payment->y(), notes->y());
+    EXPECT_EQ(line(QStringLiteral("Payee name"))->placeholderText(), QStringLiteral("Defaults to the business name"));
+
+    type(QStringLiteral("IBAN"), QStringLiteral("de89 3704 0044 0532 0130 0"));
+    type(QStringLiteral("BIC"), QStringLiteral("COBA DEFF XXX"));
+    type(QStringLiteral("Payment reference"), QStringLiteral("Order 17"));
+    EXPECT_EQ(line(QStringLiteral("IBAN"))->text(), QStringLiteral("de89 3704 0044 0532 0130 0")); // as typed
+    EXPECT_EQ(workspace.document().iban, "de8937040044053201300");                                 // without blanks
+    EXPECT_EQ(workspace.document().bic, "COBADEFFXXX");
+    EXPECT_EQ(workspace.document().paymentReference, "Order 17");
+
+    auto *exportButton = form->findChild<QPushButton *>(QStringLiteral("formExportButton"));
+    exportButton->click();
+    settle();
+    const auto *banner = form->findChild<QWidget *>(QStringLiteral("messageBanner"));
+    QTRY_VERIFY(banner->isVisible());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("messageBannerText"))->text(),
+              QStringLiteral("Check the IBAN: it has the wrong length for its country."));
+
+    type(QStringLiteral("IBAN"), QStringLiteral("0")); // the last digit: now valid
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(workspace.document().iban, "de89370400440532013000");
+    EXPECT_FALSE(validateDocument(workspace.document()).has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
 }

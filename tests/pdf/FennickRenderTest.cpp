@@ -54,6 +54,35 @@ TEST(FennickRender, RendersTheSampleAndStoredDocuments)
     EXPECT_NE(run.output.find("Usage: fennick-render"), std::string::npos);
 }
 
+TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
+{
+    const auto input =
+        test::writeTempFile(R"({"businessName":"Me","clientName":"You","taxRate":19,"taxLabel":"VAT","discountRate":5,)"
+                            R"("items":[{"description":"Work","qty":10,"rate":120,"unit":"h"},)"
+                            R"({"description":"Book","qty":2,"rate":25,"taxRate":"7%","discountRate":"oops"}]})",
+                            ".json");
+    const RenderRun run = render(input.string() + " -o " + file("rates.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext -raw '" + file("rates.pdf").string() + "' -");
+    for (const char *expected : {"10 h", "VAT 7% on $47.50 $3.33", "VAT 19% on $1,140.00 $216.60", "$1,407.43"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
+{
+    const auto input =
+        test::writeTempFile(R"({"invoiceNumber":"RE-9","currency":"EUR","businessName":"Zoë","clientName":"You",)"
+                            R"("iban":"DE89 3704 0044 0532 0130 00","paymentReference":"Rechnung RE-9",)"
+                            R"("items":[{"description":"Work","qty":2,"rate":50}]})",
+                            ".json");
+    const RenderRun run = render(input.string() + " -o " + file("qr.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    test::runCommand("pdftoppm -r 150 -png -singlefile '" + file("qr.pdf").string() + "' '" + file("qr").string() +
+                     "'");
+    EXPECT_EQ(test::runCommand("zbarimg --quiet --raw -Sbinary '" + file("qr.png").string() + "' 2>/dev/null"),
+              "BCD\n002\n1\nSCT\n\nZoë\nDE89370400440532013000\nEUR100.00\n\n\nRechnung RE-9");
+}
+
 TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
 {
     const fs::path out = file("kept.pdf");
@@ -69,6 +98,9 @@ TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
         {"[1,2]", 1, "is not a document"},
         {"", 1, "is not JSON"},
         {R"({"businessName":"Me"})", 2, "Add the client name. (clientName)"},
+        {R"({"businessName":"Me","clientName":"You","iban":"DE88 3704 0044 0532 0130 00",)"
+         R"("items":[{"description":"a","qty":1}]})",
+         2, "Check the IBAN: its check digits do not match. (iban)"},
         {R"({"businessName":"Me","clientName":"You","notes":")" + std::string(30000, 'x') + "\\n" +
              [] {
                  std::string s;

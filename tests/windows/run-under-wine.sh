@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Windows host under Wine in Xvfb, with a private prefix in the build
-# folder. Prints one line per check and "N passed, M failed"; exits non-zero
-# on any failure. Leaves no Wine process behind.
-#   run-under-wine.sh BUILD_DIR   (holding fennick.exe and resource_check.exe)
+# The Windows programs under Wine in Xvfb, with a private prefix in the build
+# folder: the host with the test engine, and fennick-render.exe. Prints one
+# line per check and "N passed, M failed"; exits non-zero on any failure.
+# Leaves no Wine process behind.
+#   run-under-wine.sh BUILD_DIR   (the cross-build folder)
 set -u
-if [ ! -f "$1/fennick.exe" ]; then
-    echo "windows: $1/fennick.exe is not built (scripts/test builds it)"; exit 1
+if [ ! -f "$1/fennick-host-test.exe" ]; then
+    echo "windows: $1/fennick-host-test.exe is not built (scripts/test builds it)"; exit 1
 fi
 build=$(cd "$1" && pwd)
 export WINEPREFIX=$build/wine-prefix TMPDIR=$build/wine-tmp WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
@@ -31,7 +32,7 @@ fi
 log=$build/engine.log
 run() { # environment assignments; runs fennick.exe, sets $status, $out (stderr+stdout)
     rm -f "$log"
-    out=$(cd "$build" && env FENNICK_TEST_ENGINE_LOG="$(winepath -w "$log" 2>/dev/null)" "$@" timeout 60 wine fennick.exe "${args[@]}" 2>&1)
+    out=$(cd "$build" && env FENNICK_TEST_ENGINE_LOG="$(winepath -w "$log" 2>/dev/null)" "$@" timeout 60 wine fennick-host-test.exe "${args[@]}" 2>&1)
     status=$?
 }
 args=()
@@ -73,15 +74,28 @@ check "no engine: no window shown" "! grep -q 'frame' '$log' 2>/dev/null"
 run FENNICK_TEST_ENGINE_FAIL=view
 check "no view: status 1" "[ $status -eq 1 ]"
 check "no view: the controller's message on standard error" "printf '%s' \"\$out\" | grep -q 'Failed to create view controller.'"
+run FENNICK_TEST_ENGINE_FAIL=viewwindow
+check "no view window: status 1" "[ $status -eq 1 ]"
+check "no view window: the controller is shut down once" "[ \"\$(grep -c '^destroy-controller' '$log')\" = 1 ]"
 
-resources=$(cd "$build" && timeout 60 wine resource_check.exe fennick.exe 2>/dev/null | tr -d '\r')
-for line in icon101.images=7 manifest.permonitorv2=1 manifest.asinvoker=1 manifest.windows10=1 version.numeric=1.0.4.5 \
+rm -f "$log"
+(cd "$build" && FENNICK_TEST_ENGINE_LOG="$(winepath -w "$log" 2>/dev/null)" timeout 60 wine host_window_check.exe >/dev/null 2>&1)
+check "a HostWindow destroyed with its window open shuts the controller down once" \
+    "[ \"\$(grep -c '^destroy-controller' '$log' 2>/dev/null)\" = 1 ]"
+check "fennick.exe is built only with a real engine" "[ ! -e '$build/fennick.exe' ]"
+
+resources=$(cd "$build" && timeout 60 wine resource_check.exe fennick-host-test.exe 2>/dev/null | tr -d '\r')
+for line in icon101.images=7 manifest.xml=1 manifest.permonitorv2=1 manifest.asinvoker=1 manifest.windows10=1 \
+    version.numeric=1.0.4.5 version.product=1.0.4.5 version.translation=0409:04e4 \
     'version.FileVersion=1.0.4+5' 'version.ProductVersion=1.0.4+5' version.CompanyName=belrino \
     'version.FileDescription=Fennick by belrino' version.InternalName=fennick version.OriginalFilename=fennick.exe \
     version.ProductName=Fennick; do
     check "resource $line" "printf '%s\n' \"\$resources\" | grep -qxF -- '$line'"
 done
 check "a legal notice" "printf '%s\n' \"\$resources\" | grep -q '^version.LegalCopyright=.\\+'"
+decoy=$(cd "$build" && timeout 60 wine resource_check.exe manifest_decoy.exe 2>/dev/null | tr -d '\r' | tr '\n' ' ')
+check "the manifest is read as XML: values in comments or the wrong elements do not count" \
+    "[ '$decoy' = 'manifest.xml=1 manifest.permonitorv2=0 manifest.asinvoker=0 manifest.windows10=0 ' ]"
 wineserver -k 2>/dev/null
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

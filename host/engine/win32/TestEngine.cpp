@@ -4,12 +4,19 @@
 // messages, so it draws even while its parent is still hidden (a child of a
 // never-shown window gets no WM_PAINT under Wine). What it is asked to do
 // goes to the file named by FENNICK_TEST_ENGINE_LOG; FENNICK_TEST_ENGINE_FAIL
-// = engine | view makes it fail; FENNICK_TEST_ENGINE_SCRIPT=1 makes it resize
-// the window, flip the theme and close the window after its first frame.
+// = engine | view | viewwindow makes it fail; FENNICK_TEST_ENGINE_SCRIPT=1
+// makes it resize the window, flip the theme and close the window after its
+// first frame. It also stands between the host and the desktop window
+// manager: DwmSetWindowAttribute is replaced in the executable's import
+// table, so the log shows the attribute and value Windows is given.
 #include "engine/EngineApi.h"
+
+#include <dwmapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 
 struct FennickEngine
@@ -57,10 +64,62 @@ std::string rectText(HWND window)
            "," + std::to_string(rect.bottom - rect.top);
 }
 
+// What the host last asked of the window manager for each window: the dark
+// title bar is attribute 20 (DWMWA_USE_IMMERSIVE_DARK_MODE) with a BOOL.
+std::map<HWND, BOOL> darkTitleBars;
+using DwmSetWindowAttributeFunction = HRESULT(WINAPI *)(HWND, DWORD, LPCVOID, DWORD);
+DwmSetWindowAttributeFunction realDwmSetWindowAttribute = nullptr;
+
+HRESULT WINAPI recordDwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
+{
+    if (attribute == 20 && size == sizeof(BOOL))
+        darkTitleBars[window] = *static_cast<const BOOL *>(value);
+    return realDwmSetWindowAttribute ? realDwmSetWindowAttribute(window, attribute, value, size) : E_NOTIMPL;
+}
+
+// Points the executable's import of dll!function at replacement.
+bool replaceImport(const char *dll, const char *function, void *replacement, void **original)
+{
+    auto *base = reinterpret_cast<BYTE *>(GetModuleHandleW(nullptr));
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress)
+        return false;
+    for (auto *entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress); entry->Name;
+         ++entry) {
+        if (_stricmp(reinterpret_cast<const char *>(base + entry->Name), dll) != 0 || !entry->OriginalFirstThunk)
+            continue;
+        auto *names = reinterpret_cast<IMAGE_THUNK_DATA *>(base + entry->OriginalFirstThunk);
+        auto *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + entry->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const auto *byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char *>(byName->Name), function) != 0)
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+            *original = reinterpret_cast<void *>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Before wWinMain: the host applies the theme as soon as its window exists.
+const bool dwmHooked =
+    replaceImport("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void *>(&recordDwmSetWindowAttribute),
+                  reinterpret_cast<void **>(&realDwmSetWindowAttribute));
+
 std::string darkText(HWND window)
 {
-    const auto value = reinterpret_cast<INT_PTR>(GetPropW(window, L"FennickDarkTitleBar"));
-    return value == 2 ? "true" : value == 1 ? "false" : "unset";
+    if (!dwmHooked)
+        return "not-observed";
+    const auto found = darkTitleBars.find(window);
+    return found == darkTitleBars.end() ? "unset" : found->second ? "true" : "false";
 }
 
 LRESULT CALLBACK viewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -157,7 +216,7 @@ FennickViewController *FennickViewControllerCreate(int width, int height, Fennic
 
 HWND FennickViewControllerGetViewWindow(FennickViewController *controller)
 {
-    return controller->view;
+    return env("FENNICK_TEST_ENGINE_FAIL") == "viewwindow" ? nullptr : controller->view;
 }
 FennickEngine *FennickViewControllerGetEngine(FennickViewController *controller)
 {

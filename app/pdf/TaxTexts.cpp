@@ -1,0 +1,39 @@
+#include "TaxTexts.h"
+
+#include "PdfComposer.h"
+#include "core/Money.h"
+#include "core/UnicodeText.h"
+
+namespace fennick {
+
+std::string taxLabelOf(const InvoiceDocument &doc)
+{
+    const std::string_view label = trimmedView(doc.taxLabel);
+    return std::string(label.empty() ? defaultTaxLabel : label);
+}
+
+std::string taxGroupLabel(std::string_view label, const TaxGroup &group, std::string_view currency)
+{
+    return std::string(label) + " " + percentText(group.rate) + "% on " + formatMoney(currency, group.base);
+}
+
+std::string taxCellText(double rate)
+{
+    return percentText(rate) + "%";
+}
+
+std::string rowDiscountText(double rate)
+{
+    return "\u2212" + percentText(rate) + " %";
+}
+
+std::string quantityText(const LineItem &item)
+{
+    std::string text = numberFieldText(item.qty);
+    const std::string_view unit = trimmedView(item.unit);
+    if (!unit.empty())
+        text += " " + std::string(unit);
+    return text;
+}
+
+} // namespace fennick

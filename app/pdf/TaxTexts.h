@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/InvoiceDocument.h"
+#include "core/TaxBreakdown.h"
+
+#include <string>
+#include <string_view>
+
+namespace fennick {
+
+// The English texts of rows with their own rates, discounts and units, as the
+// PDF prints them (and the totals card repeats them, untranslated).
+
+// The document's tax label, trimmed; "Tax" when blank.
+std::string taxLabelOf(const InvoiceDocument &doc);
+// "VAT 19% on €1,200.00": one rate's row of the totals.
+std::string taxGroupLabel(std::string_view label, const TaxGroup &group, std::string_view currency);
+// "19%": a row's rate in the tax column.
+std::string taxCellText(double rate);
+// "−10 %": a row's own discount under its amount.
+std::string rowDiscountText(double rate);
+// "6 h", or "6" for a row without a unit.
+std::string quantityText(const LineItem &item);
+
+} // namespace fennick
