@@ -4,6 +4,7 @@
 #include "Deflate.h"
 #include "LruCache.h"
 
+#include <atomic>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -62,6 +63,8 @@ LruCache<SubsetKey, FontProgram, SubsetKeyHash> subsetCache(32);
 
 FontFace::FontFace(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes))
 {
+    static std::atomic<std::uint64_t> made{0};
+    m_creationOrder = ++made;
     if (!m_bytes || m_bytes->empty())
         throw ComposeError("font data is missing");
     m_contentHash = contentHash(*m_bytes);

@@ -238,7 +238,12 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                              const PdfInfo &info) const
 {
     // Which glyphs of which fonts the pages use, and what text each stands for.
-    std::map<const FontFace *, FontUse> fonts;
+    // Ordered by when each face was made, never by address, so the same
+    // document gives the same bytes in every run.
+    const auto madeBefore = [](const FontFace *a, const FontFace *b) {
+        return a->creationOrder() < b->creationOrder();
+    };
+    std::map<const FontFace *, FontUse, decltype(madeBefore)> fonts(madeBefore);
     for (const Page &page : pages) {
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
