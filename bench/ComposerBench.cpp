@@ -4,8 +4,11 @@
 #include "core/DocumentJson.h"
 #include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
+#include "pdf/SrgbProfile.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -83,6 +86,38 @@ void composeAfterEdit(benchmark::State &state)
     }
 }
 
+// The sample as an e-invoice: the same page plus the CII XML, the XMP, the
+// output intent and the embedded file. The sRGB profile is compressed once
+// per run; composeSrgbProfile measures that once-only cost.
+void composeEInvoiceCold(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    doc.businessCountry = "US";
+    doc.businessVatId = "US842190042";
+    doc.clientCountry = "US";
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
+void compressSrgbProfile(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deflateBytes(srgbProfile(), 9));
+}
+
+void writeCiiXml(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeCii(doc));
+}
+
 // Encoding the sample's payment code and merging its modules into rectangles.
 void encodePaymentCode(benchmark::State &state)
 {
@@ -135,6 +170,14 @@ BENCHMARK(composeAfterEdit)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeEInvoiceCold)
+    ->Arg(3)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
 #include "core/Validation.h"
+#include "pdf/CiiWriter.h"
 #include "pdf/ComposeError.h"
 #include "pdf/PdfComposer.h"
 
@@ -20,7 +21,8 @@
 using namespace fennick;
 
 namespace {
-constexpr const char *usage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pdf [--no-validate]
+constexpr const char *usage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pdf [--cii OUTPUT.xml] [--no-validate]
+       fennick-render INPUT.json --cii OUTPUT.xml
        fennick-render --sample -o OUTPUT.pdf
 
 Composes an invoice or estimate into a PDF, exactly as Fennick exports it.
@@ -29,6 +31,10 @@ Composes an invoice or estimate into a PDF, exactly as Fennick exports it.
                  the "data" of a saved entry); "-" reads standard input
   -o OUTPUT.pdf  where to write the PDF; "-" writes to standard output. The
                  file is replaced only once the whole PDF is written.
+  --cii OUTPUT.xml  also (or only) write the invoice as EN 16931 XML in the
+                 CII syntax: the file a PDF e-invoice embeds as factur-x.xml.
+                 The document is checked as an e-invoice; "-" writes to
+                 standard output.
   --sample       render the built-in sample invoice instead of an input
   --no-validate  skip the checks an export makes (business and client names,
                  e-mail addresses, dates, at least one item, IBAN and BIC)
@@ -134,6 +140,7 @@ int main(int argc, char **argv)
 {
     std::optional<std::string> input;
     std::optional<std::string> output;
+    std::optional<std::string> ciiOutput;
     bool sample = false;
     bool validate = true;
     for (int i = 1; i < argc; ++i) {
@@ -149,6 +156,10 @@ int main(int argc, char **argv)
             if (++i == argc)
                 return fail(64, "-o needs a file name\n" + std::string(usage));
             output = argv[i];
+        } else if (arg == "--cii") {
+            if (++i == argc)
+                return fail(64, "--cii needs a file name\n" + std::string(usage));
+            ciiOutput = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             return fail(64, "unknown option " + arg + "\n" + usage);
         } else if (!input) {
@@ -157,8 +168,10 @@ int main(int argc, char **argv)
             return fail(64, "only one input can be rendered at a time\n" + std::string(usage));
         }
     }
-    if (!output || (sample == input.has_value()))
-        return fail(64, std::string("give one input (or --sample) and -o OUTPUT.pdf\n") + usage);
+    if ((!output && !ciiOutput) || (sample == input.has_value()))
+        return fail(64, std::string("give one input (or --sample) and -o OUTPUT.pdf or --cii OUTPUT.xml\n") + usage);
+    if (output && ciiOutput && *output == "-" && *ciiOutput == "-")
+        return fail(64, "only one of -o and --cii can write to standard output");
 
     InvoiceDocument document;
     const std::string inputName = sample ? "sample" : (*input == "-" ? "standard input" : *input);
@@ -176,9 +189,25 @@ int main(int argc, char **argv)
             return fail(1, inputName + ": is not a document (the JSON text is not an object)");
         document = documentFromJson(*json, Clock::system());
     }
+    if (ciiOutput) {
+        // The XML is an e-invoice whatever the switch says, checked as one.
+        if (isEstimate(document))
+            return fail(2, inputName + ": an estimate cannot be an e-invoice");
+        document.eInvoice = true;
+    }
     if (validate) {
         if (const auto issue = validateDocument(document))
             return fail(2, inputName + ": " + issue->message + " (" + issue->field + ")");
+    }
+
+    const InvoiceDocument copy = normalisedCopy(document, Clock::system());
+    if (ciiOutput) {
+        std::string error;
+        const std::string xml = writeCii(copy);
+        if (*ciiOutput == "-" ? !writeAll(STDOUT_FILENO, xml) : !writeAtomically(*ciiOutput, xml, error))
+            return fail(1, *ciiOutput + ": cannot be written: " + (error.empty() ? std::strerror(errno) : error));
+        if (!output)
+            return 0;
     }
 
     const auto fonts = FontSet::fromFolder(fontFolder());
@@ -186,7 +215,7 @@ int main(int argc, char **argv)
         return fail(1, "the Public Sans fonts cannot be read from " + fontFolder().string());
     std::string pdf;
     try {
-        pdf = compose(normalisedCopy(document, Clock::system()), *fonts);
+        pdf = compose(copy, *fonts);
     } catch (const ComposeError &e) {
         return fail(1, inputName + ": cannot be composed: " + e.what());
     }

@@ -1,6 +1,7 @@
 #include "PdfWriter.h"
 
 #include "Deflate.h"
+#include "SrgbProfile.h"
 #include "core/UnicodeText.h"
 
 #include <charconv>
@@ -148,7 +149,7 @@ public:
         out += "\nendstream";
         end();
     }
-    std::string finish(int root, int info)
+    std::string finish(int root, int info, bool identified = false)
     {
         const std::size_t xref = out.size();
         out += "xref\n0 " + std::to_string(m_count + 1) + "\n0000000000 65535 f \n";
@@ -158,7 +159,13 @@ public:
             out += line;
         }
         out += "trailer\n<</Size " + std::to_string(m_count + 1) + "/Root " + std::to_string(root) + " 0 R/Info " +
-               std::to_string(info) + " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+               std::to_string(info) + " 0 R";
+        if (identified) {
+            // Both halves alike: the file is written once and never updated.
+            const std::string id = '<' + fileIdentifier(out) + '>';
+            out += "/ID [" + id + id + ']';
+        }
+        out += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
         return std::move(out);
     }
 
@@ -172,6 +179,59 @@ private:
 std::string ref(int id)
 {
     return std::to_string(id) + " 0 R";
+}
+
+// One bit per CID (here the glyph id), the first CID in the high bit.
+std::string cidSet(const std::set<std::uint32_t> &glyphs)
+{
+    const std::uint32_t last = glyphs.empty() ? 0 : *glyphs.rbegin();
+    std::string bits(last / 8 + 1, '\0');
+    bits[0] = static_cast<char>(0x80); // .notdef is always in the subset
+    for (std::uint32_t glyph : glyphs)
+        bits[glyph / 8] = static_cast<char>(bits[glyph / 8] | (0x80 >> (glyph % 8)));
+    return bits;
+}
+
+std::string literalString(std::string_view text)
+{
+    std::string out = "(";
+    for (char c : text) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + ')';
+}
+
+// The objects of a PDF/A-3b e-invoice; returns the catalogue's entries.
+std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchive &archive)
+{
+    const std::string xmp = xmpMetadata(info);
+    const int metadataId = pdf.reserve();
+    // Uncompressed, so that tools which only scan for XMP find it.
+    pdf.stream(metadataId, "/Type /Metadata /Subtype /XML ", xmp);
+
+    static const std::string profile = deflateBytes(srgbProfile(), 9);
+    const int profileId = pdf.reserve();
+    pdf.stream(profileId, "/N 3 /Filter /FlateDecode ", profile);
+    const int intentId = pdf.reserve();
+    pdf.object(intentId, "<</Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
+                         " /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) /DestOutputProfile " +
+                             ref(profileId) + ">>");
+
+    const std::string date = literalString(info.creationDate);
+    const int fileId = pdf.reserve();
+    pdf.stream(fileId,
+               "/Type /EmbeddedFile /Subtype /text#2Fxml /Params <</Size " + std::to_string(archive.xml.size()) +
+                   " /CreationDate " + date + " /ModDate " + date + ">> /Filter /FlateDecode ",
+               deflateBytes(archive.xml, 6));
+    const int specId = pdf.reserve();
+    const std::string name = literalString(facturXFileName);
+    pdf.object(specId, "<</Type /Filespec /F " + name + " /UF " + name + " /EF <</F " + ref(fileId) + " /UF " +
+                           ref(fileId) + ">> /Desc (Factur-X invoice) /AFRelationship /Data>>");
+
+    return " /Metadata " + ref(metadataId) + " /OutputIntents [" + ref(intentId) +
+           "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
 }
 
 std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
@@ -235,7 +295,7 @@ void appendRoundedRect(std::string &out, double x, double y, double w, double h,
 } // namespace
 
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
-                             const PdfInfo &info) const
+                             const PdfInfo &info, const PdfArchive *archive) const
 {
     // Which glyphs of which fonts the pages use, and what text each stands for.
     // Ordered by when each face was made, never by address, so the same
@@ -383,7 +443,14 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
         descriptor += "] /ItalicAngle 0 /Ascent " + exactNumber(face.ascender() * toGlyphSpace) + " /Descent " +
                       exactNumber(face.descender() * toGlyphSpace) + " /CapHeight " +
-                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 /FontFile2 " + ref(fileId) + ">>";
+                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 /FontFile2 " + ref(fileId);
+        if (archive) {
+            // PDF/A-1 readers ask for the set of glyphs a subset holds.
+            const int cidSetId = pdf.reserve();
+            pdf.stream(cidSetId, "", cidSet(use.glyphs));
+            descriptor += " /CIDSet " + ref(cidSetId);
+        }
+        descriptor += ">>";
         pdf.object(descriptorId, descriptor);
 
         std::string widths = "[";
@@ -456,11 +523,14 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     for (int id : pageIds)
         kids += ref(id) + ' ';
     pdf.object(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageIds.size()) + ">>");
-    pdf.object(catalog, "<</Type /Catalog /Pages " + ref(pageTree) + ">>");
+    std::string catalogEntries = "/Type /Catalog /Pages " + ref(pageTree);
+    if (archive)
+        catalogEntries += archiveObjects(pdf, info, *archive);
+    pdf.object(catalog, "<<" + catalogEntries + ">>");
     pdf.object(infoId, "<</Title " + infoString(info.title) + " /Author " + infoString(info.author) + " /Creator " +
                            infoString(info.creator) + " /Producer " + infoString(info.producer) + " /CreationDate " +
                            infoString(info.creationDate) + ">>");
-    return pdf.finish(catalog, infoId);
+    return pdf.finish(catalog, infoId, archive != nullptr);
 }
 
 } // namespace fennick

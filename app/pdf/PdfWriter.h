@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageLayout.h"
+#include "PdfArchive.h"
 #include "PdfImage.h"
 
 #include <memory>
@@ -27,8 +28,11 @@ class PdfWriter
 public:
     PdfWriter(double pageWidth, double pageHeight) : m_pageWidth(pageWidth), m_pageHeight(pageHeight) {}
 
+    // With an archive, the file is a PDF/A-3b e-invoice: XMP metadata, an
+    // sRGB output intent, a file identifier, CIDSets, and the XML embedded as
+    // factur-x.xml. Without one, the ordinary PDF.
     std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
-                      const PdfInfo &info) const;
+                      const PdfInfo &info, const PdfArchive *archive = nullptr) const;
 
 private:
     double m_pageWidth;
