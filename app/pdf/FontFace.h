@@ -72,11 +72,6 @@ public:
     // with the layout tables dropped. Cached by glyph set.
     std::shared_ptr<const FontProgram> subset(const std::set<std::uint32_t> &glyphIds) const;
 
-    // Faces in the order they were made: the composer makes its four in
-    // weight order, so this orders a PDF's fonts the same way in every run
-    // (their addresses do not: the heap's layout differs from run to run).
-    std::uint64_t creationOrder() const { return m_creationOrder; }
-
     // Forgets every cached face, shaped run and subset (for measuring cold runs).
     static void clearCaches();
 
@@ -85,8 +80,7 @@ public:
 
 private:
     std::shared_ptr<const std::string> m_bytes;
-    std::uint64_t m_contentHash = 0;
-    std::uint64_t m_creationOrder = 0;
+    std::uint64_t m_serial = 0; // names this face in the shape and subset caches
     hb_face_t *m_face = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
@@ -97,7 +91,5 @@ private:
     std::array<int, 4> m_boundingBox{};
     int m_capHeight = 0;
 };
-
-std::uint64_t contentHash(std::string_view bytes);
 
 } // namespace fennick

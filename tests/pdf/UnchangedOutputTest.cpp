@@ -2,9 +2,9 @@
 // as the program did before those features came. The fingerprints were taken
 // from the program before them; a change that is meant to alter these files
 // updates the table (the failure prints the new fingerprints). The PDF
-// fingerprints were taken again once the writer ordered its fonts by when
-// their faces were made (weight order) instead of by their addresses, which
-// gave one of several orders depending on the heap's layout.
+// fingerprints were taken again once fonts were numbered by first use
+// rather than by heap address: the old ones pinned where this test's
+// process happened to allocate the faces.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
@@ -45,9 +45,9 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
         const char *pdfFingerprint;
     };
     const Case cases[] = {
-        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "3c2f0d94f82d50f0/23381"},
+        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "3bc0010f74797aec/23381"},
         {"empty", [&](InvoiceDocument &d) { d = makeDocument({}, clock); }, "68e63726717824cc/455",
-         "7cfdc19430c9c6e2/16079"},
+         "c497b454657a069c/16079"},
         {"modern estimate in EUR with a logo",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::modern;
@@ -55,13 +55,13 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
              d.currency = "EUR";
              d.logo = encodeBase64(test::makePng(40, 20, 0x336699ff));
          },
-         "da190e53db028b9c/1159", "987231efe6114580/23696"},
+         "da190e53db028b9c/1159", "ae91d20d4b974f61/23696"},
         {"minimal over two pages",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::minimal;
              d.items.assign(30, LineItem{"Consulting hour", 1.5, 120});
          },
-         "2400831a9da38f41/2504", "6071c4a22546c5a6/24301"},
+         "2400831a9da38f41/2504", "2b0b65d866e4d284/24301"},
     };
     for (const Case &c : cases) {
         InvoiceDocument doc = sampleDocument(clock);
