@@ -7,9 +7,7 @@
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -88,17 +86,8 @@ QCoro::Task<> LogoPicker::pick()
 QCoro::Task<> LogoPicker::takeFile(QString path)
 {
     QPointer<LogoPicker> self(this);
-    const QFileInfo info(path);
-    std::optional<QString> message;
-    if (info.exists() && info.size() > maxLogoFileBytes) {
-        message = m_translator.tr("Logo must be 150 KB or smaller.");
-    } else {
-        QFile file(path);
-        // Read one byte past the limit: enough to refuse, never the whole of a huge file.
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(maxLogoFileBytes + 1) : QByteArray();
-        auto applying = applyLogo(m_workspace, m_translator, bytes);
-        message = co_await applying;
-    }
+    auto taking = takeLogoFile(m_workspace, m_translator, path);
+    const std::optional<QString> message = co_await taking;
     if (message && self && isVisible() && m_messages)
         m_messages->showMessage(*message);
 }

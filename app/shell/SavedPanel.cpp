@@ -21,8 +21,11 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 #include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 namespace fennick {
 
@@ -120,7 +123,9 @@ QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &nou
 
 QString SavedPanel::savedDate(const HistoryEntry &entry, const QString &languageCode)
 {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(entry.savedAt.time_since_epoch()).count();
+    // The day as it was saved, as a noon in UTC formatted in UTC, so no time
+    // zone can move it and any year 1 to 9999 shows its own weekday.
+    const double millis = (double(entry.savedAt.date.toDays()) * 86400.0 + 43200.0) * 1000.0;
     // CLDR's skeleton "MMMEd": abbreviated weekday, abbreviated month and
     // day, in the language's own order ("Fri, Jul 14", "Fr., 14. Juli").
     UErrorCode status = U_ZERO_ERROR;
@@ -131,12 +136,17 @@ QString SavedPanel::savedDate(const HistoryEntry &entry, const QString &language
         const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMEd"), status);
         icu::SimpleDateFormat format(pattern, locale, status);
         if (U_SUCCESS(status)) {
+            // The proleptic Gregorian calendar the stored date is in (ICU's
+            // default turns Julian before 1582).
+            auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+            calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+            format.adoptCalendar(calendar.release());
             icu::UnicodeString text;
             format.format(UDate(millis), text);
             return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.getBuffer()), text.length());
         }
     }
-    const QDate date = QDateTime::fromMSecsSinceEpoch(millis).date();
+    const QDate date(entry.savedAt.date.year, entry.savedAt.date.month, entry.savedAt.date.day);
     return QLocale(languageCode).toString(date, QStringLiteral("ddd, MMM d"));
 }
 

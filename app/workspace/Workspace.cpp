@@ -359,7 +359,7 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
                 s.currentId = m_currentId;
         m_settled.currentId = m_currentId;
     }
-    HistoryEntry entry{*m_currentId, m_clock.now(), computeTotals(m_document).total,
+    HistoryEntry entry{*m_currentId, LocalDateTime::fromTimePoint(m_clock.now()), computeTotals(m_document).total,
                        normalisedCopy(m_document, m_clock)};
     std::vector<HistoryEntry> list{std::move(entry)};
     for (HistoryEntry &old : m_history) {

@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fennick;
 
@@ -247,6 +248,22 @@ TEST_F(UserPathsTest, GifNamedPngIsRefusedWithTheMessage)
     chooseLogo(writeFile(QStringLiteral("really-a-gif.png"), gif));
     test::eventually([&] { return !message().isEmpty(); });
     EXPECT_EQ(message().toStdString(), "Use a PNG, JPG or WebP logo.");
+    EXPECT_TRUE(workspace.document().logo.empty());
+}
+
+TEST_F(UserPathsTest, FifoChosenAsLogoNeitherFreezesNorChangesAnything)
+{
+    const QString pipe = folder + QStringLiteral("/pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(10);
+    chooseLogo(pipe);
+    const int before = turns;
+    QTest::qWait(300);
+    EXPECT_GT(turns, before + 5); // the event loop keeps turning: nothing waits for a writer
+    EXPECT_EQ(message().toStdString(), "");
     EXPECT_TRUE(workspace.document().logo.empty());
 }
 

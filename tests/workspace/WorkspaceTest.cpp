@@ -101,7 +101,7 @@ TEST_F(WorkspaceTest, SavedListKeepsOneEntryPerDocumentAndTheNewestTen)
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(await(ws->saveToList()));
     ASSERT_EQ(ws->history().size(), 1u);
-    EXPECT_EQ(ws->history()[0].savedAt, clock.now());
+    EXPECT_EQ(ws->history()[0].savedAt, LocalDateTime::fromTimePoint(clock.now()));
     EXPECT_EQ(test::readStored("current"), firstId);
 
     for (int i = 2; i <= 11; ++i) {
