@@ -35,6 +35,13 @@ void CurrencyList::focusOutEvent(QFocusEvent *event)
         choose(currentText());
 }
 
+void CurrencyList::showCode(const std::string &code)
+{
+    m_chosen = QString::fromStdString(code);
+    if (currentText() != m_chosen)
+        setCurrentText(m_chosen);
+}
+
 void CurrencyList::choose(const QString &text)
 {
     const std::string code = text.trimmed().toUpper().toStdString();

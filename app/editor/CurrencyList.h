@@ -17,6 +17,10 @@ public:
     CurrencyList(const std::string &current, std::function<void(const std::string &)> onChosen,
                  QWidget *parent = nullptr);
 
+    // Shows the document's code after a change from elsewhere (a new,
+    // opened or sample document); calls nothing back.
+    void showCode(const std::string &code);
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
 

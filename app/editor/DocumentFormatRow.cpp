@@ -3,6 +3,7 @@
 #include "core/DocumentLanguage.h"
 #include "core/LocaleFormat.h"
 #include "kit/LanguageOption.h"
+#include "kit/LiveText.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
@@ -33,15 +34,18 @@ QString localeLabel(const QString &tag)
     return tag + QStringLiteral(" \u00b7 ") + name;
 }
 
-QLabel *mutedLabel(const QString &text)
+QLabel *mutedLabel(const Translator &t, const char *english)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel;
+    LiveText::setText(label, t, english);
     label->setProperty("muted", true);
     return label;
 }
 } // namespace
 
-DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, QWidget *parent) : QWidget(parent)
+DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, std::function<void()> edited,
+                                     QWidget *parent)
+    : QWidget(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("documentFormatRow"));
     const InvoiceDocument &doc = workspace.document();
@@ -49,22 +53,23 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
-    auto *title = new QLabel(t.tr("Document language and format"));
+    auto *title = new QLabel;
+    LiveText::setText(title, t, "Document language and format");
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     grid->addWidget(title, 0, 0, 1, 2);
 
-    auto *language = new QComboBox;
+    auto *language = m_language = new QComboBox;
     language->setObjectName(QStringLiteral("documentLanguageList"));
     for (const LanguageOption &option : languageOptions)
         language->addItem(option.nativeNameText(), option.codeText());
     const QString languageCode =
         doc.documentLanguage.empty() ? QStringLiteral("en") : QString::fromStdString(doc.documentLanguage);
     language->setCurrentIndex(std::max(0, language->findData(languageCode)));
-    language->setAccessibleName(t.tr("Page language"));
+    LiveText::setAccessibleName(language, t, "Page language");
 
-    auto *format = new QComboBox;
+    auto *format = m_format = new QComboBox;
     format->setObjectName(QStringLiteral("formatLocaleList"));
     format->addItem(t.tr("Standard") + QStringLiteral(" (1,234.50 \u00b7 Mar 05, 2025)"), QString());
     for (const char *tag : offeredLocales)
@@ -73,25 +78,24 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
     if (!current.isEmpty() && format->findData(current) < 0)
         format->addItem(localeLabel(current), current);
     format->setCurrentIndex(std::max(0, format->findData(current)));
-    format->setAccessibleName(t.tr("Number and date format"));
+    LiveText::setAccessibleName(format, t, "Number and date format");
 
-    auto *paper = new QComboBox;
+    auto *paper = m_paper = new QComboBox;
     paper->setObjectName(QStringLiteral("pageSizeList"));
     paper->addItem(QStringLiteral("A4"), QStringLiteral("a4"));
     paper->addItem(t.tr("Letter"), QStringLiteral("letter"));
     paper->setCurrentIndex(doc.pageSize == PageSize::letter ? 1 : 0);
-    paper->setAccessibleName(t.tr("Paper size"));
+    LiveText::setAccessibleName(paper, t, "Paper size");
 
     const struct
     {
-        QString label;
+        const char *label;
         QComboBox *box;
-    } columns[] = {
-        {t.tr("Page language"), language}, {t.tr("Number and date format"), format}, {t.tr("Paper size"), paper}};
+    } columns[] = {{"Page language", language}, {"Number and date format", format}, {"Paper size", paper}};
     // The format's names are long: it takes a line of its own under the other two.
     const int places[3][3] = {{1, 0, 1}, {3, 0, 2}, {1, 1, 1}}; // row, column, column span
     for (int i = 0; i < 3; ++i) {
-        QLabel *label = mutedLabel(columns[i].label);
+        QLabel *label = mutedLabel(t, columns[i].label);
         label->setBuddy(columns[i].box);
         grid->addWidget(label, places[i][0], places[i][1], 1, places[i][2]);
         grid->addWidget(columns[i].box, places[i][0] + 1, places[i][1], 1, places[i][2]);
@@ -101,24 +105,37 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    connect(language, &QComboBox::activated, this, [&workspace, language, format](int index) {
+    connect(language, &QComboBox::activated, this, [&workspace, language, format, edited](int index) {
         const std::string code = language->itemData(index).toString().toStdString();
         InvoiceDocument &document = workspace.document();
         document.documentLanguage = code == "en" ? std::string() : code;
         // A new language brings its usual formats; the user may pick others after.
         document.formatLocale = usualFormatLocale(code);
         format->setCurrentIndex(std::max(0, format->findData(QString::fromStdString(document.formatLocale))));
-        workspace.markEdited();
+        edited();
     });
-    connect(format, &QComboBox::activated, this, [&workspace, format](int index) {
+    connect(format, &QComboBox::activated, this, [&workspace, format, edited](int index) {
         workspace.document().formatLocale =
             LocaleFormat::canonicalTag(format->itemData(index).toString().toStdString());
-        workspace.markEdited();
+        edited();
     });
-    connect(paper, &QComboBox::activated, this, [&workspace](int index) {
+    connect(paper, &QComboBox::activated, this, [&workspace, edited](int index) {
         workspace.document().pageSize = index == 1 ? PageSize::letter : PageSize::a4;
-        workspace.markEdited();
+        edited();
     });
+}
+
+void DocumentFormatRow::syncFromDocument()
+{
+    const InvoiceDocument &doc = m_workspace.document();
+    const QString language =
+        doc.documentLanguage.empty() ? QStringLiteral("en") : QString::fromStdString(doc.documentLanguage);
+    m_language->setCurrentIndex(std::max(0, m_language->findData(language)));
+    const QString locale = QString::fromStdString(doc.formatLocale);
+    if (!locale.isEmpty() && m_format->findData(locale) < 0)
+        m_format->addItem(localeLabel(locale), locale);
+    m_format->setCurrentIndex(std::max(0, m_format->findData(locale)));
+    m_paper->setCurrentIndex(doc.pageSize == PageSize::letter ? 1 : 0);
 }
 
 } // namespace fennick

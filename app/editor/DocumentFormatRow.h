@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QComboBox;
+
 namespace fennick {
 
 class Translator;
@@ -15,7 +19,19 @@ class DocumentFormatRow : public QWidget
 {
     Q_OBJECT
 public:
-    DocumentFormatRow(Workspace &workspace, const Translator &translator, QWidget *parent = nullptr);
+    // `edited` runs after each choice has been stored in the document.
+    DocumentFormatRow(Workspace &workspace, const Translator &translator, std::function<void()> edited,
+                      QWidget *parent = nullptr);
+
+    // Shows the document's values after a change from elsewhere (a new,
+    // opened or sample document).
+    void syncFromDocument();
+
+private:
+    Workspace &m_workspace;
+    QComboBox *m_language = nullptr;
+    QComboBox *m_format = nullptr;
+    QComboBox *m_paper = nullptr;
 };
 
 } // namespace fennick

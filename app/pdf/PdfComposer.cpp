@@ -9,6 +9,7 @@
 #include "PdfImage.h"
 #include "PdfWriter.h"
 #include "TaxTexts.h"
+#include "TextBudget.h"
 #include "core/CurrencyInfo.h"
 #include "core/DocumentLanguage.h"
 #include "core/EInvoiceFields.h"
@@ -576,6 +577,7 @@ std::string percentText(double rate)
 
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts)
 {
+    checkTextBudget(document);
     InvoiceLayout layout(document, fonts);
     ComposedPages composed;
     composed.pages = layout.layOut();
