@@ -4,8 +4,11 @@
 #include "core/DocumentJson.h"
 #include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
+#include "pdf/SrgbProfile.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -51,6 +54,13 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
+// range(3): 0 composes an exported file, 1 a preview (page contents deflated
+// at level 1), as the workspace does after a pause in typing.
+ComposePurpose purpose(const benchmark::State &state)
+{
+    return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;
+}
+
 void composeCold(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
@@ -60,7 +70,7 @@ void composeCold(benchmark::State &state)
         state.PauseTiming();
         clearCompositionCaches();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -70,7 +80,7 @@ void composeAfterEdit(benchmark::State &state)
     if (state.range(2))
         doc = withPaymentCode(doc);
     const std::string client = doc.clientName;
-    compose(doc, fonts());
+    compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
     const std::string letters = "aeinorst";
     std::string typed;
@@ -79,8 +89,40 @@ void composeAfterEdit(benchmark::State &state)
         if (typed.size() > 40)
             typed.clear();
         doc.clientName = client + " " + typed;
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
+    }
+}
+
+// The sample as an e-invoice: the same page plus the CII XML, the XMP, the
+// output intent and the embedded file. The sRGB profile is compressed once
+// per run; composeSrgbProfile measures that once-only cost.
+void composeEInvoiceCold(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    doc.businessCountry = "US";
+    doc.businessVatId = "US842190042";
+    doc.clientCountry = "US";
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(compose(doc, fonts()));
     }
+}
+
+void compressSrgbProfile(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(deflateBytes(srgbProfile(), 9));
+}
+
+void writeCiiXml(benchmark::State &state)
+{
+    InvoiceDocument doc = document(int(state.range(0)));
+    doc.eInvoice = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeCii(doc));
 }
 
 // Encoding the sample's payment code and merging its modules into rectangles.
@@ -115,26 +157,38 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, tax rates, then 1 for the payment QR code.
+// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview.
 BENCHMARK(composeCold)
-    ->ArgNames({"rows", "rates", "qr"})
-    ->Args({3, 1, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 3, 0})
-    ->Args({3, 1, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->ArgNames({"rows", "rates", "qr"})
-    ->Args({3, 1, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 3, 0})
-    ->Args({3, 1, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeEInvoiceCold)
+    ->Arg(3)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

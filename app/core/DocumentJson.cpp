@@ -1,6 +1,7 @@
 #include "DocumentJson.h"
 
 #include "Bic.h"
+#include "EInvoiceFields.h"
 #include "Iban.h"
 #include "IsoDate.h"
 #include "Logo.h"
@@ -90,6 +91,7 @@ Json documentToJson(const InvoiceDocument &doc)
     optional("iban", doc.iban);
     optional("bic", doc.bic);
     optional("paymentReference", doc.paymentReference);
+    writeEInvoiceFields(out, doc);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -127,6 +129,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.iban = Iban::compact(textOr(object, "iban"));
     doc.bic = Bic::compact(textOr(object, "bic"));
     doc.paymentReference = textOr(object, "paymentReference");
+    readEInvoiceFields(object, doc);
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
     doc.taxLabel = readTaxLabel(member(object, "taxLabel"));

@@ -22,6 +22,17 @@ enum class TemplateStyle
     minimal
 };
 
+// How the rows taxed at 0 % are treated in an e-invoice (EN 16931 categories
+// Z, E, AE and K). A breakdown holds one group per category, so one choice
+// covers all 0 % rows of a document.
+enum class ZeroRateCategory
+{
+    zeroRated,
+    exempt,
+    reverseCharge,
+    intraCommunity
+};
+
 std::string_view kindText(DocumentKind kind);
 std::string_view templateText(TemplateStyle style);
 
@@ -77,6 +88,20 @@ struct InvoiceDocument
     std::string iban;             // stored without blanks
     std::string bic;              // stored without blanks
     std::string paymentReference; // "" prints the document number
+    // The e-invoice switch and what an e-invoice needs beyond the page; the
+    // stored form holds each only when it is set (EInvoiceFields.h).
+    bool eInvoice = false;
+    std::string businessCountry; // ISO 3166-1 alpha-2, "DE"
+    std::string businessPostcode;
+    std::string businessCity;
+    std::string businessVatId;
+    std::string clientCountry;
+    std::string clientPostcode;
+    std::string clientCity;
+    std::string clientVatId;
+    std::string buyerReference; // the routing identifier some public buyers ask for
+    ZeroRateCategory zeroRateCategory = ZeroRateCategory::zeroRated;
+    std::string exemptionReason; // why exempt rows carry no tax
     std::string accentColor{defaultAccentColor};
     TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
     double discountRate = 0;

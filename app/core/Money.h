@@ -29,10 +29,9 @@ double roundCents(double x);
 // rate and no row discounts, exactly the single-rate arithmetic. The groups
 // by rate behind them: taxBreakdown (TaxBreakdown.h).
 Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate);
-inline Totals computeTotals(const InvoiceDocument &doc)
-{
-    return computeTotals(doc.items, doc.discountRate, doc.taxRate);
-}
+// A document's totals; an e-invoice's rows count in whole cents, as its XML
+// states them (DocumentTotals.cpp).
+Totals computeTotals(const InvoiceDocument &doc);
 
 // Quantity times rate, before the row's own discount.
 inline double lineAmount(const LineItem &item)

@@ -39,6 +39,12 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.payeeName = doc.payeeName;
     next.iban = doc.iban;
     next.bic = doc.bic;
+    // A sender who sends e-invoices keeps doing so, from the same address.
+    next.eInvoice = doc.eInvoice;
+    next.businessCountry = doc.businessCountry;
+    next.businessPostcode = doc.businessPostcode;
+    next.businessCity = doc.businessCity;
+    next.businessVatId = doc.businessVatId;
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;

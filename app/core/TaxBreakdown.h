@@ -31,10 +31,9 @@ struct TaxBreakdown
 };
 
 TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate);
-inline TaxBreakdown taxBreakdown(const InvoiceDocument &doc)
-{
-    return taxBreakdown(doc.items, doc.discountRate, doc.taxRate);
-}
+// A document's breakdown; an e-invoice's rows count in whole cents
+// (DocumentTotals.cpp).
+TaxBreakdown taxBreakdown(const InvoiceDocument &doc);
 
 // The rate a row is taxed at: its own, or the document's; clamped to 0..100.
 double rowTaxRate(const LineItem &item, double documentTaxRate);

@@ -1,6 +1,8 @@
 #include "Validation.h"
 
 #include "Bic.h"
+#include "EInvoiceFields.h"
+#include "EInvoiceValidation.h"
 #include "Iban.h"
 #include "UnicodeText.h"
 
@@ -87,6 +89,8 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
     }
     if (!isBlank(doc.bic) && !Bic::isValid(doc.bic))
         return ValidationIssue{"bic", "Check the BIC: it has 8 or 11 letters and digits."};
+    if (isEInvoice(doc))
+        return validateEInvoice(doc);
     return std::nullopt;
 }
 

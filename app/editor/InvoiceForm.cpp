@@ -2,6 +2,7 @@
 
 #include "AccentSwatches.h"
 #include "DateField.h"
+#include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
@@ -11,6 +12,7 @@
 #include "TotalsCard.h"
 #include "core/Bic.h"
 #include "core/DocumentJson.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Iban.h"
 #include "core/Money.h"
@@ -130,7 +132,7 @@ void InvoiceForm::refresh()
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
-        m_banner->setMessage(*message);
+        m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     m_busy->setVisible(m_workspace.busy());
     m_export->setEnabled(!m_workspace.busy());
     m_preview->setVisible(!m_wide);
@@ -223,6 +225,8 @@ SectionCard *InvoiceForm::documentSection()
         textField(t.tr("Reference / PO (optional)"), &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));
     card->body()->addWidget(reference);
+    if (!estimate)
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).eInvoiceSwitch());
     return card;
 }
 
@@ -239,6 +243,8 @@ SectionCard *InvoiceForm::fromSection()
         textField(t.tr("Phone"), &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
     card->body()->addWidget(
         textField(t.tr("Address"), &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
+    if (isEInvoice(m_workspace.document()))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).businessFields());
     card->body()->addWidget(
         textField(t.tr("Tax ID (optional)"), &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
@@ -256,6 +262,8 @@ SectionCard *InvoiceForm::clientSection()
         textField(t.tr("Client email"), &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
     card->body()->addWidget(
         textField(t.tr("Client address"), &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
+    if (isEInvoice(m_workspace.document()))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).clientFields());
     return card;
 }
 
@@ -313,6 +321,8 @@ SectionCard *InvoiceForm::ratesSection()
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
     card->body()->addLayout(row);
+    if (isEInvoice(doc))
+        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).taxCategoryFields());
     return card;
 }
 

@@ -1,11 +1,13 @@
 #include "PdfComposer.h"
 
+#include "CiiWriter.h"
 #include "ComposeError.h"
 #include "PageLayout.h"
 #include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
 #include "TaxTexts.h"
+#include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
@@ -170,8 +172,9 @@ private:
         const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
                                   orPlaceholder(m_doc.businessName, "Your business"), columnWidth);
         stack(block, name, x, y, columnWidth, 4);
+        const std::string postal = postalAddress(m_doc, false);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
-                                     orPlaceholder(m_doc.businessAddress, "Business address"), columnWidth);
+                                     orPlaceholder(postal, "Business address"), columnWidth);
         stack(block, address, x, y, columnWidth, 3);
         const std::string_view email = trimmedView(m_doc.businessEmail);
         const std::string_view phone = trimmedView(m_doc.businessPhone);
@@ -237,8 +240,9 @@ private:
         const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
                                   orPlaceholder(m_doc.clientName, "Client name"), clientWidth);
         stack(content, name, 0, y, clientWidth, 4);
+        const std::string postal = postalAddress(m_doc, true);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
-                                     orPlaceholder(m_doc.clientAddress, "Client address"), clientWidth);
+                                     orPlaceholder(postal, "Client address"), clientWidth);
         stack(content, address, 0, y, clientWidth, 3);
         const std::string_view email = trimmedView(m_doc.clientEmail);
         if (!email.empty()) {
@@ -511,7 +515,7 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
     return composed;
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
 {
     const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
@@ -520,7 +524,12 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
-    return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info);
+    const int streamLevel = purpose == ComposePurpose::preview ? 1 : 6;
+    if (isEInvoice(document)) {
+        const PdfArchive archive{writeCii(document)};
+        return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info, &archive);
+    }
+    return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info);
 }
 
 } // namespace fennick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageLayout.h"
+#include "PdfArchive.h"
 #include "PdfImage.h"
 
 #include <memory>
@@ -25,14 +26,21 @@ struct PdfInfo
 class PdfWriter
 {
 public:
-    PdfWriter(double pageWidth, double pageHeight) : m_pageWidth(pageWidth), m_pageHeight(pageHeight) {}
+    // streamLevel: the deflate level of the page contents and ToUnicode maps.
+    PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6)
+        : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel)
+    {}
 
+    // With an archive, the file is a PDF/A-3b e-invoice: XMP metadata, an
+    // sRGB output intent, a file identifier, CIDSets, and the XML embedded as
+    // factur-x.xml. Without one, the ordinary PDF.
     std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
-                      const PdfInfo &info) const;
+                      const PdfInfo &info, const PdfArchive *archive = nullptr) const;
 
 private:
     double m_pageWidth;
     double m_pageHeight;
+    int m_streamLevel;
 };
 
 // A number as content streams write it: at most four decimals, no exponent.

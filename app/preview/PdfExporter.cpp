@@ -1,11 +1,14 @@
 #include "PdfExporter.h"
 
 #include "SaveDialog.h"
+#include "core/DocumentJson.h"
+#include "core/EInvoiceFields.h"
 #include "core/UnicodeText.h"
 #include "kit/MaterialIcon.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
+#include "pdf/CiiWriter.h"
 #include "workspace/Workspace.h"
 
 #include <QPointer>
@@ -14,31 +17,6 @@
 #include <QWidget>
 
 namespace fennick {
-
-std::string pdfFileName(const InvoiceDocument &document)
-{
-    const std::string_view number = trimmedView(document.invoiceNumber);
-    std::string slug;
-    bool inRun = false;
-    for (char c : number) {
-        const bool kept =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (kept) {
-            slug += c;
-            inRun = false;
-        } else if (!inRun) {
-            slug += '-'; // a multi-byte letter is one run, like any other
-            inRun = true;
-        }
-    }
-    const std::size_t begin = slug.find_first_not_of('-');
-    if (begin == std::string::npos)
-        return "invoice.pdf";
-    slug = slug.substr(begin, slug.find_last_not_of('-') - begin + 1);
-    if (slug.size() > 60)
-        slug.resize(60);
-    return slug + ".pdf";
-}
 
 PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
@@ -84,15 +62,28 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     }
     if (!self || !bytes || !stillShown())
         co_return;
-    auto choosing = m_dialog->chooseFile(QString::fromStdString(pdfFileName(m_workspace.document())));
+    // An e-invoice can also be saved as its XML alone: the same XML the PDF
+    // carries, made from the same copy of the document.
+    const bool offerXml = isEInvoice(m_workspace.document());
+    QByteArray xml;
+    if (offerXml)
+        xml = QByteArray::fromStdString(writeCii(normalisedCopy(m_workspace.document(), m_workspace.clock())));
+    auto choosing = m_dialog->chooseExportFile(QString::fromStdString(pdfFileName(m_workspace.document())), offerXml);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;
+    const bool asXml = offerXml && path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
+    const QByteArray &data = asXml ? xml : *bytes;
     QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
     if (!stillShown())
         co_return;
-    m_messages->showMessage(written ? m_translator.tr("PDF saved.") : m_translator.tr("The PDF could not be saved."));
+    if (asXml)
+        m_messages->showMessage(written ? m_translator.tr("E-invoice XML saved.")
+                                        : m_translator.tr("The XML could not be saved."));
+    else
+        m_messages->showMessage(written ? m_translator.tr("PDF saved.")
+                                        : m_translator.tr("The PDF could not be saved."));
 }
 
 } // namespace fennick

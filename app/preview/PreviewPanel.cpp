@@ -17,7 +17,7 @@ namespace fennick {
 
 PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
                            QWidget *parent)
-    : QWidget(parent), m_workspace(workspace),
+    : QWidget(parent), m_workspace(workspace), m_translator(translator),
       m_export(exporter.makeButton(this, theme, QStringLiteral("previewExportButton"))),
       m_banner(new MessageBanner(theme, this)), m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
 {
@@ -50,7 +50,7 @@ void PreviewPanel::refresh()
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
-        m_banner->setMessage(*message);
+        m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     const auto &pdf = m_workspace.previewPdf();
     if (!pdf) {
         // The view goes, and its images with it.

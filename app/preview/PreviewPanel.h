@@ -33,6 +33,7 @@ private:
     void showPagesOrWaiting();
 
     Workspace &m_workspace;
+    Translator &m_translator;
     QPushButton *m_export;
     MessageBanner *m_banner;
     QLabel *m_waiting;

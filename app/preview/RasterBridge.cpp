@@ -3,6 +3,7 @@
 #include "PdfOpenError.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QImage>
 #include <QPainter>
@@ -43,6 +44,16 @@ private:
     {
         m_pool.setMaxThreadCount(1);
         m_pool.setExpiryTimeout(-1); // the same thread for every call of the run
+        // Documents still open when the program ends are closed on the worker
+        // while the application is being destroyed: left to this object's own
+        // destruction at exit they would be closed on the main thread after
+        // QtPdf's lock is gone, which throws and aborts the process.
+        qAddPostRoutine(&Worker::closeAll);
+    }
+    static void closeAll()
+    {
+        Worker &worker = instance();
+        QtConcurrent::run(&worker.m_pool, [&worker] { worker.documents.clear(); }).waitForFinished();
     }
     QThreadPool m_pool;
 };

@@ -15,6 +15,10 @@ public:
     virtual ~SaveDialog() = default;
     // The chosen path, or nothing when the user cancelled.
     virtual QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) = 0;
+    // For an e-invoice the dialog also offers "E-invoice XML (*.xml)"; a
+    // chosen name ending in ".xml" asks for the XML alone. By default, the
+    // plain dialog.
+    virtual QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml);
 };
 
 // The platform's save-file dialog: "Save File", one filter "All Files (*.*)",
@@ -25,6 +29,7 @@ class FileSaveDialog : public SaveDialog
 {
 public:
     QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml) override;
 };
 
 } // namespace fennick

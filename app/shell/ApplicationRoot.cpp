@@ -1,5 +1,7 @@
 #include "ApplicationRoot.h"
 
+#include "DocumentFileActions.h"
+#include "FileDropFilter.h"
 #include "HomeScreen.h"
 #include "MainWindow.h"
 #include "SavedPanel.h"
@@ -9,6 +11,7 @@
 #include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,7 +22,8 @@ namespace fennick {
 ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
       m_window(std::make_unique<MainWindow>()),
-      m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this))
+      m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this)),
+      m_fileActions(new DocumentFileActions(workspace, translator, m_window.get(), this))
 {
     m_theme = Theme::forScheme(m_scheme->isDark());
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
@@ -29,6 +33,20 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
             Qt::QueuedConnection);
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
+    // The window holds the file shortcuts, so they work in either arrangement
+    // and survive every rebuild of the screens.
+    const auto addShortcut = [this](QKeySequence keys, QCoro::Task<> (DocumentFileActions::*action)()) {
+        auto *shortcut = new QAction(m_window.get());
+        shortcut->setShortcut(keys);
+        shortcut->setShortcutContext(Qt::WindowShortcut);
+        connect(shortcut, &QAction::triggered, this,
+                [this, action] { [[maybe_unused]] auto task = (m_fileActions->*action)(); });
+        m_window->addAction(shortcut);
+    };
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &DocumentFileActions::saveAsFile);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &DocumentFileActions::openFile);
+    new FileDropFilter(m_window.get(),
+                       [this](const QString &path) { [[maybe_unused]] auto task = m_fileActions->openPath(path); });
     applyTheme();
     build();
 }
@@ -91,6 +109,8 @@ void ApplicationRoot::build()
         {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"),
          [this] { Q_EMIT savedPanelRequested(); }},
     };
+    for (TopBarAction &action : m_fileActions->menuActions())
+        actions.push_back(std::move(action));
     auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, std::move(actions));
     m_window->setScreen(screen);
     screen->resize(m_window->size());

@@ -10,6 +10,7 @@ class QTranslator;
 
 namespace fennick {
 
+class DocumentFileActions;
 class HomeScreen;
 class MainWindow;
 class PdfExporter;
@@ -33,6 +34,7 @@ public:
     HomeScreen *homeScreen() const;
     const Theme &theme() const { return m_theme; }
     PdfExporter &exporter() const { return *m_exporter; }
+    DocumentFileActions &fileActions() const { return *m_fileActions; }
     // "Fennick – belrino" in the current language, for the toolkit's
     // application title; the window's own caption stays "Fennick".
     QString applicationTitle() const;
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTranslator> m_qtTranslator;
     PdfExporter *m_exporter;
+    DocumentFileActions *m_fileActions;
 };
 
 } // namespace fennick

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace fennick {
 
 namespace {
@@ -87,8 +89,12 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
     row->addLayout(m_updateSlot);
     row->addWidget(new LanguagePicker(translator, theme, this));
 
+    const bool anyMenuOnly =
+        std::any_of(actions.begin(), actions.end(), [](const TopBarAction &action) { return action.menuOnly; });
     if (wide) {
         for (const TopBarAction &action : actions) {
+            if (action.menuOnly)
+                continue;
             auto *button = new QToolButton(this);
             const QString label = translator.tr(action.label);
             button->setObjectName(QStringLiteral("action-") + QString::fromLatin1(action.label));
@@ -105,7 +111,10 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
             connect(button, &QToolButton::clicked, this, action.action);
             row->addWidget(button);
         }
-    } else if (!actions.empty()) {
+    }
+    // A narrow window folds every action into the menu; a wide one keeps it
+    // for the actions that live only there.
+    if (wide ? anyMenuOnly : !actions.empty()) {
         auto *more = new QToolButton(this);
         more->setObjectName(QStringLiteral("moreButton"));
         more->setProperty("iconButton", true);
@@ -116,8 +125,23 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
         more->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(more);
         menu->setObjectName(QStringLiteral("moreMenu"));
-        for (const TopBarAction &action : actions)
-            connect(menu->addAction(action.menuLabel), &QAction::triggered, this, action.action);
+        bool separated = false;
+        for (const TopBarAction &action : actions) {
+            if (wide && !action.menuOnly)
+                continue;
+            if (action.menuOnly && !separated && !menu->isEmpty())
+                menu->addSeparator();
+            separated = separated || action.menuOnly;
+            QAction *entry = menu->addAction(action.menuLabel);
+            entry->setObjectName(QStringLiteral("menu-") + QString::fromLatin1(action.label));
+            if (!action.shortcut.isEmpty()) {
+                // Shown beside the entry; only the open menu itself answers it,
+                // so it never competes with the window's own shortcut.
+                entry->setShortcut(action.shortcut);
+                entry->setShortcutContext(Qt::WidgetShortcut);
+            }
+            connect(entry, &QAction::triggered, this, action.action);
+        }
         more->setMenu(menu);
         row->addWidget(more);
     }

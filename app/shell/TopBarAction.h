@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
@@ -13,6 +14,10 @@ struct TopBarAction
     QString menuLabel; // shown in the overflow menu exactly as written
     QString icon;      // Material icon name, or empty for a text button
     std::function<void()> action;
+    // Only in the overflow menu, which a wide window then also shows; the
+    // menu shows menuLabel, so such actions pass it through tr() themselves.
+    bool menuOnly = false;
+    QKeySequence shortcut; // shown in the menu; the window holds the shortcut itself
 };
 
 } // namespace fennick

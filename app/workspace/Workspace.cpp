@@ -1,5 +1,6 @@
 #include "Workspace.h"
 
+#include "RestorePlan.h"
 #include "StoreError.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
@@ -98,7 +99,7 @@ QCoro::Task<FontSet> Workspace::loadFonts()
     co_return FontSet(*m_fonts);
 }
 
-QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
+QCoro::Task<QByteArray> Workspace::composeCurrentPdf(ComposePurpose purpose)
 {
     // Later edits must not reach a composition already under way.
     const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
@@ -106,14 +107,15 @@ QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
     const FontSet fonts = co_await loading;
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
-    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock]() -> Composed {
-        try {
-            const std::string bytes = render(copy, fonts, clock);
-            return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
-        } catch (const std::exception &e) {
-            return {{}, e.what()};
-        }
-    });
+    auto composition =
+        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose]() -> Composed {
+            try {
+                const std::string bytes = render(copy, fonts, clock, purpose);
+                return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
+            } catch (const std::exception &e) {
+                return {{}, e.what()};
+            }
+        });
     const Composed composed = co_await composition;
     if (!composed.error.empty())
         throw ComposeError(composed.error);
@@ -126,7 +128,7 @@ QCoro::Task<> Workspace::refreshPreview()
     const quint64 generation = ++m_previewGeneration;
     std::optional<QByteArray> bytes;
     try {
-        auto composing = composeCurrentPdf();
+        auto composing = composeCurrentPdf(ComposePurpose::preview);
         bytes = co_await composing;
     } catch (const std::exception &) {
         bytes.reset();
@@ -197,6 +199,48 @@ void Workspace::duplicateEntry(const HistoryEntry &entry)
     replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify();
+}
+
+void Workspace::openDocument(InvoiceDocument document)
+{
+    replaceDocument(std::move(document));
+    m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
+    notify();
+}
+
+void Workspace::reportUnreadableFile()
+{
+    m_status = QStringLiteral("A saved draft could not be read and was skipped.");
+    notify();
+}
+
+QCoro::Task<bool> Workspace::addRestoredEntries(std::vector<HistoryEntry> entries)
+{
+    QPointer<Workspace> self(this);
+    RestorePlan plan = RestorePlan::make(m_history, entries, m_profile.historyLimit);
+    m_history = std::move(plan.list);
+    bool saved = true;
+    try {
+        auto writing = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+        co_await writing;
+    } catch (const std::exception &) {
+        saved = false;
+    }
+    if (!self)
+        co_return false;
+    const std::string &noun = m_profile.noun;
+    if (!saved)
+        m_status = QStringLiteral("Could not save on this device.");
+    else if (plan.added == 0 && plan.newer > 0)
+        m_status = message("Nothing was restored: the saved list keeps the last " +
+                           std::to_string(m_profile.historyLimit) + " " + noun + "s, and the backup's are older.");
+    else if (plan.added == 0)
+        m_status = QStringLiteral("Everything in the backup was already saved on this device.");
+    else
+        m_status = message(std::to_string(plan.added) + " saved " + noun + (plan.added == 1 ? "" : "s") +
+                           " restored from the backup.");
+    notify();
+    co_return saved;
 }
 
 std::string Workspace::historyText() const
@@ -297,7 +341,7 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
         co_return std::nullopt;
     QByteArray bytes;
     try {
-        auto composing = composeCurrentPdf();
+        auto composing = composeCurrentPdf(ComposePurpose::exportFile);
         bytes = co_await composing;
     } catch (...) {
         if (self) {

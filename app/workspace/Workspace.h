@@ -65,7 +65,7 @@ public:
     QCoro::Task<FontSet> loadFonts();
     // Copies the document at once, then composes the copy on a worker.
     // Throws ComposeError.
-    QCoro::Task<QByteArray> composeCurrentPdf();
+    QCoro::Task<QByteArray> composeCurrentPdf(ComposePurpose purpose);
     QCoro::Task<> refreshPreview();
 
     void replaceDocument(InvoiceDocument document, std::optional<std::string> currentId = std::nullopt);
@@ -83,6 +83,15 @@ public:
     void addItem();
     void removeItem(int index);
     void removeLogo();
+    // A document read from a file: it becomes the current one, linked to no
+    // entry of the saved list.
+    void openDocument(InvoiceDocument document);
+    // A document file that could not be read: the status says so, with the
+    // draft reader's words, and nothing else changes.
+    void reportUnreadableFile();
+    // Adds documents from a backup to the saved list (see RestorePlan) and
+    // writes it; true when the list was written.
+    QCoro::Task<bool> addRestoredEntries(std::vector<HistoryEntry> entries);
 
     // The saved list as the "history" file holds it.
     std::string historyText() const;

@@ -5,6 +5,7 @@
 #include "kit/SecureSettings.h"
 #include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
+#include "shell/DocumentFileActions.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"
 #include "workspace/RestoreState.h"
@@ -19,19 +20,43 @@ namespace fennick {
 Startup::Startup() = default;
 Startup::~Startup() = default;
 
-QCoro::Task<> Startup::run()
+QCoro::Task<> Startup::run(std::optional<QString> file)
 {
+    m_pending = std::move(file);
     m_settings = std::make_unique<KeychainSettings>();
     m_translator = std::make_unique<Translator>(m_settings.get());
     auto restoringLanguage = m_translator->restoreLanguage();
     co_await restoringLanguage;
     m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
-    [[maybe_unused]] auto restoring = restoreState(*m_workspace);
+    auto restoring = restoreState(*m_workspace);
     m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator);
     // The window is complete before it is shown, so its first frame is the
     // whole screen.
     FirstFrameProbe::installOn(m_root->window());
     m_root->window()->show();
+    co_await restoring;
+    m_restored = true;
+    if (m_pending) {
+        const QString pending = *m_pending;
+        m_pending.reset();
+        openFromOutside(pending);
+    }
+}
+
+void Startup::openFromOutside(const QString &file)
+{
+    if (!m_restored) {
+        if (!file.isEmpty())
+            m_pending = file;
+        return;
+    }
+    QWidget *window = m_root->window();
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+    if (!file.isEmpty()) {
+        [[maybe_unused]] auto opening = m_root->fileActions().openPath(file);
+    }
 }
 
 void useInterfaceFont()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace fennick {
 
@@ -20,7 +22,12 @@ public:
     Startup();
     ~Startup();
 
-    QCoro::Task<> run();
+    // `file`: a document file to open once the stored state is restored.
+    QCoro::Task<> run(std::optional<QString> file = std::nullopt);
+    // A file from a later start of the program (empty: just come to the
+    // front); opened once the restore is done, so the restore never
+    // replaces it.
+    void openFromOutside(const QString &file);
     ApplicationRoot *root() const { return m_root.get(); }
     Workspace *workspace() const { return m_workspace.get(); }
 
@@ -29,6 +36,8 @@ private:
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<ApplicationRoot> m_root;
+    bool m_restored = false;
+    std::optional<QString> m_pending;
 };
 
 // Registers the Public Sans weights from the resources and makes them the

@@ -1,10 +1,15 @@
 // fennick: the desktop program.
+#include "SingleInstance.h"
 #include "Startup.h"
+#include "kit/SessionBus.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace {
@@ -30,18 +35,54 @@ bool displayReachable()
 
 int main(int argc, char **argv)
 {
+    // fennick [FILE.fennick]
+    std::optional<QString> file;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            std::printf("Usage: fennick [FILE.fennick]\n\nMakes invoices and estimates and exports them as PDF "
+                        "files.\nFILE: a document file to open; when Fennick already runs, it opens there.\n");
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            std::printf("fennick %s\n", FENNICK_VERSION);
+            return 0;
+        }
+        if ((arg[0] == '-' && arg[1] != '\0') || file) {
+            std::fprintf(stderr, "fennick: unexpected argument %s\nUsage: fennick [FILE.fennick]\n", arg);
+            return 64;
+        }
+        file = QFile::decodeName(arg);
+    }
     if (!displayReachable()) {
         std::fprintf(
             stderr,
             "fennick: no display can be reached (DISPLAY or WAYLAND_DISPLAY); Fennick needs a desktop session.\n");
         return 1;
     }
+    // Without a session bus, libdbus would autolaunch a dbus-daemon (for Qt's
+    // accessibility bridge, say) that outlives the program. Say there is
+    // none; children such as gsettings inherit that and launch none either.
+    if (!fennick::sessionBusAvailable())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication::setOrganizationName(QStringLiteral("belrino"));
     QApplication::setApplicationName(QStringLiteral("Fennick"));
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
     QApplication app(argc, argv);
+    // The desktop entry and the icon the package installs; the icon built in
+    // for a run from the build tree.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.belrino.Fennick"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("example.belrino.Fennick"), QIcon(QStringLiteral(":/fennick.svg"))));
+    if (file)
+        file = QFileInfo(*file).absoluteFilePath();
+    fennick::SingleInstance instance;
+    if (instance.handOverOrListen(file.value_or(QString())))
+        return 0;
     fennick::useInterfaceFont();
     fennick::Startup startup;
-    [[maybe_unused]] auto starting = startup.run();
+    QObject::connect(&instance, &fennick::SingleInstance::fileReceived, &app,
+                     [&startup](const QString &received) { startup.openFromOutside(received); });
+    [[maybe_unused]] auto starting = startup.run(file);
     return app.exec();
 }

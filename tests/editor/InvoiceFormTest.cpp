@@ -7,6 +7,7 @@
 #include "core/Validation.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
+#include "editor/SegmentedChoice.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -15,6 +16,8 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -386,6 +389,42 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
     const auto stored = normalisedCopy(workspace.document(), clock);
     EXPECT_EQ(stored.taxLabel, "VAT");
     EXPECT_EQ(stored.items[0].unit, "h");
+}
+
+TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
+{
+    const auto field = [&](const char *name) { return form->findChild<FormTextField *>(QString::fromLatin1(name)); };
+    auto *toggle = form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->text().toStdString(), "E-invoice (Factur-X / ZUGFeRD)");
+    EXPECT_FALSE(field("fieldBusinessCountry"));
+    toggle->click();
+    settle();
+    EXPECT_TRUE(workspace.document().eInvoice);
+    ASSERT_TRUE(field("fieldBusinessCountry"));
+    ASSERT_TRUE(field("fieldClientBuyerReference"));
+    QTest::keyClicks(field("fieldBusinessCountry")->input(), QStringLiteral("de"));
+    QTest::keyClicks(field("fieldClientVatId")->input(), QStringLiteral("FR12345678901"));
+    settle();
+    EXPECT_EQ(workspace.document().businessCountry, "DE");
+    EXPECT_EQ(workspace.document().clientVatId, "FR12345678901");
+
+    // The reason is asked for once the 0 % rows are exempt.
+    auto *category = form->findChild<QComboBox *>(QStringLiteral("zeroRateCategory"));
+    ASSERT_TRUE(category);
+    EXPECT_FALSE(field("fieldExemptionReason"));
+    category->setFocus();
+    QTest::keyClick(category, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(workspace.document().zeroRateCategory, ZeroRateCategory::exempt);
+    ASSERT_TRUE(field("fieldExemptionReason"));
+
+    // An estimate is never an e-invoice: no switch, no fields.
+    form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
+    settle();
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch")));
+    EXPECT_FALSE(field("fieldBusinessCountry"));
+    EXPECT_TRUE(workspace.document().eInvoice); // kept for when it is an invoice again
 }
 
 TEST_F(InvoiceFormTest, PaymentSectionStoresTheAccountAndExportChecksIt)

@@ -38,6 +38,15 @@ QSet<QString> textsPassedToTr()
     // Keys the code builds from a table rather than a literal.
     for (const char *label : {"Sample", "New", "Save", "Saved"})
         texts.insert(QString::fromLatin1(label));
+    // The e-invoice checks' messages, which the banners translate.
+    for (const char *message :
+         {"Add your country as a two-letter code, such as DE.", "Add your VAT identifier for the e-invoice.",
+          "Check the VAT identifier: it starts with a country code, such as DE123456789.",
+          "Add the client's country as a two-letter code, such as FR.",
+          "Add the client's VAT identifier: reverse charge and intra-community supplies need it.",
+          "Add the reason why the rows at 0 % are exempt from tax.",
+          "Use units an e-invoice knows (h, day, pcs) or a UN/ECE code such as KGM."})
+        texts.insert(QString::fromLatin1(message));
     return texts;
 }
 

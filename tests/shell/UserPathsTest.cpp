@@ -6,6 +6,7 @@
 #include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
+#include "editor/FormTextField.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
@@ -16,6 +17,8 @@
 
 #include <QBuffer>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -122,6 +126,57 @@ TEST_F(UserPathsTest, ExportSavesThePdfWhereTheSaveDialogSays)
     EXPECT_TRUE(text.readAllStandardOutput().contains("Northstar Studio"));
     ASSERT_EQ(workspace.history().size(), 1u);
     EXPECT_EQ(workspace.history()[0].data.invoiceNumber, "INV-0042");
+}
+
+TEST_F(UserPathsTest, AnEInvoiceExportsAsPdfA3OrAsItsXmlAlone)
+{
+    click<QCheckBox>("eInvoiceSwitch");
+    ASSERT_TRUE(workspace.document().eInvoice);
+    const auto type = [&](const char *field, const char *text) {
+        auto *input = find<FormTextField>(field);
+        ASSERT_TRUE(input) << field;
+        QTest::keyClicks(input->input(), QString::fromUtf8(text));
+    };
+    type("fieldBusinessCountry", "us");
+    type("fieldBusinessVatId", "US842190042");
+    type("fieldClientCountry", "US");
+
+    // The XML file type, picked in the dialog's own list, turns the name to .xml.
+    click<QPushButton>("formExportButton");
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("E-invoice XML (*.xml)")}));
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(types);
+    test::asUser([types] {
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+    });
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_TRUE(dialog->selectedFiles().first().endsWith(QStringLiteral("/INV-0042.xml")));
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/northstar")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "E-invoice XML saved.");
+    QFile xml(folder + QStringLiteral("/northstar.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray bytes = xml.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml")) << bytes.left(80).toStdString();
+    EXPECT_TRUE(bytes.contains("<ram:ID>INV-0042</ram:ID>"));
+
+    // And the PDF carries the same XML.
+    click<QPushButton>("formExportButton");
+    dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/northstar.pdf")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return message() == QStringLiteral("PDF saved."); });
+    QProcess attachment;
+    attachment.start(QStringLiteral("qpdf"),
+                     {QStringLiteral("--show-attachment=factur-x.xml"), folder + QStringLiteral("/northstar.pdf")});
+    ASSERT_TRUE(attachment.waitForFinished(30000));
+    EXPECT_EQ(attachment.readAllStandardOutput(), bytes);
 }
 
 TEST_F(UserPathsTest, ExportOverAnExistingFileAsksBeforeReplacingIt)

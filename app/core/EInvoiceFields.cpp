@@ -1,0 +1,106 @@
+#include "EInvoiceFields.h"
+
+#include "TaxFieldsJson.h"
+#include "UnicodeText.h"
+
+#include <algorithm>
+
+namespace fennick {
+
+namespace {
+std::string storedText(const Json &document, const char *key, std::size_t maxCharacters)
+{
+    const auto found = document.find(key);
+    if (found == document.end() || !found->is_string())
+        return {};
+    return cappedText(found->get_ref<const std::string &>(), maxCharacters);
+}
+
+std::string countryCode(const Json &document, const char *key)
+{
+    std::string code = storedText(document, key, maxCountryLength);
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    return code;
+}
+} // namespace
+
+std::string_view zeroRateCategoryText(ZeroRateCategory category)
+{
+    switch (category) {
+    case ZeroRateCategory::exempt:
+        return "exempt";
+    case ZeroRateCategory::reverseCharge:
+        return "reverseCharge";
+    case ZeroRateCategory::intraCommunity:
+        return "intraCommunity";
+    case ZeroRateCategory::zeroRated:
+        break;
+    }
+    return "zeroRated";
+}
+
+std::string postalAddress(const InvoiceDocument &doc, bool client)
+{
+    std::string address = client ? doc.clientAddress : doc.businessAddress;
+    const std::string place = trimmed(trimmed(client ? doc.clientPostcode : doc.businessPostcode) + ' ' +
+                                      trimmed(client ? doc.clientCity : doc.businessCity));
+    const std::string &country = client ? doc.clientCountry : doc.businessCountry;
+    const bool abroad = !country.empty() && !doc.businessCountry.empty() && !doc.clientCountry.empty() &&
+                        doc.businessCountry != doc.clientCountry;
+    for (const std::string &line : {place, abroad ? country : std::string()}) {
+        if (line.empty())
+            continue;
+        if (!isBlank(address))
+            address = std::string(trimmed(address)) + '\n';
+        address += line;
+    }
+    return address;
+}
+
+void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)
+{
+    if (doc.eInvoice)
+        document["eInvoice"] = true;
+    const auto optional = [&](const char *key, const std::string &value) {
+        if (!value.empty())
+            document[key] = value;
+    };
+    optional("businessCountry", doc.businessCountry);
+    optional("businessPostcode", doc.businessPostcode);
+    optional("businessCity", doc.businessCity);
+    optional("businessVatId", doc.businessVatId);
+    optional("clientCountry", doc.clientCountry);
+    optional("clientPostcode", doc.clientPostcode);
+    optional("clientCity", doc.clientCity);
+    optional("clientVatId", doc.clientVatId);
+    optional("buyerReference", doc.buyerReference);
+    if (doc.zeroRateCategory != ZeroRateCategory::zeroRated)
+        document["zeroRateCategory"] = zeroRateCategoryText(doc.zeroRateCategory);
+    optional("exemptionReason", doc.exemptionReason);
+}
+
+void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
+{
+    const auto flag = document.find("eInvoice");
+    doc.eInvoice = flag != document.end() && flag->is_boolean() && flag->get<bool>();
+    doc.businessCountry = countryCode(document, "businessCountry");
+    doc.businessPostcode = storedText(document, "businessPostcode", maxPostcodeLength);
+    doc.businessCity = storedText(document, "businessCity", maxCityLength);
+    doc.businessVatId = storedText(document, "businessVatId", maxVatIdLength);
+    doc.clientCountry = countryCode(document, "clientCountry");
+    doc.clientPostcode = storedText(document, "clientPostcode", maxPostcodeLength);
+    doc.clientCity = storedText(document, "clientCity", maxCityLength);
+    doc.clientVatId = storedText(document, "clientVatId", maxVatIdLength);
+    doc.buyerReference = storedText(document, "buyerReference", maxBuyerReferenceLength);
+    doc.zeroRateCategory = ZeroRateCategory::zeroRated;
+    const std::string category = storedText(document, "zeroRateCategory", 20);
+    for (ZeroRateCategory c :
+         {ZeroRateCategory::exempt, ZeroRateCategory::reverseCharge, ZeroRateCategory::intraCommunity}) {
+        if (category == zeroRateCategoryText(c))
+            doc.zeroRateCategory = c;
+    }
+    doc.exemptionReason = storedText(document, "exemptionReason", maxExemptionReasonLength);
+}
+
+} // namespace fennick

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Validation.h"
+
+#include <optional>
+
+namespace fennick {
+
+// What EN 16931 makes mandatory beyond the ordinary checks, for a document
+// exported as an e-invoice: the parties' countries, the VAT identifiers the
+// tax categories call for, the exemption reason, units that have a code.
+// The first failure wins; validateDocument runs it after its own checks.
+std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc);
+
+// A VAT identifier starts with its country's ISO code (Greece: "EL").
+bool hasVatIdPrefix(std::string_view vatId);
+
+// True when any row is taxed at 0 %.
+bool hasZeroRatedRows(const InvoiceDocument &doc);
+
+} // namespace fennick

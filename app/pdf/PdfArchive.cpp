@@ -1,0 +1,204 @@
+#include "PdfArchive.h"
+
+#include "PdfWriter.h"
+#include "XmlText.h"
+
+#include <libxml/xmlwriter.h>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace fennick {
+
+namespace {
+constexpr const char *facturXNamespace = "urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#";
+
+const xmlChar *x(const char *text)
+{
+    return reinterpret_cast<const xmlChar *>(text);
+}
+
+class XmpWriter
+{
+public:
+    XmpWriter()
+    {
+        m_buffer = xmlBufferCreate();
+        m_writer = m_buffer ? xmlNewTextWriterMemory(m_buffer, 0) : nullptr;
+        if (!m_writer)
+            throw std::runtime_error("cannot start the XMP metadata");
+        xmlTextWriterSetIndent(m_writer, 1);
+    }
+    ~XmpWriter()
+    {
+        if (m_writer)
+            xmlFreeTextWriter(m_writer);
+        if (m_buffer)
+            xmlBufferFree(m_buffer);
+    }
+    XmpWriter(const XmpWriter &) = delete;
+    XmpWriter &operator=(const XmpWriter &) = delete;
+
+    void pi(const char *target, const char *content) { check(xmlTextWriterWritePI(m_writer, x(target), x(content))); }
+    void start(const char *name) { check(xmlTextWriterStartElement(m_writer, x(name))); }
+    void end() { check(xmlTextWriterEndElement(m_writer)); }
+    void attribute(const char *name, const char *value)
+    {
+        check(xmlTextWriterWriteAttribute(m_writer, x(name), x(value)));
+    }
+    void text(const std::string &value) { check(xmlTextWriterWriteString(m_writer, x(xmlSafe(value).c_str()))); }
+    void element(const char *name, const std::string &value)
+    {
+        start(name);
+        text(value);
+        end();
+    }
+    void namespaceDeclaration(const char *prefix, const char *uri)
+    {
+        check(xmlTextWriterWriteAttributeNS(m_writer, x("xmlns"), x(prefix), nullptr, x(uri)));
+    }
+    // An rdf:Description of one namespace.
+    void description(const char *prefix, const char *uri)
+    {
+        start("rdf:Description");
+        attribute("rdf:about", "");
+        check(xmlTextWriterWriteAttributeNS(m_writer, x("xmlns"), x(prefix), nullptr, x(uri)));
+    }
+    std::string finish()
+    {
+        check(xmlTextWriterEndDocument(m_writer));
+        xmlFreeTextWriter(m_writer);
+        m_writer = nullptr;
+        return std::string(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)),
+                           static_cast<std::size_t>(xmlBufferLength(m_buffer)));
+    }
+
+private:
+    static void check(int result)
+    {
+        if (result < 0)
+            throw std::runtime_error("cannot write the XMP metadata");
+    }
+    xmlBufferPtr m_buffer = nullptr;
+    xmlTextWriterPtr m_writer = nullptr;
+};
+
+void property(XmpWriter &w, const char *name, const char *description)
+{
+    w.start("rdf:li");
+    w.attribute("rdf:parseType", "Resource");
+    w.element("pdfaProperty:name", name);
+    w.element("pdfaProperty:valueType", "Text");
+    w.element("pdfaProperty:category", "external");
+    w.element("pdfaProperty:description", description);
+    w.end();
+}
+} // namespace
+
+std::string xmpDate(const std::string &pdfDate)
+{
+    // "D:" YYYY MM DD HH mm SS "Z"
+    if (pdfDate.size() < 16 || pdfDate.compare(0, 2, "D:") != 0)
+        return {};
+    const std::string d = pdfDate.substr(2);
+    return d.substr(0, 4) + '-' + d.substr(4, 2) + '-' + d.substr(6, 2) + 'T' + d.substr(8, 2) + ':' + d.substr(10, 2) +
+           ':' + d.substr(12, 2) + 'Z';
+}
+
+std::string xmpMetadata(const PdfInfo &info)
+{
+    XmpWriter w;
+    // The packet header's "begin" attribute is a byte-order mark.
+    w.pi("xpacket", "begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"");
+    w.start("x:xmpmeta");
+    w.attribute("xmlns:x", "adobe:ns:meta/");
+    w.start("rdf:RDF");
+    w.attribute("xmlns:rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+
+    w.description("pdfaid", "http://www.aiim.org/pdfa/ns/id/");
+    w.element("pdfaid:part", "3");
+    w.element("pdfaid:conformance", "B");
+    w.end();
+
+    // The document information, repeated as PDF/A asks.
+    w.description("dc", "http://purl.org/dc/elements/1.1/");
+    w.start("dc:title");
+    w.start("rdf:Alt");
+    w.start("rdf:li");
+    w.attribute("xml:lang", "x-default");
+    w.text(info.title);
+    w.end();
+    w.end();
+    w.end();
+    w.start("dc:creator");
+    w.start("rdf:Seq");
+    w.element("rdf:li", info.author);
+    w.end();
+    w.end();
+    w.end();
+
+    w.description("xmp", "http://ns.adobe.com/xap/1.0/");
+    w.element("xmp:CreatorTool", info.creator);
+    w.element("xmp:CreateDate", xmpDate(info.creationDate));
+    w.end();
+
+    w.description("pdf", "http://ns.adobe.com/pdf/1.3/");
+    w.element("pdf:Producer", info.producer);
+    w.end();
+
+    // The extension schema that declares the fx: properties below.
+    w.description("pdfaExtension", "http://www.aiim.org/pdfa/ns/extension/");
+    w.namespaceDeclaration("pdfaSchema", "http://www.aiim.org/pdfa/ns/schema#");
+    w.namespaceDeclaration("pdfaProperty", "http://www.aiim.org/pdfa/ns/property#");
+    w.start("pdfaExtension:schemas");
+    w.start("rdf:Bag");
+    w.start("rdf:li");
+    w.attribute("rdf:parseType", "Resource");
+    w.element("pdfaSchema:schema", "Factur-X PDFA Extension Schema");
+    w.element("pdfaSchema:namespaceURI", facturXNamespace);
+    w.element("pdfaSchema:prefix", "fx");
+    w.start("pdfaSchema:property");
+    w.start("rdf:Seq");
+    property(w, "DocumentFileName", "The name of the embedded XML document");
+    property(w, "DocumentType", "The type of the hybrid document in capital letters, e.g. INVOICE or ORDER");
+    property(w, "Version", "The actual version of the standard applying to the embedded XML document");
+    property(w, "ConformanceLevel", "The conformance level of the embedded XML document");
+    w.end();
+    w.end();
+    w.end();
+    w.end();
+    w.end();
+    w.end();
+
+    w.description("fx", facturXNamespace);
+    w.element("fx:DocumentType", "INVOICE");
+    w.element("fx:DocumentFileName", facturXFileName);
+    w.element("fx:Version", "1.0");
+    w.element("fx:ConformanceLevel", "EN 16931");
+    w.end();
+
+    w.end(); // rdf:RDF
+    w.end(); // x:xmpmeta
+    w.pi("xpacket", "end=\"w\"");
+    return w.finish();
+}
+
+std::string fileIdentifier(const std::string &bytes)
+{
+    // FNV-1a over the bytes from two different starting points.
+    std::uint64_t a = 1469598103934665603ull;
+    std::uint64_t b = 0x6a09e667f3bcc908ull;
+    for (unsigned char c : bytes) {
+        a = (a ^ c) * 1099511628211ull;
+        b = (b ^ c) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
+    }
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (std::uint64_t half : {a, b}) {
+        for (int shift = 60; shift >= 0; shift -= 4)
+            hex += digits[(half >> shift) & 15];
+    }
+    return hex;
+}
+
+} // namespace fennick

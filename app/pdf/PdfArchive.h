@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace fennick {
+
+struct PdfInfo;
+
+// What turns a PDF into a PDF/A-3b e-invoice: the invoice XML to embed as
+// factur-x.xml. Given to PdfWriter::write; without it the writer makes the
+// ordinary PDF, byte for byte as before.
+struct PdfArchive
+{
+    std::string xml;
+};
+
+inline constexpr const char *facturXFileName = "factur-x.xml";
+
+// The XMP metadata packet of a PDF/A-3b e-invoice: the document information
+// repeated as XMP, the PDF/A identification (part 3, conformance B) and the
+// Factur-X extension schema with its four properties (INVOICE, the file name,
+// version 1.0, conformance level EN 16931).
+std::string xmpMetadata(const PdfInfo &info);
+
+// "D:20250305101500Z" as XMP writes it: "2025-03-05T10:15:00Z".
+std::string xmpDate(const std::string &pdfDate);
+
+// Two halves of a 128-bit digest of the bytes, as the hex of a PDF file
+// identifier (not a cryptographic hash: it only has to differ between files).
+std::string fileIdentifier(const std::string &bytes);
+
+} // namespace fennick

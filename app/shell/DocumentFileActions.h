@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TopBarAction.h"
+#include "workspace/DocumentFiles.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <vector>
+
+class QAction;
+class QWidget;
+
+namespace fennick {
+
+class MainWindow;
+class Translator;
+class Workspace;
+
+// "Save as file…", "Open file…", "Back up all documents…" and "Restore from
+// backup…": the file dialogs, the question before a restore and the
+// messages, around the workspace's DocumentFiles. Also opens the files that
+// arrive from outside (the command line, a drop onto the window, a second
+// start of the program). One of these runs at a time.
+class DocumentFileActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    DocumentFileActions(Workspace &workspace, Translator &translator, MainWindow *window, QObject *parent = nullptr);
+    ~DocumentFileActions() override;
+
+    // The entries of the top bar's overflow menu, in the current language.
+    std::vector<TopBarAction> menuActions();
+    DocumentFiles &files() { return m_files; }
+
+    QCoro::Task<> saveAsFile();
+    QCoro::Task<> openFile();
+    QCoro::Task<> backUp();
+    QCoro::Task<> restoreFromBackup();
+    // Opens a document file given by path, as "Open file…" does after its
+    // dialog.
+    QCoro::Task<> openPath(QString path);
+
+private:
+    bool begin();
+    QWidget *window() const;
+    void say(const QString &text);
+
+    Workspace &m_workspace;
+    Translator &m_translator;
+    QPointer<MainWindow> m_window;
+    DocumentFiles m_files;
+    bool m_running = false;
+};
+
+} // namespace fennick

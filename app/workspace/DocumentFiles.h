@@ -1,0 +1,69 @@
+#pragma once
+
+#include "BackupArchive.h"
+#include "HistoryEntry.h"
+#include "RestorePlan.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fennick {
+
+class Workspace;
+
+// Documents as files of their own, and the backup of all of them: the
+// workspace operations behind "Save as file…", "Open file…", "Back up all
+// documents…" and "Restore from backup…". A document file holds the stored
+// JSON form of one document, exactly as the draft file does.
+//
+// Like the document store, every file access runs on a worker of its own, one
+// at a time, and every write is atomic (AtomicFile). Reading is lenient about
+// the document but strict about the file: one that is missing, larger than a
+// stored file may be, not UTF-8, not JSON, or not a document, is refused, and
+// the workspace is left as it was.
+class DocumentFiles
+{
+public:
+    static constexpr qint64 maxDocumentBytes = 8388608;
+    // Eleven stored files of 8 MiB at most, and room for the zip's overhead.
+    static constexpr qint64 maxBackupBytes = 100 * 1024 * 1024;
+
+    struct BackupReading
+    {
+        BackupArchive::Problem problem = BackupArchive::Problem::none;
+        QString createdAt;                   // as the manifest says, local ISO 8601
+        std::vector<HistoryEntry> documents; // the saved list, then the draft when it is not in the list
+    };
+
+    explicit DocumentFiles(Workspace &workspace);
+    ~DocumentFiles();
+    DocumentFiles(const DocumentFiles &) = delete;
+    DocumentFiles &operator=(const DocumentFiles &) = delete;
+
+    // Makes the file's document the current one, as opening a saved entry
+    // does, but linked to no entry. When the file cannot be read, the status
+    // says so and nothing else changes. True when it was opened.
+    QCoro::Task<bool> openFile(QString path);
+    // Writes the current document; true when the file was written.
+    QCoro::Task<bool> saveFile(QString path);
+    // Writes the draft, the saved list and a manifest into one zip file.
+    QCoro::Task<bool> backUp(QString path);
+    // Reads a backup without changing anything.
+    QCoro::Task<BackupReading> readBackup(QString path);
+    // What restoring these documents would make of the saved list now.
+    RestorePlan planRestore(const std::vector<HistoryEntry> &documents) const;
+    // Adds the documents to the saved list (see RestorePlan) and writes it.
+    // True when the list was written.
+    QCoro::Task<bool> restore(std::vector<HistoryEntry> documents);
+
+private:
+    Workspace &m_workspace;
+    std::unique_ptr<QThreadPool> m_worker;
+};
+
+} // namespace fennick

@@ -1,0 +1,86 @@
+# What `cmake --install` puts where, the desktop files, and the Debian package
+# CPack makes of it (scripts/package). Paths under share/ are found by the
+# programs relative to their own location, so the build tree and the
+# installed tree both work.
+include(GNUInstallDirs)
+
+set(FENNICK_APP_ID example.belrino.Fennick)
+set(FENNICK_VERSION ${PROJECT_VERSION})
+set(FENNICK_LINUX_DIR ${CMAKE_SOURCE_DIR}/packaging/linux)
+set(FENNICK_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/packaging)
+
+install(TARGETS fennick fennick-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${FENNICK_FONT_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts)
+install(FILES ${FENNICK_LINUX_DIR}/${FENNICK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${FENNICK_LINUX_DIR}/fennick-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+    RENAME ${FENNICK_APP_ID}.xml)
+install(FILES ${FENNICK_LINUX_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fennick)
+
+# The version goes into the metainfo, the man pages and the changelog.
+configure_file(${FENNICK_LINUX_DIR}/${FENNICK_APP_ID}.metainfo.xml
+    ${FENNICK_PACKAGE_STAGE}/${FENNICK_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${FENNICK_PACKAGE_STAGE}/${FENNICK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# Man pages and the changelog are installed compressed, without a time stamp
+# in the gzip header, so the package is the same on every build.
+find_program(GZIP gzip REQUIRED)
+set(FENNICK_PACKAGE_OUTPUTS)
+foreach(page fennick.1 fennick-render.1 changelog)
+    configure_file(${FENNICK_LINUX_DIR}/${page} ${FENNICK_PACKAGE_STAGE}/${page} @ONLY)
+    add_custom_command(OUTPUT ${FENNICK_PACKAGE_STAGE}/${page}.gz
+        COMMAND ${GZIP} -9nf -k ${FENNICK_PACKAGE_STAGE}/${page}
+        DEPENDS ${FENNICK_PACKAGE_STAGE}/${page} ${FENNICK_LINUX_DIR}/${page}
+        COMMENT "Compressing ${page}")
+    list(APPEND FENNICK_PACKAGE_OUTPUTS ${FENNICK_PACKAGE_STAGE}/${page}.gz)
+endforeach()
+install(FILES ${FENNICK_PACKAGE_STAGE}/fennick.1.gz ${FENNICK_PACKAGE_STAGE}/fennick-render.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${FENNICK_PACKAGE_STAGE}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fennick)
+
+# Every size of the icon is drawn from the one SVG when the project builds.
+find_program(RSVG_CONVERT rsvg-convert)
+if(NOT RSVG_CONVERT)
+    message(FATAL_ERROR "rsvg-convert is missing. Run scripts/setup (Debian package librsvg2-bin).")
+endif()
+set(FENNICK_ICON_SOURCE ${FENNICK_LINUX_DIR}/fennick.svg)
+foreach(size 16 22 24 32 48 64 128 256 512)
+    set(png ${FENNICK_PACKAGE_STAGE}/icons/${size}x${size}/${FENNICK_APP_ID}.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${FENNICK_PACKAGE_STAGE}/icons/${size}x${size}
+        COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${FENNICK_ICON_SOURCE}
+        DEPENDS ${FENNICK_ICON_SOURCE}
+        COMMENT "Drawing the ${size} px icon")
+    list(APPEND FENNICK_PACKAGE_OUTPUTS ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${FENNICK_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${FENNICK_APP_ID}.svg)
+add_custom_target(fennick_package_files ALL DEPENDS ${FENNICK_PACKAGE_OUTPUTS})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME fennick)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR belrino)
+set(CPACK_PACKAGE_CONTACT "belrino <support@belrino.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "invoices and estimates as PDF files")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://belrino.example/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts for the scripts of the interface languages, and the library the
+# keyring support loads at run time (dpkg-shlibdeps cannot see a dlopen).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, qt6-image-formats-plugins, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fennick makes invoices and estimates and exports them as PDF files: one
+document at a time, totals while you type, a crash-safe autosave and a live
+preview that is the exported PDF itself. Documents can be saved as .fennick
+files, and all of them backed up to one file and restored elsewhere.
+
+The package also holds fennick-render, which composes documents into PDFs
+from scripts.")
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+include(CPack)

@@ -1,0 +1,199 @@
+#include "core/EInvoiceFields.h"
+#include "TestClock.h"
+#include "core/DocumentJson.h"
+#include "core/EInvoiceValidation.h"
+#include "core/Money.h"
+#include "core/Numbering.h"
+#include "core/SampleDocument.h"
+#include "core/UnitCode.h"
+#include "core/Validation.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace fennick;
+
+namespace {
+InvoiceDocument eInvoice(const Clock &clock)
+{
+    InvoiceDocument d = sampleDocument(clock);
+    d.eInvoice = true;
+    d.businessCountry = "DE";
+    d.businessVatId = "DE123456789";
+    d.clientCountry = "FR";
+    return d;
+}
+} // namespace
+
+TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
+{
+    const FixedClock clock(test::pinnedNow());
+    const InvoiceDocument plain = sampleDocument(clock);
+    const std::string plainText = toJsonText(documentToJson(plain));
+    for (const char *key : {"eInvoice", "businessCountry", "clientVatId", "zeroRateCategory", "exemptionReason"})
+        EXPECT_EQ(plainText.find(key), std::string::npos) << key;
+
+    InvoiceDocument full = eInvoice(clock);
+    full.businessPostcode = "10435";
+    full.businessCity = "Berlin";
+    full.clientPostcode = "75011";
+    full.clientCity = "Paris";
+    full.clientVatId = "FR12345678901";
+    full.buyerReference = "04011000-12345-34";
+    full.zeroRateCategory = ZeroRateCategory::exempt;
+    full.exemptionReason = "Kleinunternehmer, \u00a7 19 UStG";
+    EXPECT_EQ(normalisedCopy(full, clock), full);
+
+    struct Case
+    {
+        const char *json;
+        std::function<void(const InvoiceDocument &)> check;
+    };
+    const Case cases[] = {
+        {R"({"eInvoice":"yes","businessCountry":" de ","clientCountry":"Germany"})",
+         [](const InvoiceDocument &d) {
+             EXPECT_FALSE(d.eInvoice);
+             EXPECT_EQ(d.businessCountry, "DE");
+             EXPECT_EQ(d.clientCountry, "GE"); // capped at two letters; validation judges it
+         }},
+        {R"({"eInvoice":true,"businessVatId":42,"zeroRateCategory":"Exempt","buyerReference":"  R-1  "})",
+         [](const InvoiceDocument &d) {
+             EXPECT_TRUE(d.eInvoice);
+             EXPECT_EQ(d.businessVatId, "");
+             EXPECT_EQ(d.zeroRateCategory, ZeroRateCategory::zeroRated);
+             EXPECT_EQ(d.buyerReference, "R-1");
+         }},
+        {R"({"zeroRateCategory":"reverseCharge","businessCity":"x\u0301yzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"})",
+         [](const InvoiceDocument &d) {
+             EXPECT_EQ(d.zeroRateCategory, ZeroRateCategory::reverseCharge);
+             EXPECT_EQ(d.businessCity.size(), 81u); // 80 characters, one of them two bytes
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        c.check(documentFromJson(*parseJsonText(c.json), clock));
+    }
+}
+
+TEST(EInvoiceFields, UnitCodes)
+{
+    const std::pair<const char *, std::optional<std::string>> cases[] = {
+        {"", "C62"},    {"  ", "C62"},           {"h", "HUR"},        {"Hours", "HUR"},     {"day", "DAY"},
+        {"pcs", "H87"}, {"pcs.", "H87"},         {"kg", "KGM"},       {"KGM", "KGM"},       {"E48", "E48"},
+        {"C62", "C62"}, {"Kiste", std::nullopt}, {"k", std::nullopt}, {"12", std::nullopt}, {"ABCD", std::nullopt},
+    };
+    for (const auto &[unit, code] : cases)
+        EXPECT_EQ(unitCode(unit), code) << '"' << unit << '"';
+}
+
+TEST(EInvoiceFields, ValidationAsksForWhatEn16931MakesMandatory)
+{
+    const FixedClock clock(test::pinnedNow());
+    struct Case
+    {
+        const char *what;
+        std::function<void(InvoiceDocument &)> change;
+        std::optional<std::string> field;
+    };
+    const Case cases[] = {
+        {"complete", [](auto &) {}, std::nullopt},
+        {"switch off asks for nothing", [](auto &d) { d = sampleDocument(FixedClock(test::pinnedNow())); },
+         std::nullopt},
+        {"an estimate is never an e-invoice",
+         [](auto &d) {
+             d.documentType = DocumentKind::estimate;
+             d.businessCountry.clear();
+         },
+         std::nullopt},
+        {"ordinary checks come first",
+         [](auto &d) {
+             d.clientName.clear();
+             d.businessCountry.clear();
+         },
+         "clientName"},
+        {"no seller country", [](auto &d) { d.businessCountry.clear(); }, "businessCountry"},
+        {"a country that is not a code", [](auto &d) { d.businessCountry = "UK"; }, "businessCountry"},
+        {"no seller VAT identifier", [](auto &d) { d.businessVatId = " "; }, "businessVatId"},
+        {"VAT identifier without a country", [](auto &d) { d.businessVatId = "123456789"; }, "businessVatId"},
+        {"Greece writes EL", [](auto &d) { d.businessVatId = "EL123456789"; }, std::nullopt},
+        {"no buyer country", [](auto &d) { d.clientCountry.clear(); }, "clientCountry"},
+        {"reverse charge needs the buyer's VAT identifier",
+         [](auto &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::reverseCharge;
+         },
+         "clientVatId"},
+        {"a category only matters for 0 % rows", [](auto &d) { d.zeroRateCategory = ZeroRateCategory::reverseCharge; },
+         std::nullopt},
+        {"exempt needs a reason",
+         [](auto &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+         },
+         "exemptionReason"},
+        {"an exempt seller may give a tax number instead",
+         [](auto &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Kleinunternehmer";
+             d.businessVatId.clear();
+         },
+         std::nullopt},
+        {"a unit without a code", [](auto &d) { d.items[1].unit = "Kiste"; }, "items"},
+    };
+    for (const Case &c : cases) {
+        InvoiceDocument d = eInvoice(clock);
+        c.change(d);
+        const auto issue = validateDocument(d);
+        EXPECT_EQ(issue ? std::optional(issue->field) : std::nullopt, c.field) << c.what;
+    }
+}
+
+TEST(EInvoiceFields, RowsCountInWholeCentsOnlyInAnEInvoice)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument d = eInvoice(clock);
+    d.taxRate = 0;
+    d.discountRate = 0;
+    // 0.005 each: summed exactly they make 0.02, in cents 0.03.
+    d.items.assign(3, LineItem{"Sticker", 1, 0.005});
+    EXPECT_EQ(computeTotals(d).subtotal, 0.03);
+    d.eInvoice = false;
+    EXPECT_EQ(computeTotals(d).subtotal, 0.02);
+}
+
+TEST(EInvoiceFields, PageAddressAddsPostcodeCityAndACountryAbroad)
+{
+    InvoiceDocument d;
+    d.businessAddress = "Kastanienallee 12\n";
+    d.clientAddress = "12 rue de la Paix";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n"); // nothing new: as typed
+    d.businessPostcode = "10435";
+    d.businessCity = "Berlin";
+    d.businessCountry = "DE";
+    d.clientCity = "Paris";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n10435 Berlin");
+    d.clientCountry = "FR";
+    EXPECT_EQ(postalAddress(d, false), "Kastanienallee 12\n10435 Berlin\nDE");
+    EXPECT_EQ(postalAddress(d, true), "12 rue de la Paix\nParis\nFR");
+    d.clientAddress.clear();
+    d.clientCountry = "DE";
+    EXPECT_EQ(postalAddress(d, true), "Paris");
+}
+
+TEST(EInvoiceFields, TheNextDocumentKeepsTheSendersEInvoiceData)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument d = eInvoice(clock);
+    d.businessCity = "Berlin";
+    d.clientVatId = "FR12345678901";
+    d.buyerReference = "R-1";
+    const InvoiceDocument next = nextDocumentFrom(d, clock);
+    EXPECT_TRUE(next.eInvoice);
+    EXPECT_EQ(next.businessCountry, "DE");
+    EXPECT_EQ(next.businessCity, "Berlin");
+    EXPECT_EQ(next.businessVatId, "DE123456789");
+    EXPECT_EQ(next.clientCountry, "");
+    EXPECT_EQ(next.clientVatId, "");
+    EXPECT_EQ(next.buyerReference, "");
+}

@@ -1,0 +1,467 @@
+// The e-invoice from the outside: its XML against the CII D16B schema
+// (xmllint), the EN 16931 rules for totals and tax breakdown recomputed from
+// the XML and the document by arithmetic of their own, and the PDF/A-3b file
+// through qpdf, pdfinfo, pdftotext and PDFBox Preflight.
+#include "PdfTestSupport.h"
+#include "TestClock.h"
+#include "core/DocumentJson.h"
+#include "core/Money.h"
+#include "core/TaxBreakdown.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/PdfComposer.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace fennick;
+
+namespace {
+const FixedClock &pinnedClock()
+{
+    static const FixedClock fixed(test::pinnedNow());
+    return fixed;
+}
+
+InvoiceDocument baseInvoice()
+{
+    InvoiceDocument d = makeDocument({.invoiceNumber = "RE-2025-0107",
+                                      .reference = "PO-4471",
+                                      .currency = "EUR",
+                                      .businessName = "Lindenhof Grafik GmbH",
+                                      .businessEmail = "rechnung@lindenhof.example",
+                                      .businessAddress = "Kastanienallee 12\nHinterhaus\n3. Stock\nAufgang B",
+                                      .clientName = "Acme SARL",
+                                      .clientAddress = "12 rue de la Paix",
+                                      .notes = "Merci.",
+                                      .paymentInstructions = "14 days net.",
+                                      .iban = "DE89370400440532013000",
+                                      .bic = "COBADEFFXXX",
+                                      .taxRate = 19},
+                                     pinnedClock());
+    d.eInvoice = true;
+    d.businessCountry = "DE";
+    d.businessPostcode = "10435";
+    d.businessCity = "Berlin";
+    d.businessVatId = "DE123456789";
+    d.clientCountry = "FR";
+    d.clientCity = "Paris";
+    d.clientVatId = "FR12345678901";
+    d.items = {{"Layout", 12.5, 85}, {"Print run", 200, 1.35}, {"Proofs", 3, 19.99}};
+    return d;
+}
+
+struct InvoiceCase
+{
+    const char *name;
+    std::function<void(InvoiceDocument &)> change;
+};
+
+const std::vector<InvoiceCase> &invoiceCases()
+{
+    static const std::vector<InvoiceCase> cases = {
+        {"one rate", [](InvoiceDocument &) {}},
+        {"19 % and 7 %",
+         [](InvoiceDocument &d) {
+             d.items[1].taxRate = 7;
+             d.items.push_back({"Book", 2, 34.9, 7});
+         }},
+        {"a 0 % exempt row with its reason",
+         [](InvoiceDocument &d) {
+             d.items[2].taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Steuerfreie Leistung nach \u00a7 4 Nr. 14 UStG";
+         }},
+        {"reverse charge",
+         [](InvoiceDocument &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::reverseCharge;
+         }},
+        {"intra-community supply",
+         [](InvoiceDocument &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::intraCommunity;
+         }},
+        {"row and document discounts over two rates",
+         [](InvoiceDocument &d) {
+             d.discountRate = 7.5;
+             d.items[0].discountRate = 10;
+             d.items[1].discountRate = 33;
+             d.items[1].taxRate = 7;
+         }},
+        {"50 rows with fractions of a cent",
+         [](InvoiceDocument &d) {
+             d.discountRate = 3;
+             d.items.clear();
+             for (int i = 0; i < 50; ++i) {
+                 // Prices as typed: two decimals, so the half cents are real.
+                 LineItem row{"Row " + std::to_string(i + 1), 1.5 + i % 4 * 0.25,
+                              std::round((0.33 + i * 1.17) * 100) / 100};
+                 row.unit = i % 3 == 0 ? "h" : i % 3 == 1 ? "day" : "pcs";
+                 if (i % 5 == 0)
+                     row.taxRate = 7;
+                 if (i % 7 == 0)
+                     row.discountRate = 12.5;
+                 d.items.push_back(row);
+             }
+         }},
+        {"names with accents, & and <",
+         [](InvoiceDocument &d) {
+             d.businessName = "\u00c9mile & S\u00f8n <Atelier>";
+             d.clientName = "Caf\u00e9 M\u00fcller & Co <KG>";
+             d.items[0].description = "Entw\u00fcrfe <A> & <B>, \u201eFinal\u201c";
+             d.notes = "1 < 2 & 3 > 2";
+             d.payeeName = "\u00c9mile & S\u00f8n";
+         }},
+        {"empty rows, no payment account, no discount",
+         [](InvoiceDocument &d) {
+             d.iban.clear();
+             d.bic.clear();
+             d.items.push_back(LineItem{});
+         }},
+    };
+    return cases;
+}
+
+// Amounts as whole cents, read from the XML's decimal text.
+long long cents(const std::string &text)
+{
+    const std::size_t point = text.find('.');
+    EXPECT_TRUE(point != std::string::npos && text.size() - point == 3) << "not two decimals: " << text;
+    return std::stoll(text.substr(0, point)) * 100 + std::stoll(text.substr(point + 1));
+}
+
+long long roundHalfUp(long double x)
+{
+    return static_cast<long long>(std::floor(x + 0.5L + 1e-9L));
+}
+
+// A decimal text as an exact fraction: digits and the count of decimals.
+struct Decimal
+{
+    __int128 digits = 0;
+    int scale = 0;
+};
+Decimal decimal(const std::string &text)
+{
+    Decimal d;
+    bool fraction = false;
+    for (char c : text) {
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        d.digits = d.digits * 10 + (c - '0');
+        d.scale += fraction;
+    }
+    return d;
+}
+// Half up to cents, exactly.
+long long centsOf(Decimal d)
+{
+    while (d.scale < 2) {
+        d.digits *= 10;
+        ++d.scale;
+    }
+    __int128 divisor = 1;
+    for (int i = 2; i < d.scale; ++i)
+        divisor *= 10;
+    return static_cast<long long>((d.digits + divisor / 2) / divisor);
+}
+Decimal times(Decimal a, Decimal b)
+{
+    return {a.digits * b.digits, a.scale + b.scale};
+}
+
+class Xml
+{
+public:
+    explicit Xml(const std::string &bytes)
+    {
+        m_doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "cii.xml", nullptr, XML_PARSE_NONET);
+        if (!m_doc)
+            throw std::runtime_error("XML does not parse");
+        m_context = xmlXPathNewContext(m_doc);
+        xmlXPathRegisterNs(m_context, BAD_CAST "rsm",
+                           BAD_CAST "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100");
+        xmlXPathRegisterNs(m_context, BAD_CAST "ram",
+                           BAD_CAST
+                           "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
+        xmlXPathRegisterNs(m_context, BAD_CAST "udt",
+                           BAD_CAST "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
+    }
+    ~Xml()
+    {
+        xmlXPathFreeContext(m_context);
+        xmlFreeDoc(m_doc);
+    }
+    // The texts of every node the expression selects, relative to `base`.
+    std::vector<std::string> all(const std::string &path, xmlNodePtr base = nullptr) const
+    {
+        m_context->node = base ? base : xmlDocGetRootElement(m_doc);
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST path.c_str(), m_context);
+        std::vector<std::string> texts;
+        if (result && result->nodesetval) {
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+                xmlChar *content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+                texts.emplace_back(reinterpret_cast<const char *>(content));
+                xmlFree(content);
+            }
+        }
+        xmlXPathFreeObject(result);
+        return texts;
+    }
+    std::vector<xmlNodePtr> nodes(const std::string &path) const
+    {
+        m_context->node = xmlDocGetRootElement(m_doc);
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST path.c_str(), m_context);
+        std::vector<xmlNodePtr> found;
+        if (result && result->nodesetval)
+            found.assign(result->nodesetval->nodeTab, result->nodesetval->nodeTab + result->nodesetval->nodeNr);
+        xmlXPathFreeObject(result);
+        return found;
+    }
+    std::string one(const std::string &path, xmlNodePtr base = nullptr) const
+    {
+        const auto texts = all(path, base);
+        EXPECT_EQ(texts.size(), 1u) << path;
+        return texts.empty() ? std::string() : texts.front();
+    }
+    long long amount(const std::string &path, xmlNodePtr base = nullptr) const
+    {
+        const auto texts = all(path, base);
+        return texts.empty() ? 0 : cents(texts.front());
+    }
+
+private:
+    xmlDocPtr m_doc = nullptr;
+    xmlXPathContextPtr m_context = nullptr;
+};
+
+const std::string summation = "//ram:SpecifiedTradeSettlementHeaderMonetarySummation/";
+
+std::string schemaCheck(const std::string &xml, int *status)
+{
+    const auto file = test::writeTempFile(xml, ".xml");
+    return test::runCommand("xmllint --noout --schema '" FENNICK_CII_SCHEMA "' '" + file.string() + "' 2>&1", status);
+}
+} // namespace
+
+TEST(EInvoice, XmlOfEveryKindOfInvoiceValidatesAgainstTheSchema)
+{
+    for (const InvoiceCase &c : invoiceCases()) {
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        int status = -1;
+        const std::string output = schemaCheck(writeCii(normalisedCopy(d, pinnedClock())), &status);
+        EXPECT_EQ(status, 0) << c.name << ": " << output;
+    }
+}
+
+TEST(EInvoice, TotalsAndTaxBreakdownFollowTheEn16931Rules)
+{
+    for (const InvoiceCase &c : invoiceCases()) {
+        SCOPED_TRACE(c.name);
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        const InvoiceDocument copy = normalisedCopy(d, pinnedClock());
+        const Xml xml(writeCii(copy));
+
+        // Each line: its net amount from the document alone, in cents.
+        const auto lines = xml.nodes("//ram:IncludedSupplyChainTradeLineItem");
+        ASSERT_EQ(lines.size(), copy.items.size());
+        long long expectedLineSum = 0;
+        std::map<std::string, long long> lineSumByCategory; // "S/19" -> cents
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // Quantity times price, less the row's discount, in exact decimals
+            // from the texts the XML states.
+            Decimal gross = times(decimal(xml.one(".//ram:BilledQuantity", lines[i])),
+                                  decimal(xml.one(".//ram:NetPriceProductTradePrice/ram:ChargeAmount", lines[i])));
+            const auto percent = xml.all(".//ram:SpecifiedTradeAllowanceCharge/ram:CalculationPercent", lines[i]);
+            if (!percent.empty()) {
+                Decimal share = decimal(percent.front());
+                share.digits = 100 * [&] {
+                    __int128 one = 1;
+                    for (int k = 0; k < share.scale; ++k)
+                        one *= 10;
+                    return one;
+                }() - share.digits; // 100 - percent
+                gross = times(gross, share);
+                gross.scale += 2; // divided by 100
+            }
+            const long long net = centsOf(gross);
+            const LineItem &item = copy.items[i];
+            const long long written = xml.amount(".//ram:LineTotalAmount", lines[i]);
+            // The program's amounts are binary doubles rounded to the cent, as
+            // on the page: a product that is an exact half cent in decimal
+            // (1.75 x 43.62 = 76.335) may come out a cent lower.
+            EXPECT_LE(std::llabs(written - net), 1) << "line " << i + 1;
+            EXPECT_EQ(written, roundHalfUp(roundCents(rowAmount(item)) * 100.0L)) << "line " << i + 1;
+            if (item.discountRate > 0) {
+                // The line allowance is what lies between the basis and the net amount.
+                EXPECT_EQ(xml.amount(".//ram:SpecifiedTradeAllowanceCharge/ram:BasisAmount", lines[i]) -
+                              xml.amount(".//ram:SpecifiedTradeAllowanceCharge/ram:ActualAmount", lines[i]),
+                          written);
+            }
+            expectedLineSum += written;
+            lineSumByCategory[xml.one(".//ram:ApplicableTradeTax/ram:CategoryCode", lines[i]) + "/" +
+                              xml.one(".//ram:ApplicableTradeTax/ram:RateApplicablePercent", lines[i])] += written;
+        }
+
+        const long long lineTotal = xml.amount(summation + "ram:LineTotalAmount");
+        const long long allowanceTotal = xml.amount(summation + "ram:AllowanceTotalAmount");
+        const long long basisTotal = xml.amount(summation + "ram:TaxBasisTotalAmount");
+        const long long taxTotal = xml.amount(summation + "ram:TaxTotalAmount");
+        const long long grandTotal = xml.amount(summation + "ram:GrandTotalAmount");
+        EXPECT_EQ(lineTotal, expectedLineSum) << "BR-CO-10";
+        long long allowances = 0;
+        std::map<std::string, long long> allowanceByCategory;
+        for (xmlNodePtr charge : xml.nodes("//ram:ApplicableHeaderTradeSettlement/ram:SpecifiedTradeAllowanceCharge")) {
+            const long long amount = xml.amount("ram:ActualAmount", charge);
+            allowances += amount;
+            allowanceByCategory[xml.one("ram:CategoryTradeTax/ram:CategoryCode", charge) + "/" +
+                                xml.one("ram:CategoryTradeTax/ram:RateApplicablePercent", charge)] += amount;
+            EXPECT_EQ(xml.one("ram:ChargeIndicator/udt:Indicator", charge), "false");
+        }
+        EXPECT_EQ(allowanceTotal, allowances) << "BR-CO-11";
+        EXPECT_EQ(basisTotal, lineTotal - allowanceTotal) << "BR-CO-13";
+
+        long long taxes = 0;
+        std::map<std::string, int> groupsPerCategory;
+        for (xmlNodePtr group : xml.nodes("//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax")) {
+            const std::string category = xml.one("ram:CategoryCode", group);
+            const std::string rate = xml.one("ram:RateApplicablePercent", group);
+            const std::string key = category + "/" + rate;
+            const long long basis = xml.amount("ram:BasisAmount", group);
+            const long long tax = xml.amount("ram:CalculatedAmount", group);
+            // BR-S-08 and its kin: the basis is the category's lines less its allowances.
+            EXPECT_EQ(basis, lineSumByCategory[key] - allowanceByCategory[key]) << key;
+            // BR-S-09: the tax is basis times rate, rounded to the cent.
+            EXPECT_EQ(tax, roundHalfUp(static_cast<long double>(basis) * std::stold(rate) / 100)) << key;
+            if (category != "S")
+                EXPECT_EQ(tax, 0) << key;
+            if (category == "E" || category == "AE" || category == "K")
+                EXPECT_FALSE(xml.all("ram:ExemptionReason", group).empty()) << key << " needs its reason";
+            ++groupsPerCategory[category];
+            taxes += tax;
+        }
+        for (const auto &[key, sum] : lineSumByCategory)
+            EXPECT_TRUE(allowanceByCategory.count(key) || allowanceTotal == 0) << key << " has no allowance share";
+        for (const auto &[category, count] : groupsPerCategory) {
+            if (category != "S")
+                EXPECT_EQ(count, 1) << "one breakdown for category " << category;
+        }
+        EXPECT_EQ(taxTotal, taxes) << "BR-CO-14";
+        EXPECT_EQ(grandTotal, basisTotal + taxTotal) << "BR-CO-15";
+        EXPECT_EQ(xml.amount(summation + "ram:DuePayableAmount"), grandTotal) << "BR-CO-16";
+
+        // The page prints the same figures.
+        const Totals totals = computeTotals(copy);
+        EXPECT_EQ(lineTotal, roundHalfUp(totals.subtotal * 100.0L));
+        EXPECT_EQ(allowanceTotal, roundHalfUp(totals.discount * 100.0L));
+        EXPECT_EQ(taxTotal, roundHalfUp(totals.tax * 100.0L));
+        EXPECT_EQ(grandTotal, roundHalfUp(totals.total * 100.0L));
+    }
+}
+
+TEST(EInvoice, TextsAreEscapedNotConcatenated)
+{
+    InvoiceDocument d = baseInvoice();
+    d.clientName = "Caf\u00e9 & Co <KG> \x01";
+    const std::string bytes = writeCii(normalisedCopy(d, pinnedClock()));
+    EXPECT_NE(bytes.find("Caf\u00e9 &amp; Co &lt;KG&gt;"), std::string::npos);
+    EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+    const Xml xml(bytes);
+    EXPECT_EQ(xml.one("//ram:BuyerTradeParty/ram:Name"), "Caf\u00e9 & Co <KG>");
+    // Four address lines: the last two share CII's third line.
+    EXPECT_EQ(xml.one("//ram:SellerTradeParty//ram:LineThree"), "3. Stock, Aufgang B");
+}
+
+TEST(EInvoice, PdfA3WithTheXmlEmbedded)
+{
+    const std::filesystem::path folder = test::writeTempFile("", ".dir").replace_extension();
+    std::filesystem::create_directories(folder);
+    const InvoiceDocument d = baseInvoice();
+    InvoiceDocument off = d;
+    off.eInvoice = false;
+    const auto json = folder / "e-invoice.json";
+    std::ofstream(json) << toJsonText(documentToJson(d));
+
+    int status = -1;
+    const std::string render = "'" FENNICK_RENDER "' '" + json.string() + "'";
+    test::runCommand(render + " -o '" + (folder / "e.pdf").string() + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    test::runCommand(render + " --cii '" + (folder / "e.xml").string() + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+
+    const std::string attached =
+        test::runCommand("qpdf --show-attachment=factur-x.xml '" + (folder / "e.pdf").string() + "'", &status);
+    ASSERT_EQ(status, 0);
+    std::ostringstream xml;
+    xml << std::ifstream(folder / "e.xml", std::ios::binary).rdbuf();
+    EXPECT_EQ(attached, xml.str());
+
+    const std::string check = test::runCommand("qpdf --check '" + (folder / "e.pdf").string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << check;
+    const std::string attachments =
+        test::runCommand("qpdf --list-attachments --verbose '" + (folder / "e.pdf").string() + "'");
+    EXPECT_NE(attachments.find("text/xml"), std::string::npos) << attachments;
+    const std::string meta = test::runCommand("pdfinfo -meta '" + (folder / "e.pdf").string() + "'", &status);
+    EXPECT_NE(meta.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos) << meta;
+    EXPECT_NE(meta.find("<pdfaid:conformance>B</pdfaid:conformance>"), std::string::npos);
+    EXPECT_NE(meta.find("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>"), std::string::npos);
+    EXPECT_NE(meta.find("<fx:DocumentFileName>factur-x.xml</fx:DocumentFileName>"), std::string::npos);
+
+    // The page reads exactly as the export with the switch off.
+    const auto on = test::writeTempFile(compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock()));
+    const auto plain =
+        test::writeTempFile(compose(normalisedCopy(off, pinnedClock()), test::testFonts(), pinnedClock()));
+    EXPECT_EQ(test::runCommand("pdftotext -layout '" + on.string() + "' -"),
+              test::runCommand("pdftotext -layout '" + plain.string() + "' -"));
+
+    // Fonts, colours, metadata, the identifier: PDFBox Preflight on a copy
+    // without the attachment (scripts/preflight-einvoice says why).
+    const std::string preflight =
+        test::runCommand("'" FENNICK_SOURCE_DIR "/scripts/preflight-einvoice' '" + on.string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << preflight;
+    EXPECT_NE(preflight.find("is a valid PDF/A-1b file"), std::string::npos) << preflight;
+}
+
+TEST(EInvoice, SwitchOffOrAnEstimateGivesTheOrdinaryPdf)
+{
+    InvoiceDocument d = baseInvoice();
+    d.eInvoice = false;
+    const std::string plain = compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock());
+    EXPECT_EQ(plain.find("/EmbeddedFile"), std::string::npos);
+    EXPECT_EQ(plain.find("/ID ["), std::string::npos);
+    d.eInvoice = true;
+    d.documentType = DocumentKind::estimate;
+    EXPECT_EQ(compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock()), [&] {
+        InvoiceDocument estimate = d;
+        estimate.eInvoice = false;
+        return compose(normalisedCopy(estimate, pinnedClock()), test::testFonts(), pinnedClock());
+    }());
+}
+
+TEST(EInvoice, TheExampleInTheDocsExportsAsAnEInvoice)
+{
+    const std::string example = FENNICK_SOURCE_DIR "/docs/examples/e-invoice.json";
+    const auto pdf = test::writeTempFile("", ".pdf");
+    const auto xml = test::writeTempFile("", ".xml");
+    int status = -1;
+    const std::string output = test::runCommand(
+        "'" FENNICK_RENDER "' '" + example + "' -o '" + pdf.string() + "' --cii '" + xml.string() + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << output;
+    std::ostringstream bytes;
+    bytes << std::ifstream(xml, std::ios::binary).rdbuf();
+    EXPECT_EQ(test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'"), bytes.str());
+    const std::string check = schemaCheck(bytes.str(), &status);
+    EXPECT_EQ(status, 0) << check;
+}
