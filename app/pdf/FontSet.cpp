@@ -1,9 +1,13 @@
 #include "FontSet.h"
 
 #include <cerrno>
+#ifdef _WIN32
+#include <fstream>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace fennick {
 
@@ -33,6 +37,20 @@ FontSet FontSet::fromBytes(std::string regular, std::string semiBold, std::strin
 namespace {
 // One read of the whole file into a buffer of its size (a stream iterator
 // took a fifth of a whole fennick-render run, byte by byte).
+#ifdef _WIN32
+std::optional<std::string> readWholeFile(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(error ? 0 : std::size_t(size), '\0');
+    if (error || !file.read(bytes.data(), std::streamsize(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+#else
 std::optional<std::string> readWholeFile(const std::filesystem::path &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,6 +77,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path)
         return std::nullopt;
     return bytes;
 }
+#endif
 } // namespace
 
 std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
