@@ -96,6 +96,20 @@ check "a legal notice" "printf '%s\n' \"\$resources\" | grep -q '^version.LegalC
 decoy=$(cd "$build" && timeout 60 wine resource_check.exe manifest_decoy.exe 2>/dev/null | tr -d '\r' | tr '\n' ' ')
 check "the manifest is read as XML: values in comments or the wrong elements do not count" \
     "[ '$decoy' = 'manifest.xml=1 manifest.permonitorv2=0 manifest.asinvoker=0 manifest.windows10=0 ' ]"
+
+# ICU and FriBidi as fennick-render.exe links them (built with the Windows
+# libraries only).
+if [ -f "$build/text_libraries_check.exe" ]; then
+    text=$(cd "$build" && timeout 60 wine text_libraries_check.exe 2>&1 | tr -d '\r')
+    for line in 'nfc=Caf\u00e9' 'nfkc=fi1' direction.alef=1 alphabetic.cyrillic=1 script.han=1 \
+        digits.JPY=0 digits.KWD=3 digits.EUR=2 'currency.de_DE=1.234.567,89\u00a0\u20ac' \
+        'currency.en_US=\u20ac1,234,567.89' 'currency.ja_JP=\uffe51,234,568' \
+        'decimal.ar_EG=\u0661\u066c\u0662\u0663\u0664\u066b\u0665' 'decimal.hi_IN=12,34,567.5' \
+        'date.de_DE=20. Dezember 2026' 'date.fr_FR=20 d\u00e9cembre 2026' 'date.ja_JP=2026\u5e7412\u670820\u65e5' \
+        'bidi.ltr=Total 42 \u05dd\u05d5\u05dc\u05e9' 'bidi.rtl=abc \u05dd\u05d5\u05dc\u05e9'; do
+        check "text libraries: $line" "printf '%s\n' \"\$text\" | grep -qxF -- '$line'"
+    done
+fi
 wineserver -k 2>/dev/null
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
