@@ -97,9 +97,9 @@ decoy=$(cd "$build" && timeout 60 wine resource_check.exe manifest_decoy.exe 2>/
 check "the manifest is read as XML: values in comments or the wrong elements do not count" \
     "[ '$decoy' = 'manifest.xml=1 manifest.permonitorv2=0 manifest.asinvoker=0 manifest.windows10=0 ' ]"
 
-# ICU and FriBidi as fennick-render.exe links them (built with the Windows
-# libraries only).
-if [ -f "$build/text_libraries_check.exe" ]; then
+# ICU and FriBidi as fennick-render.exe links them, in a build configured
+# with the libraries that scripts/windows-deps makes.
+if grep -q '^FENNICK_WINDOWS_DEPS:PATH=.' "$build/CMakeCache.txt" 2>/dev/null; then
     text=$(cd "$build" && timeout 60 wine text_libraries_check.exe 2>&1 | tr -d '\r')
     for line in 'nfc=Caf\u00e9' 'nfkc=fi1' direction.alef=1 alphabetic.cyrillic=1 script.han=1 \
         digits.JPY=0 digits.KWD=3 digits.EUR=2 'currency.de_DE=1.234.567,89\u00a0\u20ac' \
