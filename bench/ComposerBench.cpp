@@ -54,6 +54,13 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
+// range(3): 0 composes an exported file, 1 a preview (page contents deflated
+// at level 1), as the workspace does after a pause in typing.
+ComposePurpose purpose(const benchmark::State &state)
+{
+    return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;
+}
+
 void composeCold(benchmark::State &state)
 {
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
@@ -63,7 +70,7 @@ void composeCold(benchmark::State &state)
         state.PauseTiming();
         clearCompositionCaches();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -73,7 +80,7 @@ void composeAfterEdit(benchmark::State &state)
     if (state.range(2))
         doc = withPaymentCode(doc);
     const std::string client = doc.clientName;
-    compose(doc, fonts());
+    compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
     const std::string letters = "aeinorst";
     std::string typed;
@@ -82,7 +89,7 @@ void composeAfterEdit(benchmark::State &state)
         if (typed.size() > 40)
             typed.clear();
         doc.clientName = client + " " + typed;
-        benchmark::DoNotOptimize(compose(doc, fonts()));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
 
@@ -150,22 +157,26 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, tax rates, then 1 for the payment QR code.
+// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview.
 BENCHMARK(composeCold)
-    ->ArgNames({"rows", "rates", "qr"})
-    ->Args({3, 1, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 3, 0})
-    ->Args({3, 1, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->ArgNames({"rows", "rates", "qr"})
-    ->Args({3, 1, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 3, 0})
-    ->Args({3, 1, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview"})
+    ->Args({3, 1, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 3, 0, 0})
+    ->Args({3, 1, 1, 0})
+    ->Args({3, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

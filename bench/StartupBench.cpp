@@ -1,7 +1,9 @@
 // Time from starting the fennick process to the first painted frame of its
 // main window, and its resident memory then. The program reports the frame
 // itself (FENNICK_STARTUP_PROBE) and quits; each run gets a fresh app-data
-// folder. Without DISPLAY it runs on Qt's offscreen platform.
+// folder. Without DISPLAY it runs on Qt's offscreen platform. The same is
+// measured, in the same run, for a minimal Qt Widgets program with one
+// label: the ratio of the two is the figure that carries across machines.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +14,7 @@
 #include <sys/wait.h>
 
 namespace {
-void startToFirstFrame(benchmark::State &state)
+void startToFirstFrame(benchmark::State &state, const char *program)
 {
     std::string home = (std::filesystem::temp_directory_path() / "fennick-startup-XXXXXX").string();
     if (!mkdtemp(home.data())) {
@@ -21,7 +23,7 @@ void startToFirstFrame(benchmark::State &state)
     }
     const std::string platform = std::getenv("DISPLAY") ? "" : "QT_QPA_PLATFORM=offscreen ";
     const std::string command = "env HOME=" + home + " XDG_DATA_HOME=" + home + "/data XDG_RUNTIME_DIR=" + home +
-                                " FENNICK_STARTUP_PROBE=1 " + platform + FENNICK_PROGRAM + " 2>/dev/null";
+                                " FENNICK_STARTUP_PROBE=1 " + platform + program + " 2>/dev/null";
     long rss = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -43,5 +45,14 @@ void startToFirstFrame(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(startToFirstFrame)->UseManualTime()->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(startToFirstFrame, fennick, FENNICK_PROGRAM)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(startToFirstFrame, minimalQtWindow, MINIMAL_WINDOW)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

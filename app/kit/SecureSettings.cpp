@@ -1,5 +1,7 @@
 #include "SecureSettings.h"
 
+#include "SessionBus.h"
+
 #include <QCoro/QCoroTimer>
 #include <QObject>
 #include <QPointer>
@@ -42,6 +44,11 @@ QCoro::Task<bool> runInTime(QKeychain::Job *job, int timeoutMs, QObject &guard,
 
 QCoro::Task<std::optional<QString>> KeychainSettings::read(QString key)
 {
+#ifndef _WIN32
+    // The keyring is reached over the session bus; without one there is none.
+    if (!sessionBusAvailable())
+        co_return std::nullopt;
+#endif
     QObject guard;
     auto *job = new QKeychain::ReadPasswordJob(serviceName);
     job->setKey(key);
@@ -60,6 +67,10 @@ QCoro::Task<std::optional<QString>> KeychainSettings::read(QString key)
 
 QCoro::Task<> KeychainSettings::write(QString key, QString value)
 {
+#ifndef _WIN32
+    if (!sessionBusAvailable())
+        co_return;
+#endif
     QObject guard;
     auto *job = new QKeychain::WritePasswordJob(serviceName);
     job->setKey(key);

@@ -4,23 +4,20 @@
 #include "Deflate.h"
 #include "LruCache.h"
 
+#include <atomic>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <vector>
 
 namespace fennick {
 
-std::uint64_t contentHash(std::string_view bytes)
-{
-    // FNV-1a over the bytes, mixed with the length: a cache key for the few
-    // font files of a run, not a check against crafted input.
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash ^ bytes.size();
-}
+namespace {
+// Cache keys name a face by a number of its own: exact, where a hash of the
+// bytes could collide, and free, where hashing 60 KB per font file one byte
+// at a time cost more than a warm composition.
+std::atomic<std::uint64_t> faceSerials{0};
+} // namespace
 
 namespace {
 struct ShapeKey
@@ -40,7 +37,7 @@ struct ShapeKeyHash
 struct SubsetKey
 {
     std::uint64_t font;
-    std::set<std::uint32_t> glyphs;
+    std::vector<std::uint32_t> glyphs; // ascending; one allocation, not a tree's
     bool operator==(const SubsetKey &) const = default;
 };
 struct SubsetKeyHash
@@ -64,7 +61,7 @@ FontFace::FontFace(std::shared_ptr<const std::string> bytes) : m_bytes(std::move
 {
     if (!m_bytes || m_bytes->empty())
         throw ComposeError("font data is missing");
-    m_contentHash = contentHash(*m_bytes);
+    m_serial = ++faceSerials;
     hb_blob_t *blob = hb_blob_create_or_fail(m_bytes->data(), static_cast<unsigned>(m_bytes->size()),
                                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     if (!blob)
@@ -130,23 +127,29 @@ std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const
 
 std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool ligatures) const
 {
-    ShapeKey key{m_contentHash, ligatures, std::string(text)};
+    ShapeKey key{m_serial, ligatures, std::string(text)};
     return shapeCache.get(key, [&] {
         auto run = std::make_shared<ShapedRun>();
         run->text = std::string(text);
-        hb_buffer_t *buffer = hb_buffer_create();
+        // One buffer per thread, emptied between paragraphs: making and
+        // freeing one per paragraph was a tenth of shaping a short text.
+        struct BufferDeleter
+        {
+            void operator()(hb_buffer_t *b) const { hb_buffer_destroy(b); }
+        };
+        thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> threadBuffer(hb_buffer_create());
+        hb_buffer_t *buffer = threadBuffer.get();
+        hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
                            static_cast<int>(run->text.size()));
         hb_buffer_guess_segment_properties(buffer);
         // Invoices are laid out left to right whatever their script.
         hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_feature_t features[2];
-        unsigned featureCount = 0;
-        if (!ligatures) {
-            hb_feature_from_string("liga=0", -1, &features[featureCount++]);
-            hb_feature_from_string("clig=0", -1, &features[featureCount++]);
-        }
-        hb_shape(m_font, buffer, features, featureCount);
+        // liga=0 and clig=0 over the whole text.
+        static const hb_feature_t noLigatures[2] = {
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+        hb_shape(m_font, buffer, ligatures ? nullptr : noLigatures, ligatures ? 0 : 2);
         unsigned count = 0;
         const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
@@ -171,14 +174,14 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool lig
             const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == run->glyphs[i].clusterBegin;
             run->glyphs[i].clusterEnd = continuesCluster ? run->glyphs[i].clusterBegin : end;
         }
-        hb_buffer_destroy(buffer);
+        hb_buffer_clear_contents(buffer);
         return std::shared_ptr<const ShapedRun>(std::move(run));
     });
 }
 
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
 {
-    SubsetKey key{m_contentHash, glyphIds};
+    SubsetKey key{m_serial, std::vector<std::uint32_t>(glyphIds.begin(), glyphIds.end())};
     return subsetCache.get(key, [&] {
         hb_subset_input_t *input = hb_subset_input_create_or_fail();
         if (!input)

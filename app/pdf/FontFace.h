@@ -80,7 +80,7 @@ public:
 
 private:
     std::shared_ptr<const std::string> m_bytes;
-    std::uint64_t m_contentHash = 0;
+    std::uint64_t m_serial = 0; // names this face in the shape and subset caches
     hb_face_t *m_face = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
@@ -91,7 +91,5 @@ private:
     std::array<int, 4> m_boundingBox{};
     int m_capHeight = 0;
 };
-
-std::uint64_t contentHash(std::string_view bytes);
 
 } // namespace fennick

@@ -1,7 +1,9 @@
 #include "FontSet.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fennick {
 
@@ -28,18 +30,47 @@ FontSet FontSet::fromBytes(std::string regular, std::string semiBold, std::strin
             std::make_shared<const std::string>(std::move(extraBold))};
 }
 
+namespace {
+// One read of the whole file into a buffer of its size (a stream iterator
+// took a fifth of a whole fennick-render run, byte by byte).
+std::optional<std::string> readWholeFile(const std::filesystem::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    struct stat info
+    {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        bytes.resize(std::size_t(info.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                done += std::size_t(n);
+        }
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
+}
+} // namespace
+
 std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
 {
     std::string files[4];
     const char *names[4] = {"PublicSans-Regular.ttf", "PublicSans-SemiBold.ttf", "PublicSans-Bold.ttf",
                             "PublicSans-ExtraBold.ttf"};
     for (int i = 0; i < 4; ++i) {
-        std::ifstream in(folder / names[i], std::ios::binary);
-        if (!in)
+        auto bytes = readWholeFile(folder / names[i]);
+        if (!bytes)
             return std::nullopt;
-        files[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof())
-            return std::nullopt;
+        files[i] = std::move(*bytes);
     }
     return fromBytes(std::move(files[0]), std::move(files[1]), std::move(files[2]), std::move(files[3]));
 }

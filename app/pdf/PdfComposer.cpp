@@ -515,7 +515,7 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
     return composed;
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock)
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
 {
     const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
@@ -524,11 +524,12 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
+    const int streamLevel = purpose == ComposePurpose::preview ? 1 : 6;
     if (isEInvoice(document)) {
         const PdfArchive archive{writeCii(document)};
-        return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info, &archive);
+        return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info, &archive);
     }
-    return PdfWriter(a4Width, a4Height).write(composed.pages, composed.images, info);
+    return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info);
 }
 
 } // namespace fennick

@@ -14,6 +14,17 @@ namespace fennick {
 inline constexpr double a4Width = 595.275590551181;
 inline constexpr double a4Height = 841.8897637795275;
 
+// What a composition is for. The preview is composed again after every
+// pause in typing and thrown away at the next, so its page contents are
+// deflated at level 1 (a fraction of the time, a little larger); an exported
+// file keeps level 6. Font programs are deflated at level 6 either way (they
+// are cached across compositions).
+enum class ComposePurpose
+{
+    exportFile,
+    preview
+};
+
 // Turns a document into the bytes of a finished PDF: the same bytes serve the
 // live preview and the exported file. Keeps no state between calls, never
 // changes its input, and may run on several threads at once with the same
@@ -21,7 +32,8 @@ inline constexpr double a4Height = 841.8897637795275;
 //
 // Throws ComposeError when the fonts cannot be used or a block that is never
 // split is taller than a page allows; no partial PDF is returned.
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system());
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system(),
+                    ComposePurpose purpose = ComposePurpose::exportFile);
 
 // The laid-out pages before they are written: what compose draws, for
 // callers that inspect the layout rather than the bytes.

@@ -4,29 +4,77 @@
 #include "SrgbProfile.h"
 #include "core/UnicodeText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
 namespace fennick {
 
+namespace {
+// n / 10000 as the shortest decimal text: trailing zeros and a bare point
+// dropped, no "-0".
+void appendTenThousandths(std::string &out, long long n)
+{
+    if (n == 0) {
+        out += '0';
+        return;
+    }
+    char buffer[32];
+    char *p = buffer;
+    unsigned long long u = static_cast<unsigned long long>(n);
+    if (n < 0) {
+        *p++ = '-';
+        u = 0ull - u;
+    }
+    p = std::to_chars(p, buffer + 24, u / 10000).ptr;
+    if (const unsigned fraction = static_cast<unsigned>(u % 10000)) {
+        const char digits[4] = {static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
+                                static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
+        int length = 4;
+        while (digits[length - 1] == '0')
+            --length;
+        *p++ = '.';
+        for (int i = 0; i < length; ++i)
+            *p++ = digits[i];
+    }
+    out.append(buffer, p);
+}
+} // namespace
+
 void appendPdfNumber(std::string &out, double x)
 {
-    double rounded = std::round(x * 10000) / 10000;
-    if (rounded == 0)
-        rounded = 0; // no "-0"
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
-    out.append(buffer, result.ptr);
+    // Four decimals as a whole number of ten-thousandths, written with
+    // integer arithmetic: the same text std::to_chars gives for the rounded
+    // double (the shortest form of n / 10000 is n / 10000 itself, trailing
+    // zeros dropped), at a fraction of the cost. Content streams are mostly
+    // such numbers.
+    const double scaled = std::round(x * 10000);
+    if (!(std::fabs(scaled) < 1e13)) {
+        char buffer[400];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / 10000, std::chars_format::fixed);
+        out.append(buffer, result.ptr);
+        return;
+    }
+    appendTenThousandths(out, static_cast<long long>(scaled));
 }
 
 namespace {
 // Exact form, for values that must not be rounded (MediaBox, /W widths).
 std::string exactNumber(double x)
 {
-    char buffer[64];
+    // Most are whole or half font units (advance x 1000 / 2000): when four
+    // decimals hold the value exactly, they are its shortest form too.
+    const double scaled = x * 10000;
+    if (std::fabs(scaled) < 1e13 && scaled == std::round(scaled) && scaled / 10000 == x && !std::signbit(x)) {
+        std::string out;
+        appendTenThousandths(out, static_cast<long long>(scaled));
+        return out;
+    }
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
@@ -52,10 +100,9 @@ void appendColor(std::string &out, const RgbColor &c, const char *op)
     out += '\n';
 }
 
-// UTF-16BE code units of UTF-8 text; invalid bytes become U+FFFD.
-std::vector<unsigned> utf16Units(std::string_view text)
+// UTF-16BE code units of UTF-8 text, as hex; invalid bytes become U+FFFD.
+void appendUtf16Hex(std::string &out, std::string_view text)
 {
-    std::vector<unsigned> units;
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0xFFFD;
         const std::size_t length = decodeUtf8(text, pos, c);
@@ -63,13 +110,12 @@ std::vector<unsigned> utf16Units(std::string_view text)
         if (!length)
             c = 0xFFFD;
         if (c >= 0x10000) {
-            units.push_back(0xD800 + ((c - 0x10000) >> 10));
-            units.push_back(0xDC00 + ((c - 0x10000) & 0x3FF));
+            appendHex16(out, 0xD800 + ((c - 0x10000) >> 10));
+            appendHex16(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
         } else {
-            units.push_back(c);
+            appendHex16(out, c);
         }
     }
-    return units;
 }
 
 // A text string of the document information: a literal when it is plain
@@ -89,8 +135,7 @@ std::string infoString(std::string_view text)
         return out;
     }
     out = "<FEFF";
-    for (unsigned unit : utf16Units(text))
-        appendHex16(out, unit);
+    appendUtf16Hex(out, text);
     out += '>';
     return out;
 }
@@ -116,6 +161,29 @@ struct FontUse
     std::set<std::uint32_t> glyphs;
     std::map<std::uint32_t, std::string> unicode; // first text seen for each glyph
     int resource = 0;
+    // The font's advance of each glyph used, asked of HarfBuzz once: the
+    // text operators and /W need it for every glyph drawn.
+    std::vector<std::int32_t> advances;
+    // Per glyph id: already in `glyphs`, already given its text.
+    static constexpr std::uint8_t inSet = 1, hasText = 2;
+    std::vector<std::uint8_t> flags;
+
+    std::uint8_t &seen(std::uint32_t glyph)
+    {
+        if (glyph >= flags.size())
+            flags.resize(std::size_t(glyph) + 1, 0);
+        return flags[glyph];
+    }
+
+    std::int32_t nominalAdvance(std::uint32_t glyph)
+    {
+        constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
+        if (glyph >= advances.size())
+            advances.resize(glyph + 1, unknown);
+        if (advances[glyph] == unknown)
+            advances[glyph] = face->nominalAdvance(glyph);
+        return advances[glyph];
+    }
 };
 
 class Serializer
@@ -252,8 +320,7 @@ std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
             out += '<';
             appendHex16(out, entries[j].first);
             out += "> <";
-            for (unsigned unit : utf16Units(*entries[j].second))
-                appendHex16(out, unit);
+            appendUtf16Hex(out, *entries[j].second);
             out += ">\n";
         }
         out += "endbfchar\n";
@@ -297,29 +364,42 @@ void appendRoundedRect(std::string &out, double x, double y, double w, double h,
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                              const PdfInfo &info, const PdfArchive *archive) const
 {
-    // Which glyphs of which fonts the pages use, and what text each stands for.
-    std::map<const FontFace *, FontUse> fonts;
+    // Which glyphs of which fonts the pages use, and what text each stands
+    // for. Fonts are numbered in the order the pages first use them: the
+    // bytes must follow from the document alone, never from where the faces
+    // happen to lie in memory.
+    std::vector<FontUse> fonts;
+    const auto useOf = [&fonts](const FontFace *face) -> FontUse * {
+        for (FontUse &use : fonts) {
+            if (use.face.get() == face)
+                return &use;
+        }
+        return nullptr;
+    };
     for (const Page &page : pages) {
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
             if (!text)
                 continue;
-            FontUse &use = fonts[text->face.get()];
-            use.face = text->face;
+            FontUse *use = useOf(text->face.get());
+            if (!use)
+                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1, {}, {}});
             const ShapedRun &run = *text->line.run;
             for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
                 const ShapedGlyph &glyph = run.glyphs[i];
-                use.glyphs.insert(glyph.glyphId);
-                if (glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin)
-                    use.unicode.try_emplace(glyph.glyphId,
-                                            run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                std::uint8_t &seen = use->seen(glyph.glyphId);
+                if (!(seen & FontUse::inSet)) {
+                    seen |= FontUse::inSet;
+                    use->glyphs.insert(glyph.glyphId);
+                }
+                if (!(seen & FontUse::hasText) && glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin) {
+                    seen |= FontUse::hasText;
+                    use->unicode.emplace(glyph.glyphId,
+                                         run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                }
             }
         }
     }
-    int resource = 0;
-    for (auto &[face, use] : fonts)
-        use.resource = ++resource;
-
     Serializer pdf;
     pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     const int catalog = pdf.reserve();
@@ -331,7 +411,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     std::vector<int> pageIds;
     for (const Page &page : pages) {
         std::string content;
-        content.reserve(8192);
+        // Each operation writes 30 to 60 bytes, a text line more per glyph.
+        content.reserve(page.ops.size() * 64 + 1024);
         double spacing = 0;
         for (const DrawOp &op : page.ops) {
             if (const auto *rect = std::get_if<FillRect>(&op)) {
@@ -368,7 +449,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (const auto *text = std::get_if<DrawText>(&op)) {
-                const FontUse &use = fonts.at(text->face.get());
+                FontUse &use = *useOf(text->face.get());
                 const FontFace &face = *text->face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
@@ -398,7 +479,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                         content += '<';
                     }
                     appendHex16(content, glyph.glyphId);
-                    const double after = (face.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
+                    const double after = (use.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
                     if (after != 0) {
                         content += '>';
                         appendPdfNumber(content, after);
@@ -409,7 +490,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             }
         }
         const int contentId = pdf.reserve();
-        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, 6));
+        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, m_streamLevel));
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
@@ -419,7 +500,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Fonts.
     std::string fontResources;
-    for (auto &[key, use] : fonts) {
+    for (FontUse &use : fonts) {
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
@@ -460,7 +541,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             } else {
                 widths += ' ';
             }
-            widths += exactNumber(face.nominalAdvance(glyph) * toGlyphSpace);
+            widths += exactNumber(use.nominalAdvance(glyph) * toGlyphSpace);
             previous = glyph;
         }
         if (open)
@@ -472,7 +553,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /FontDescriptor " +
                                   ref(descriptorId) + " /DW 0 /W " + widths + " /CIDToGIDMap /Identity>>");
         const int toUnicodeId = pdf.reserve();
-        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), 6));
+        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

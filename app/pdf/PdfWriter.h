@@ -26,7 +26,10 @@ struct PdfInfo
 class PdfWriter
 {
 public:
-    PdfWriter(double pageWidth, double pageHeight) : m_pageWidth(pageWidth), m_pageHeight(pageHeight) {}
+    // streamLevel: the deflate level of the page contents and ToUnicode maps.
+    PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6)
+        : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel)
+    {}
 
     // With an archive, the file is a PDF/A-3b e-invoice: XMP metadata, an
     // sRGB output intent, a file identifier, CIDSets, and the XML embedded as
@@ -37,6 +40,7 @@ public:
 private:
     double m_pageWidth;
     double m_pageHeight;
+    int m_streamLevel;
 };
 
 // A number as content streams write it: at most four decimals, no exponent.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/PdfFileName.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 
@@ -16,11 +18,6 @@ class TransientMessageBar;
 class Translator;
 class Workspace;
 struct InvoiceDocument;
-
-// "INV 2025/07" -> "INV-2025-07.pdf": the number with every run of other
-// characters than a-z, A-Z, 0-9, "-" and "_" made one "-", trimmed of "-",
-// cut to 60; "invoice.pdf" when nothing is left.
-std::string pdfFileName(const InvoiceDocument &document);
 
 // Export PDF: validate, record the document in the saved list and compose it
 // (prepareExport), ask where to save, write the file and say "PDF saved.".

@@ -1,5 +1,7 @@
 #include "SystemColorScheme.h"
 
+#include "kit/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -24,6 +26,8 @@ const QString colorScheme = QStringLiteral("color-scheme");
 // 1 prefers dark, 2 prefers light, 0 no preference; nothing without a portal.
 std::optional<uint> portalScheme()
 {
+    if (!sessionBusAvailable())
+        return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;

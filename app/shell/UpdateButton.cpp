@@ -1,5 +1,6 @@
 #include "UpdateButton.h"
 
+#include "FirstFrame.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
 #include "kit/MaterialIcon.h"
@@ -42,7 +43,9 @@ UpdateButton::UpdateButton(Translator &translator, const QString &slug, QWidget 
         m_version = version;
         setVisible(true);
     };
-    [[maybe_unused]] auto task = showWhenNewer(this, slug, show);
+    // The request loads the TLS configuration on the event thread: not
+    // before the window has shown its first frame.
+    FirstFrame::whenShown(this, [this, slug, show] { [[maybe_unused]] auto task = showWhenNewer(this, slug, show); });
 }
 
 QDialog *UpdateButton::openDialog()

@@ -30,9 +30,8 @@ DocumentProfile DocumentProfile::invoice()
     profile.next = nextDocumentFrom;
     profile.duplicate = duplicateDocument;
     profile.validate = validateDocument;
-    profile.renderPdf = [](const InvoiceDocument &doc, const FontSet &fonts, const Clock &clock) {
-        return compose(doc, fonts, clock);
-    };
+    profile.renderPdf = [](const InvoiceDocument &doc, const FontSet &fonts, const Clock &clock,
+                           ComposePurpose purpose) { return compose(doc, fonts, clock, purpose); };
     return profile;
 }
 

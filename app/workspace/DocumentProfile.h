@@ -4,6 +4,7 @@
 #include "core/JsonText.h"
 #include "core/Validation.h"
 #include "pdf/FontSet.h"
+#include "pdf/PdfComposer.h"
 
 #include <functional>
 #include <optional>
@@ -29,7 +30,7 @@ struct DocumentProfile
     std::function<InvoiceDocument(const InvoiceDocument &, const Clock &)> duplicate;
     std::function<std::optional<ValidationIssue>(const InvoiceDocument &)> validate;
     // Runs on a worker thread: must not touch the workspace.
-    std::function<std::string(const InvoiceDocument &, const FontSet &, const Clock &)> renderPdf;
+    std::function<std::string(const InvoiceDocument &, const FontSet &, const Clock &, ComposePurpose)> renderPdf;
 
     // The noun with its first letter in upper case, for the start of a sentence.
     std::string capitalisedNoun() const;

@@ -99,7 +99,7 @@ QCoro::Task<FontSet> Workspace::loadFonts()
     co_return FontSet(*m_fonts);
 }
 
-QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
+QCoro::Task<QByteArray> Workspace::composeCurrentPdf(ComposePurpose purpose)
 {
     // Later edits must not reach a composition already under way.
     const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
@@ -107,14 +107,15 @@ QCoro::Task<QByteArray> Workspace::composeCurrentPdf()
     const FontSet fonts = co_await loading;
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
-    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock]() -> Composed {
-        try {
-            const std::string bytes = render(copy, fonts, clock);
-            return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
-        } catch (const std::exception &e) {
-            return {{}, e.what()};
-        }
-    });
+    auto composition =
+        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose]() -> Composed {
+            try {
+                const std::string bytes = render(copy, fonts, clock, purpose);
+                return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
+            } catch (const std::exception &e) {
+                return {{}, e.what()};
+            }
+        });
     const Composed composed = co_await composition;
     if (!composed.error.empty())
         throw ComposeError(composed.error);
@@ -127,7 +128,7 @@ QCoro::Task<> Workspace::refreshPreview()
     const quint64 generation = ++m_previewGeneration;
     std::optional<QByteArray> bytes;
     try {
-        auto composing = composeCurrentPdf();
+        auto composing = composeCurrentPdf(ComposePurpose::preview);
         bytes = co_await composing;
     } catch (const std::exception &) {
         bytes.reset();
@@ -340,7 +341,7 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
         co_return std::nullopt;
     QByteArray bytes;
     try {
-        auto composing = composeCurrentPdf();
+        auto composing = composeCurrentPdf(ComposePurpose::exportFile);
         bytes = co_await composing;
     } catch (...) {
         if (self) {

@@ -65,7 +65,7 @@ public:
     QCoro::Task<FontSet> loadFonts();
     // Copies the document at once, then composes the copy on a worker.
     // Throws ComposeError.
-    QCoro::Task<QByteArray> composeCurrentPdf();
+    QCoro::Task<QByteArray> composeCurrentPdf(ComposePurpose purpose);
     QCoro::Task<> refreshPreview();
 
     void replaceDocument(InvoiceDocument document, std::optional<std::string> currentId = std::nullopt);

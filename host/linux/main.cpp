@@ -1,6 +1,7 @@
 // fennick: the desktop program.
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "kit/SessionBus.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -59,6 +60,11 @@ int main(int argc, char **argv)
             "fennick: no display can be reached (DISPLAY or WAYLAND_DISPLAY); Fennick needs a desktop session.\n");
         return 1;
     }
+    // Without a session bus, libdbus would autolaunch a dbus-daemon (for Qt's
+    // accessibility bridge, say) that outlives the program. Say there is
+    // none; children such as gsettings inherit that and launch none either.
+    if (!fennick::sessionBusAvailable())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QApplication::setOrganizationName(QStringLiteral("belrino"));
     QApplication::setApplicationName(QStringLiteral("Fennick"));
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));

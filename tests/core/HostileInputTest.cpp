@@ -79,13 +79,19 @@ TEST(HostileInput, DeepNestingIsRefusedNotRecursed)
 
 TEST(HostileInput, OddNumbersAndBytes)
 {
-    const auto huge = readText(R"({"discountRate":1e400,"taxRate":-1e400,"items":[{"qty":1e400,"rate":5e-400}]})");
-    if (huge) {
-        EXPECT_EQ(huge->discountRate, 0);
-        EXPECT_EQ(huge->taxRate, 0);
-        EXPECT_EQ(huge->items[0].qty, 0);
-        EXPECT_EQ(huge->items[0].rate, 0);
-    }
+    // Too large for a double: read leniently as 0, like any infinite value.
+    const auto huge = readText(R"({"discountRate":1e400,"taxRate":-1E+999,"items":[{"qty":1e400,"rate":5e-400},)"
+                               R"({"description":1e400,"qty":)" +
+                               std::string(400, '9') + R"(,"rate":"1e400"}],"notes":"1e400"})");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->discountRate, 0);
+    EXPECT_EQ(huge->taxRate, 0);
+    EXPECT_EQ(huge->items[0].qty, 0);
+    EXPECT_EQ(huge->items[0].rate, 0);
+    EXPECT_EQ(huge->items[1].description, "");
+    EXPECT_EQ(huge->items[1].qty, 0);
+    EXPECT_EQ(huge->items[1].rate, 0);
+    EXPECT_EQ(huge->notes, "1e400");
     std::string error;
     EXPECT_FALSE(readText("{\"notes\":\"\xff\xfe\"}", &error));
     EXPECT_FALSE(error.empty());
@@ -110,4 +116,34 @@ TEST(HostileInput, WritingNeverProducesUnreadableText)
     EXPECT_EQ(again->clientName, doc.clientName);
     EXPECT_EQ(again->notes, "broken \ufffd utf-8 \ufffd");
     EXPECT_EQ(again->discountRate, 0);
+}
+
+TEST(HostileInput, ParseErrorsSayWhereAndWhatForAPerson)
+{
+    const struct
+    {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "the text is empty"},
+        {" \n ", "the text is empty"},
+        {"not json", "line 1, column 1: unexpected \u201cnot\u201d"},
+        {"{\"a\":1,}", "line 1, column 8: unexpected \u201c}\u201d (expected a key in double quotes)"},
+        {"{\n  \"a\" 1}", "line 2, column 7: unexpected number (expected \":\")"},
+        {"[1,2", "line 1, column 5: the text ends too early (expected \"]\")"},
+        {"{\"a\":\"x\ny\"}", "line 1, column 8: a string is broken: a line break or control character must be "
+                             "written as an escape (such as \\n)"},
+        {"{\"a\":tru}", "line 1, column 6: unexpected \u201ctru\u201d"},
+        {"{\"a\":1}x", "line 1, column 8: unexpected \u201cx\u201d (expected the end of the text)"},
+        {"{\"a\":\"\xff\"}", "line 1, column 7: a string is broken: ill-formed UTF-8 byte"},
+        {"{\"\u00e9\":,}", "line 1, column 6: unexpected \u201c,\u201d (expected a value)"},
+        {std::string(65, '['), "line 1, column 65: nests more than 64 levels deep"},
+        {std::string("{\n\0}", 4), "line 2, column 1: the text holds a NUL byte"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseJsonText(c.text, &error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos);
+    }
 }

@@ -3,8 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace fennick;
 namespace fs = std::filesystem;
@@ -27,6 +31,27 @@ fs::path file(const std::string &name)
 {
     return test::testHome() / name;
 }
+
+std::string quoted(const fs::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+bool isPdf(const std::string &bytes)
+{
+    return bytes.substr(0, 5) == "%PDF-" && bytes.find("%%EOF") != std::string::npos;
+}
+
+struct stat statOf(const fs::path &path, bool followLinks = true)
+{
+    struct stat info
+    {};
+    EXPECT_EQ(followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+const std::string valid =
+    R"({"invoiceNumber":"A-7","businessName":"Me","clientName":"You","items":[{"description":"Work","qty":2,"rate":50}]})";
 } // namespace
 
 TEST(FennickRender, RendersTheSampleAndStoredDocuments)
@@ -117,6 +142,7 @@ TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
         const RenderRun run = render(input.string() + " -o " + out.string());
         EXPECT_EQ(run.status, c.status) << c.content.substr(0, 40) << ": " << run.output;
         EXPECT_NE(run.output.find(input.string() + ": " + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("json.exception"), std::string::npos) << run.output;
         EXPECT_EQ(test::readFileBytes(out), "previous");
     }
     const auto invalid = test::writeTempFile(R"({"businessName":"Me"})", ".json");
@@ -129,4 +155,225 @@ TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
     // Nothing half-written is left beside the target.
     for (const auto &entry : fs::directory_iterator(test::testHome()))
         EXPECT_EQ(entry.path().filename().string().find(".kept.pdf."), std::string::npos) << entry.path();
+}
+
+// Every kind of -o target a script may name: the PDF reaches it, and the
+// target is still what it was (a device stays a device, a link a link).
+TEST(FennickRender, WritesEachKindOfTargetAsItIs)
+{
+    const fs::path folder = file("targets");
+    fs::create_directories(folder);
+    const struct
+    {
+        std::string name;
+        std::function<void(const fs::path &)> make; // the target before the run
+        std::string command;                        // the run, with TARGET in it
+        std::function<void(const fs::path &)> check;
+    } cases[] = {
+        {"regular file, private",
+         [](const fs::path &target) {
+             std::ofstream(target) << "old";
+             ::chmod(target.c_str(), 0600);
+         },
+         "--sample -o TARGET",
+         [](const fs::path &target) {
+             EXPECT_TRUE(S_ISREG(statOf(target).st_mode));
+             EXPECT_EQ(statOf(target).st_mode & 07777, 0600u);
+             EXPECT_TRUE(isPdf(test::readFileBytes(target)));
+         }},
+        {"new file", [](const fs::path &) {}, "--sample -o TARGET",
+         [](const fs::path &target) {
+             const mode_t mask = ::umask(0);
+             ::umask(mask);
+             EXPECT_EQ(statOf(target).st_mode & 07777, 0666u & ~mask);
+             EXPECT_TRUE(isPdf(test::readFileBytes(target)));
+         }},
+        {"symbolic link to a file",
+         [&](const fs::path &target) {
+             std::ofstream(folder / "linked.pdf") << "old";
+             ::chmod((folder / "linked.pdf").c_str(), 0640);
+             fs::create_symlink("linked.pdf", target);
+         },
+         "--sample -o TARGET",
+         [&](const fs::path &target) {
+             EXPECT_TRUE(fs::is_symlink(target));
+             EXPECT_EQ(statOf(folder / "linked.pdf").st_mode & 07777, 0640u);
+             EXPECT_TRUE(isPdf(test::readFileBytes(folder / "linked.pdf")));
+         }},
+        {"symbolic link to a file still to be made",
+         [&](const fs::path &target) { fs::create_symlink(folder / "made-through-link.pdf", target); },
+         "--sample -o TARGET",
+         [&](const fs::path &target) {
+             EXPECT_TRUE(fs::is_symlink(target));
+             EXPECT_TRUE(isPdf(test::readFileBytes(folder / "made-through-link.pdf")));
+         }},
+        {"FIFO", [](const fs::path &target) { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); },
+         "--sample -o TARGET & cat TARGET > TARGET.received; wait $!",
+         [](const fs::path &target) {
+             EXPECT_TRUE(S_ISFIFO(statOf(target).st_mode));
+             EXPECT_TRUE(isPdf(test::readFileBytes(target.string() + ".received")));
+         }},
+        {"character device like /dev/null",
+         [](const fs::path &target) {
+             if (::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                 GTEST_SKIP() << "mknod needs root";
+         },
+         "--sample -o TARGET",
+         [](const fs::path &target) {
+             EXPECT_TRUE(S_ISCHR(statOf(target).st_mode));
+             EXPECT_EQ(statOf(target).st_rdev, makedev(1, 3));
+         }},
+        {"standard output", [](const fs::path &) {}, "--sample -o - > TARGET",
+         [](const fs::path &target) { EXPECT_TRUE(isPdf(test::readFileBytes(target))); }},
+    };
+    int counter = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder / ("target-" + std::to_string(++counter));
+        c.make(target);
+        if (testing::Test::IsSkipped())
+            continue;
+        std::string command = c.command;
+        for (std::size_t at; (at = command.find("TARGET")) != std::string::npos;)
+            command.replace(at, 6, quoted(target));
+        int status = 0;
+        const std::string output =
+            test::runCommand("sh -c \"" + std::string(FENNICK_RENDER) + " " + command + "\" 2>&1", &status);
+        EXPECT_EQ(status, 0) << output;
+        c.check(target);
+    }
+    // Nothing half-written is left beside the targets.
+    for (const auto &entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST(FennickRender, ReadsAsTheProgramDoesAndSaysWhatItLeftOut)
+{
+    // Too large for a double: read leniently, as the program reads a stored file.
+    const auto huge = test::writeTempFile(
+        R"({"businessName":"Me","clientName":"You","taxRate":1e400,"items":[{"description":"Work","qty":1,"rate":1e999}]})",
+        ".json");
+    RenderRun run = render(huge.string() + " -o " + file("huge.pdf").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    std::string rows;
+    for (int i = 1; i <= 200; ++i)
+        rows += std::string(i > 1 ? "," : "") + R"({"description":"Row )" + std::to_string(i) + R"(","qty":1})";
+    const auto many =
+        test::writeTempFile(R"({"businessName":"Me","clientName":"You","items":[)" + rows + "]}", ".json");
+    for (const std::string flag : {"", "--no-validate "}) {
+        run = render(flag + many.string() + " -o " + file("many.pdf").string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("warning: " + many.string() +
+                                  ": has 200 item rows; only the first 50 are read, 150 "
+                                  "left out"),
+                  std::string::npos)
+            << run.output;
+    }
+    const std::string text = test::runCommand("pdftotext -raw " + quoted(file("many.pdf")) + " -");
+    EXPECT_NE(text.find("Row 50 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Row 51 "), std::string::npos);
+
+    // The stored-file limit: 8 MiB is read, one byte more is refused.
+    std::string padded = valid;
+    padded.insert(padded.size() - 1, std::string(8388608 - valid.size(), ' '));
+    run = render(test::writeTempFile(padded, ".json").string() + " -o " + file("padded.pdf").string());
+    EXPECT_EQ(run.status, 0) << run.output.substr(0, 300);
+    padded.insert(1, " ");
+    const auto tooLarge = test::writeTempFile(padded, ".json");
+    run = render(tooLarge.string() + " -o " + file("padded.pdf").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(tooLarge.string() + ": cannot be read: larger than 8 MiB"), std::string::npos)
+        << run.output.substr(0, 300);
+    run = render("- -o " + file("padded.pdf").string() + " < " + quoted(tooLarge));
+    EXPECT_NE(run.output.find("standard input: cannot be read: larger than 8 MiB"), std::string::npos)
+        << run.output.substr(0, 300);
+
+    // Errors read as sentences with a place, not as the JSON library's codes.
+    const auto broken = test::writeTempFile("{\n  \"clientName\": \"You\",\n}", ".json");
+    run = render(broken.string() + " -o " + file("broken.pdf").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.output.find(broken.string() +
+                        ": is not JSON: line 3, column 1: unexpected \u201c}\u201d (expected a key in double quotes)"),
+        std::string::npos)
+        << run.output;
+}
+
+TEST(FennickRender, BatchWritesOnePdfPerInputNamedAsTheExportNamesIt)
+{
+    const auto first = test::writeTempFile(valid, ".json");
+    const auto sameNumber = test::writeTempFile(valid, ".json");
+    const auto invalid = test::writeTempFile(R"({"invoiceNumber":"B 9/1","businessName":"Me"})", ".json");
+    const auto estimate = test::writeTempFile(
+        R"({"documentType":"estimate","invoiceNumber":"Q 12/2025","businessName":"Me","clientName":"You",)"
+        R"("items":[{"description":"Work","qty":1}]})",
+        ".json");
+    const fs::path out = file("batch/out");
+    RenderRun run = render(first.string() + " " + invalid.string() + " --sample " + sameNumber.string() + " " +
+                           estimate.string() + " --out-dir " + out.string());
+    EXPECT_EQ(run.status, 2) << run.output; // the invalid one; the rest are written
+    EXPECT_NE(run.output.find(invalid.string() + ": Add the client name. (clientName)"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("A-7.pdf is already the name of an earlier input's PDF; written as A-7-2.pdf"),
+              std::string::npos)
+        << run.output;
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(out)) {
+        names.insert(entry.path().filename().string());
+        EXPECT_TRUE(isPdf(test::readFileBytes(entry.path()))) << entry.path();
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"A-7.pdf", "A-7-2.pdf", "INV-0042.pdf", "Q-12-2025.pdf"}));
+
+    // The worst status wins: an unreadable input (1) over an invalid one (2).
+    run = render(invalid.string() + " " + file("missing.json").string() + " " + first.string() + " --out-dir " +
+                 out.string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    // -o names one file, so it takes one input.
+    EXPECT_EQ(render(first.string() + " " + sameNumber.string() + " -o " + file("x.pdf").string()).status, 64);
+}
+
+TEST(FennickRender, CheckSaysOneLinePerDocumentAndWritesNothing)
+{
+    const auto good = test::writeTempFile(valid, ".json");
+    const auto invalid =
+        test::writeTempFile(R"({"businessName":"Me","clientName":"You","businessEmail":"me@"})", ".json");
+    const auto notJson = test::writeTempFile("{", ".json");
+    int status = 0;
+    const std::string lines = test::runCommand(std::string(FENNICK_RENDER) + " --check " + good.string() + " " +
+                                                   invalid.string() + " " + notJson.string() + " --sample 2>/dev/null",
+                                               &status);
+    EXPECT_EQ(
+        lines,
+        good.string() + ": ok\n" + invalid.string() + ": Check the email address format. (businessEmail)\n" +
+            notJson.string() +
+            ": is not JSON: line 1, column 2: the text ends too early (expected a key in double quotes)\nsample: ok\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(render("--check " + good.string()).status, 0);
+    EXPECT_EQ(render("--check " + invalid.string()).status, 2);
+    EXPECT_EQ(render("--check --no-validate " + invalid.string()).status, 0);
+    EXPECT_EQ(render("--check " + good.string() + " -o " + file("x.pdf").string()).status, 64);
+    EXPECT_FALSE(fs::exists(file("x.pdf")));
+}
+
+TEST(FennickRender, SourceDateEpochPinsNowAndTodayInAnyTimeZone)
+{
+    const auto undated = test::writeTempFile(valid, ".json");
+    const std::string command = std::string(FENNICK_RENDER) + " " + undated.string() + " -o - 2>&1";
+    int status = 0;
+    const std::string auckland =
+        test::runCommand("SOURCE_DATE_EPOCH=1767225600 TZ=Pacific/Auckland " + command, &status);
+    EXPECT_EQ(status, 0);
+    const std::string honolulu = test::runCommand("SOURCE_DATE_EPOCH=1767225600 TZ=Pacific/Honolulu " + command);
+    EXPECT_TRUE(auckland == honolulu);
+    EXPECT_NE(auckland.find("/CreationDate (D:20260101000000Z)"), std::string::npos);
+    std::ofstream(file("dated.pdf"), std::ios::binary) << auckland;
+    const std::string text = test::runCommand("pdftotext -raw " + quoted(file("dated.pdf")) + " -");
+    EXPECT_NE(text.find("Issue date Jan 01, 2026"), std::string::npos) << text;
+    EXPECT_NE(text.find("Due date Jan 15, 2026"), std::string::npos) << text;
+
+    for (const char *bad : {"soon", "-5", "1.5", "99999999999999999999"}) {
+        test::runCommand(std::string("SOURCE_DATE_EPOCH=") + bad + " " + command, &status);
+        EXPECT_EQ(status, 64) << bad;
+    }
 }

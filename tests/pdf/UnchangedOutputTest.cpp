@@ -1,7 +1,10 @@
 // Documents that use no newer feature are stored and composed byte for byte
 // as the program did before those features came. The fingerprints were taken
 // from the program before them; a change that is meant to alter these files
-// updates the table (the failure prints the new fingerprints).
+// updates the table (the failure prints the new fingerprints). The PDF
+// fingerprints were taken again once fonts were numbered by first use
+// rather than by heap address: the old ones pinned where this test's
+// process happened to allocate the faces.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
@@ -42,9 +45,9 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
         const char *pdfFingerprint;
     };
     const Case cases[] = {
-        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "259cb6fac3e5e296/23381"},
+        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "3bc0010f74797aec/23381"},
         {"empty", [&](InvoiceDocument &d) { d = makeDocument({}, clock); }, "68e63726717824cc/455",
-         "219b06adbd8de56c/16079"},
+         "c497b454657a069c/16079"},
         {"modern estimate in EUR with a logo",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::modern;
@@ -52,13 +55,13 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
              d.currency = "EUR";
              d.logo = encodeBase64(test::makePng(40, 20, 0x336699ff));
          },
-         "da190e53db028b9c/1159", "97e752c18f658f60/23696"},
+         "da190e53db028b9c/1159", "ae91d20d4b974f61/23696"},
         {"minimal over two pages",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::minimal;
              d.items.assign(30, LineItem{"Consulting hour", 1.5, 120});
          },
-         "2400831a9da38f41/2504", "c69b16b9e9243533/24301"},
+         "2400831a9da38f41/2504", "2b0b65d866e4d284/24301"},
     };
     for (const Case &c : cases) {
         InvoiceDocument doc = sampleDocument(clock);

@@ -105,6 +105,10 @@ TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
     std::vector<std::unique_ptr<UpdateButton>> buttons;
     for (int i = 0; i < 5; ++i) // every rebuild of the top bar makes a new button
         buttons.push_back(std::make_unique<UpdateButton>(translator, QStringLiteral("fennick"), &window));
+    // Nothing is asked before the first frame has been painted.
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_EQ(UpdateChecker::requestCount(), 0);
     window.show();
     ASSERT_TRUE(test::eventually([&] { return buttons.back()->isVisible(); }));
     EXPECT_EQ(buttons.back()->text(), QStringLiteral("Update"));

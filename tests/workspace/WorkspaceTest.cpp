@@ -24,9 +24,9 @@ protected:
     {
         DocumentProfile profile = DocumentProfile::invoice();
         profile.renderPdf = [this, render = profile.renderPdf](const InvoiceDocument &doc, const FontSet &fonts,
-                                                               const Clock &c) {
+                                                               const Clock &c, ComposePurpose purpose) {
             ++compositions;
-            return render(doc, fonts, c);
+            return render(doc, fonts, c, purpose);
         };
         return profile;
     }
@@ -231,6 +231,15 @@ TEST_F(WorkspaceTest, ExportValidatesFirstAndSavesSilently)
 
     EXPECT_TRUE(await(ws->saveToList()));
     EXPECT_EQ(ws->status(), QStringLiteral("Invoice saved on this device."));
+
+    // The export is composed as a file (fennick-render writes the same
+    // bytes); the preview with its faster compression.
+    const InvoiceDocument copy = normalisedCopy(ws->document(), clock);
+    EXPECT_TRUE(pdf->toStdString() == compose(copy, loadFontAssets(), clock, ComposePurpose::exportFile));
+    await(ws->refreshPreview());
+    ASSERT_TRUE(ws->previewPdf());
+    EXPECT_TRUE(ws->previewPdf()->toStdString() == compose(copy, loadFontAssets(), clock, ComposePurpose::preview));
+    EXPECT_NE(*ws->previewPdf(), *pdf);
 }
 
 TEST_F(WorkspaceTest, FailuresBecomeMessagesAndKeepTheOldFiles)
@@ -274,10 +283,10 @@ TEST_F(WorkspaceTest, AnOlderCompositionNeverReplacesANewerOne)
     DocumentProfile profile = DocumentProfile::invoice();
     std::atomic<int> calls{0};
     profile.renderPdf = [&, render = profile.renderPdf](const InvoiceDocument &doc, const FontSet &fonts,
-                                                        const Clock &c) {
+                                                        const Clock &c, ComposePurpose purpose) {
         if (++calls == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the first one is slow
-        return render(doc, fonts, c);
+        return render(doc, fonts, c, purpose);
     };
     Workspace ws(profile, clock, loadFontAssets);
     ws.document().clientName = "old";

@@ -1,0 +1,87 @@
+#include "pdf/PdfWriter.h"
+#include "PdfTestSupport.h"
+#include "TestEnvironment.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
+
+#include <charconv>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace fennick;
+
+namespace {
+std::string pdfNumber(double x)
+{
+    std::string out;
+    appendPdfNumber(out, x);
+    return out;
+}
+
+// The form content streams had before the integer formatting: the value
+// rounded to four decimals, in std::to_chars' shortest fixed form.
+std::string roundedShortest(double x)
+{
+    double rounded = std::round(x * 10000) / 10000;
+    if (rounded == 0)
+        rounded = 0;
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+} // namespace
+
+TEST(PdfWriter, NumbersHaveAtMostFourDecimalsAndNoExponent)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {-0.00004, "0"},
+        {0.00005, "0.0001"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {595.275590551181, "595.2756"},
+        {841.8897637795275, "841.8898"},
+        {0.1 + 0.2, "0.3"},
+        {1e-7, "0"},
+        {123456789.12345, "123456789.1235"},
+        {1e20, "100000000000000000000"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(pdfNumber(value), text) << value;
+}
+
+TEST(PdfWriter, IntegerFormattingGivesTheBytesOfTheRoundedShortestForm)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> page(-1000, 1000);
+    std::uniform_int_distribution<long long> tenThousandths(-20'000'000, 20'000'000);
+    for (int i = 0; i < 200'000; ++i) {
+        const double x = i % 2 ? page(random) : double(tenThousandths(random)) / 10000;
+        ASSERT_EQ(pdfNumber(x), roundedShortest(x)) << x;
+    }
+    for (double x : {0.00005, -0.00005, 0.99995, -0.99995, 1e9 - 0.00005, 99999999.99995})
+        EXPECT_EQ(pdfNumber(x), roundedShortest(x)) << x;
+}
+
+TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
+{
+    InvoiceDocument doc = sampleDocument(Clock::system());
+    for (int i = 0; i < 40; ++i)
+        doc.items.push_back({"Row " + std::to_string(i), 1, 10});
+    const auto exported =
+        test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::exportFile));
+    const auto preview = test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::preview));
+    EXPECT_NE(test::readFileBytes(exported), test::readFileBytes(preview));
+    const auto expanded = [](const std::filesystem::path &pdf) {
+        int status = 0;
+        const std::string out =
+            test::runCommand("qpdf --stream-data=uncompress --deterministic-id '" + pdf.string() + "' -", &status);
+        EXPECT_EQ(status, 0) << pdf;
+        return out;
+    };
+    const std::string a = expanded(exported);
+    EXPECT_TRUE(a == expanded(preview));
+    EXPECT_NE(a.find("/CreationDate"), std::string::npos);
+}

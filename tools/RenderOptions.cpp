@@ -1,0 +1,122 @@
+#include "RenderOptions.h"
+
+#include <algorithm>
+
+namespace fennick {
+
+const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pdf [--cii OUTPUT.xml] [--no-validate]
+       fennick-render INPUT.json --cii OUTPUT.xml [--no-validate]
+       fennick-render INPUT.json... --out-dir FOLDER [--no-validate]
+       fennick-render --check INPUT.json... [--no-validate]
+       fennick-render --sample (-o OUTPUT.pdf | --out-dir FOLDER | --check)
+
+Composes invoices and estimates into PDFs, exactly as Fennick exports them.
+
+  INPUT.json       a document in Fennick's stored JSON form (the draft file, or
+                   the "data" of a saved entry); "-" reads standard input.
+                   Inputs over 8 MiB are refused, as Fennick refuses stored
+                   files that large. Values are read as Fennick reads them:
+                   missing, mistyped or out-of-range values (a number too large
+                   to hold, such as 1e400) take their defaults; only text that
+                   is not JSON, is not an object, or nests deeper than 64
+                   levels is an error. Of the item rows, the first 50 are read;
+                   a warning says when more were left out.
+  -o OUTPUT.pdf    where to write the PDF; "-" writes to standard output. A
+                   regular file is replaced only once the whole PDF is written,
+                   keeping its permissions; a symbolic link's target is
+                   replaced that way; a FIFO or device is written directly.
+  --out-dir FOLDER one PDF per input in FOLDER (made when missing), named as
+                   Fennick's export names it (INV-0042.pdf); inputs are
+                   composed in parallel on all cores. When two documents would
+                   get the same name, the later input's PDF is named with -2,
+                   -3 added (a warning says so).
+  --cii OUTPUT.xml also (or only) write the invoice as EN 16931 XML in the CII
+                   syntax: the file a PDF e-invoice embeds as factur-x.xml.
+                   The document is checked as an e-invoice whatever its
+                   switch says (an estimate is refused); "-" writes to
+                   standard output. Takes one input.
+  --check          read, validate and compose each input but write nothing:
+                   one line per document on standard output, "NAME: ok" or
+                   "NAME: " and what is wrong (the message Fennick would show).
+  --sample         the built-in sample invoice, as one more input
+  --no-validate    skip the checks an export makes (business and client names,
+                   e-mail addresses, dates, at least one item, IBAN and BIC)
+  -h, --help       show this text
+
+Exit status: 0 on success, 2 when a document fails validation, 1 when an input
+cannot be read or a PDF cannot be made or written, 64 on bad usage. With
+several inputs, the worst of them: 1 over 2 over 0.
+
+Environment:
+  SOURCE_DATE_EPOCH  seconds since 1970-01-01 UTC: when set, this moment is
+                     "now" for the PDF's creation date and its UTC date is
+                     "today" for dates a document leaves out, so the same input
+                     gives the same bytes on any machine.
+  FENNICK_FONT_DIR   the folder of the four Public Sans files; else the fonts
+                     installed beside the program, else those of the build.
+)";
+
+std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char *const *argv)
+{
+    RenderOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            return options;
+        } else if (arg == "--sample") {
+            options.inputs.push_back({"", true});
+        } else if (arg == "--no-validate") {
+            options.validate = false;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "-o" || arg == "--output" || arg == "--out-dir") {
+            if (++i == argc)
+                return UsageError{arg + " needs a " + (arg == "--out-dir" ? "folder" : "file") + " name"};
+            auto &target = arg == "--out-dir" ? options.outDir : options.output;
+            if (target)
+                return UsageError{arg + " is given twice"};
+            target = argv[i];
+        } else if (arg == "--cii") {
+            if (++i == argc)
+                return UsageError{"--cii needs a file name"};
+            if (options.ciiOutput)
+                return UsageError{"--cii is given twice"};
+            options.ciiOutput = argv[i];
+        } else if (arg == "--") {
+            for (++i; i < argc; ++i)
+                options.inputs.push_back({argv[i], false});
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError{"unknown option " + arg};
+        } else {
+            options.inputs.push_back({arg, false});
+        }
+    }
+    const auto standardInputs =
+        std::count_if(options.inputs.begin(), options.inputs.end(),
+                      [](const RenderOptions::Input &input) { return !input.sample && input.path == "-"; });
+    if (standardInputs > 1)
+        return UsageError{"standard input (\"-\") can be read only once"};
+    if (options.inputs.empty())
+        return UsageError{"give an input (or --sample)"};
+    if (options.ciiOutput) {
+        if (options.outDir || options.check)
+            return UsageError{"--cii goes with one input, alone or with -o"};
+        if (options.inputs.size() > 1)
+            return UsageError{"--cii takes one input"};
+        if (options.output && *options.output == "-" && *options.ciiOutput == "-")
+            return UsageError{"only one of -o and --cii can write to standard output"};
+        if (!options.output)
+            return options;
+    }
+    const int targets = int(options.output.has_value()) + int(options.outDir.has_value()) + int(options.check);
+    if (targets == 0)
+        return UsageError{"give -o OUTPUT.pdf, --out-dir FOLDER, --cii OUTPUT.xml or --check"};
+    if (targets > 1)
+        return UsageError{"-o, --out-dir and --check exclude each other"};
+    if (options.output && options.inputs.size() > 1)
+        return UsageError{"-o takes one input; give --out-dir FOLDER for several"};
+    return options;
+}
+
+} // namespace fennick

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace fennick {
+
+// What one fennick-render call was asked to do, from its arguments.
+struct RenderOptions
+{
+    struct Input
+    {
+        std::string path; // as given; "-" is standard input
+        bool sample = false;
+    };
+    std::vector<Input> inputs;
+    std::optional<std::string> output; // -o: one input, one target ("-" is standard output)
+    std::optional<std::string> outDir; // --out-dir: a PDF per input, named as the export names it
+    std::optional<std::string> ciiOutput; // --cii: the input's e-invoice XML, beside -o or alone
+    bool validate = true;
+    bool check = false; // validate and compose, write nothing, one line per document
+    bool help = false;
+};
+
+// Bad usage: what was wrong, for the line before the usage text.
+struct UsageError
+{
+    std::string message;
+};
+
+std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char *const *argv);
+
+extern const char *const renderUsage;
+
+} // namespace fennick
