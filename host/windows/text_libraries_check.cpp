@@ -4,9 +4,9 @@
 // reordering. One "key=value" line each, non-ASCII written as \uXXXX so the
 // test compares plain text; a library error ends the program with status 1.
 #include <fribidi.h>
+#include <unicode/uchar.h>
 #include <unicode/ucurr.h>
 #include <unicode/udat.h>
-#include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/unum.h>
 #include <unicode/uscript.h>
@@ -115,8 +115,8 @@ std::u32string visual(const std::u32string &logical, FriBidiParType direction)
 {
     std::vector<FriBidiChar> in(logical.begin(), logical.end());
     std::vector<FriBidiChar> out(in.size());
-    if (!fribidi_log2vis(in.data(), static_cast<FriBidiStrIndex>(in.size()), &direction, out.data(), nullptr,
-                         nullptr, nullptr)) {
+    if (!fribidi_log2vis(in.data(), static_cast<FriBidiStrIndex>(in.size()), &direction, out.data(), nullptr, nullptr,
+                         nullptr)) {
         std::fprintf(stderr, "fribidi_log2vis failed\n");
         std::exit(1);
     }
