@@ -1,8 +1,10 @@
 // One keystroke's cost on the GUI thread with 50 rows: the edit, markEdited
 // and the refresh of every screen that listens (the whole home screen of a
 // wide window: form, totals, preview panel). And the logo intake's
-// normalisation of a 25-megapixel JPEG: time and peak memory.
+// normalisation of a 25-megapixel JPEG: time and peak memory. And a date
+// pick and a kind switch with 50 rows.
 #include "core/SampleDocument.h"
+#include "editor/DateField.h"
 #include "editor/LogoIntake.h"
 #include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
@@ -10,6 +12,7 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -56,6 +59,50 @@ void keystrokeWith50Rows(benchmark::State &state)
     state.counters["worst_ms"] = worst;
 }
 
+// A date picked (the picker answers at once) or the kind switched, with 50
+// rows: the edit, markEdited and every listener's refresh. The inputs stay;
+// none is made anew.
+void pickOrSwitchWith50Rows(benchmark::State &state)
+{
+    const bool pickDate = state.range(0) == 0;
+    Translator translator(nullptr);
+    Workspace workspace(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
+    ApplicationRoot root(workspace, translator);
+    root.window()->resize(1280, 720);
+    root.window()->show();
+    workspace.document().items.assign(50, LineItem{"Design and implementation", 3, 85.5});
+    workspace.markStructureChanged();
+    QApplication::processEvents();
+    int day = 1;
+    DateField::setPickerForTests([&day](QDate) -> QCoro::Task<std::optional<QDate>> {
+        day = day % 28 + 1;
+        co_return QDate(2026, 2, day);
+    });
+    auto *date = root.window()->findChild<DateField *>(QStringLiteral("fieldIssueDate"));
+    auto *kind = root.window()->findChild<QWidget *>(QStringLiteral("kindSwitch"));
+    if (!date || !kind) {
+        state.SkipWithError("no date field or kind switch");
+        return;
+    }
+    QAbstractButton *segments[] = {kind->findChild<QAbstractButton *>(QStringLiteral("segment-0")),
+                                   kind->findChild<QAbstractButton *>(QStringLiteral("segment-1"))};
+    double worst = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (pickDate)
+            date->button()->click();
+        else
+            segments[++turn % 2]->click();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["worst_ms"] = worst;
+    DateField::setPickerForTests({});
+}
+
 void normalise25MegapixelJpeg(benchmark::State &state)
 {
     QImage image(5000, 5000, QImage::Format_RGB32);
@@ -83,6 +130,14 @@ void normalise25MegapixelJpeg(benchmark::State &state)
 } // namespace
 
 BENCHMARK(keystrokeWith50Rows)->UseManualTime()->Iterations(200)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(pickOrSwitchWith50Rows)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("kind")
+    ->UseManualTime()
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(normalise25MegapixelJpeg)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

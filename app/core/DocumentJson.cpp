@@ -6,6 +6,7 @@
 #include "IsoDate.h"
 #include "Logo.h"
 #include "NumberText.h"
+#include "StreamSafeText.h"
 #include "TaxFieldsJson.h"
 #include "UnicodeText.h"
 
@@ -26,7 +27,7 @@ std::string textOr(const Json &object, const char *key, std::string_view fallbac
 {
     const auto found = object.find(key);
     if (found != object.end() && found->is_string())
-        return found->get<std::string>();
+        return streamSafe(found->get_ref<const std::string &>());
     return std::string(fallback);
 }
 
@@ -151,7 +152,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
                 break;
             if (!row.is_object())
                 continue;
-            LineItem item{trimmed(jsonPlainText(member(row, "description"))),
+            LineItem item{streamSafe(trimmedView(jsonPlainText(member(row, "description")))),
                           readNumber(member(row, "qty"), maxQuantity), readNumber(member(row, "rate"), maxRate)};
             readRowTaxFields(row, item, doc.taxRate);
             doc.items.push_back(std::move(item));

@@ -3,12 +3,21 @@
 #include "core/IsoDate.h"
 #include "core/Money.h"
 #include "kit/FileDialogRun.h"
+#include "kit/LiveText.h"
+#include "kit/MaterialIcon.h"
+#include "kit/Theme.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace fennick {
 
@@ -45,6 +54,53 @@ DateField::Picker &picker()
     static DateField::Picker current = platformPicker;
     return current;
 }
+
+// One line: the date cut with an ellipsis, the calendar icon at the end.
+class DateButton : public QPushButton
+{
+public:
+    DateButton(const Theme &theme, QWidget *parent) : QPushButton(parent), m_theme(theme)
+    {
+        setObjectName(QStringLiteral("dateButton"));
+        setProperty("dateField", true);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setDate(const QString &date)
+    {
+        m_date = date;
+        update();
+    }
+    QString date() const { return m_date; }
+    QSize sizeHint() const override { return {120, std::max(fontMetrics().height() + 18, 40)}; }
+    QSize minimumSizeHint() const override { return {60, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButtonBevel, option);
+        constexpr int padding = 10;
+        constexpr int iconSize = 18;
+        const QRect inner = rect().adjusted(padding, 0, -padding, 0);
+        const QRect iconRect = QStyle::visualRect(
+            layoutDirection(), inner,
+            QRect(inner.right() - iconSize + 1, inner.center().y() - iconSize / 2, iconSize, iconSize));
+        const QRect textRect = QStyle::visualRect(layoutDirection(), inner, inner.adjusted(0, 0, -(iconSize + 8), 0));
+        painter.drawPixmap(iconRect, MaterialIcon::pixmap(QStringLiteral("calendar_today"), m_theme.mutedText, iconSize,
+                                                          devicePixelRatioF()));
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.drawText(textRect, int(Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine),
+                         fontMetrics().elidedText(m_date, Qt::ElideRight, textRect.width()));
+    }
+
+private:
+    const Theme &m_theme;
+    QString m_date;
+};
 } // namespace
 
 void DateField::setPickerForTests(Picker replacement)
@@ -52,16 +108,51 @@ void DateField::setPickerForTests(Picker replacement)
     picker() = std::move(replacement);
 }
 
-DateField::DateField(const QString &label, const std::string &value, std::function<void(const std::string &)> onPick,
-                     QWidget *parent)
-    : QPushButton(parent), m_value(value), m_onPick(std::move(onPick))
+DateField::DateField(const Translator &translator, const Theme &theme, const char *label, const std::string &value,
+                     std::function<void(const std::string &)> onPick, QWidget *parent)
+    : QWidget(parent), m_translator(translator), m_caption(new QLabel(this)), m_button(new DateButton(theme, this)),
+      m_onPick(std::move(onPick))
 {
-    setText(label + QStringLiteral("\n") + QString::fromStdString(displayDate(value)));
-    setAccessibleName(label);
-    setAccessibleDescription(QString::fromStdString(displayDate(value)));
-    setProperty("outlined", true);
-    setStyleSheet(QStringLiteral("text-align: left; padding: 6px 12px;"));
-    connect(this, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto picking = pick(); });
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_caption->setProperty("muted", true);
+    m_caption->setBuddy(m_button);
+    column->addWidget(m_caption);
+    column->addWidget(m_button);
+    connect(m_button, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto picking = pick(); });
+    setLabel(label);
+    setValue(value);
+    static_cast<DateButton *>(m_button)->setDate(QString::fromStdString(displayDate(value)));
+}
+
+void DateField::setLabel(const char *label)
+{
+    if (m_label && std::strcmp(m_label, label) == 0)
+        return;
+    m_label = label;
+    LiveText::setText(m_caption, m_translator, label);
+    LiveText::setAccessibleName(m_button, m_translator, label);
+}
+
+void DateField::setValue(const std::string &value)
+{
+    if (value == m_value && !shownDate().isEmpty())
+        return;
+    m_value = value;
+    const QString shown = QString::fromStdString(displayDate(value));
+    static_cast<DateButton *>(m_button)->setDate(shown);
+    m_button->setAccessibleDescription(shown);
+}
+
+QString DateField::shownDate() const
+{
+    return static_cast<DateButton *>(m_button)->date();
+}
+
+QAbstractButton *DateField::button() const
+{
+    return m_button;
 }
 
 QCoro::Task<> DateField::pick()
@@ -73,8 +164,9 @@ QCoro::Task<> DateField::pick()
     const std::optional<QDate> chosen = co_await asking;
     if (!self || !chosen || !chosen->isValid())
         co_return;
-    m_value = formatIsoDate({chosen->year(), chosen->month(), chosen->day()});
-    m_onPick(m_value);
+    const std::string picked = formatIsoDate({chosen->year(), chosen->month(), chosen->day()});
+    setValue(picked);
+    m_onPick(picked);
 }
 
 } // namespace fennick

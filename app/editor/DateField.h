@@ -2,31 +2,50 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
-#include <QPushButton>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
+class QLabel;
+
 namespace fennick {
 
-// A date that cannot be typed: it shows "Mar 05, 2025" (or "-") and opens a
-// date picker limited to 2000-01-01 .. 2100-01-01. Confirming stores the
-// date; cancelling changes nothing.
-class DateField : public QPushButton
+class Translator;
+struct Theme;
+
+// A date that cannot be typed: a caption, then one line with "Mar 05, 2025"
+// (or "-"), cut with an ellipsis, and a calendar icon at its end. A click
+// opens a date picker limited to 2000-01-01 .. 2100-01-01. Confirming stores
+// the date; cancelling changes nothing. The form keeps it on the document's
+// value with setValue().
+class DateField : public QWidget
 {
     Q_OBJECT
 
 public:
     using Picker = std::function<QCoro::Task<std::optional<QDate>>(QDate initial)>;
 
-    DateField(const QString &label, const std::string &value, std::function<void(const std::string &)> onPick,
-              QWidget *parent = nullptr);
+    DateField(const Translator &translator, const Theme &theme, const char *label, const std::string &value,
+              std::function<void(const std::string &)> onPick, QWidget *parent = nullptr);
+
+    void setLabel(const char *label);
+    void setValue(const std::string &value);
+    // What the line shows, before any cut.
+    QString shownDate() const;
+    QAbstractButton *button() const;
 
     // The dialog that asks; tests answer it themselves.
     static void setPickerForTests(Picker picker);
 
 private:
     QCoro::Task<> pick();
+
+    const Translator &m_translator;
+    QLabel *m_caption;
+    QAbstractButton *m_button;
+    const char *m_label = nullptr;
     std::string m_value;
     std::function<void(const std::string &)> m_onPick;
 };

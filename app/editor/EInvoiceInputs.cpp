@@ -2,6 +2,7 @@
 
 #include "FormTextField.h"
 #include "core/EInvoiceFields.h"
+#include "kit/LiveText.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
@@ -20,25 +21,44 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-QVBoxLayout *column(QWidget *&box)
+QVBoxLayout *column(QWidget *&box, const QString &name)
 {
     box = new QWidget;
+    box->setObjectName(name);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     return layout;
 }
+
+// A text field stored as typed (or in capitals).
+FormTextField *textField(Workspace &workspace, const Translator &translator, const char *label, const QString &hint,
+                         std::string InvoiceDocument::*member, std::size_t maxLength, bool capitals)
+{
+    const auto stored = [capitals](const QString &text) { return (capitals ? text.toUpper() : text).toStdString(); };
+    return new FormTextField(
+        translator, label, hint, int(maxLength), 1, FormTextField::Keyboard::text,
+        {[w = &workspace, member] { return q(w->document().*member); },
+         [w = &workspace, member, stored](const QString &text) { return stored(text) == w->document().*member; },
+         [w = &workspace, member, stored](const QString &text) {
+             w->document().*member = stored(text);
+             w->markEdited();
+         }});
+}
 } // namespace
 
 QWidget *EInvoiceInputs::eInvoiceSwitch()
 {
-    auto *box = new QCheckBox(m_translator.tr("E-invoice (Factur-X / ZUGFeRD)"));
+    auto *box = new QCheckBox;
     box->setObjectName(QStringLiteral("eInvoiceSwitch"));
+    LiveText::setText(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
+    LiveText::setAccessibleName(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
     box->setChecked(m_workspace.document().eInvoice);
-    box->setAccessibleName(box->text());
-    QObject::connect(box, &QCheckBox::toggled, box, [workspace = &m_workspace](bool on) {
+    m_shown.toggle = box;
+    // clicked, not toggled: the form sets the box from the document silently.
+    QObject::connect(box, &QCheckBox::clicked, box, [workspace = &m_workspace](bool on) {
         workspace->document().eInvoice = on;
-        workspace->markStructureChanged(); // shows or hides the e-invoice fields
+        workspace->markStructureChanged(); // a step of its own; shows or hides the fields
     });
     return box;
 }
@@ -55,77 +75,91 @@ QWidget *EInvoiceInputs::clientFields()
 
 QWidget *EInvoiceInputs::partyFields(bool client)
 {
-    Translator &t = m_translator;
-    InvoiceDocument &doc = m_workspace.document();
     const QString prefix = client ? QStringLiteral("fieldClient") : QStringLiteral("fieldBusiness");
-    const auto field = [&](const QString &label, const QString &hint, std::string InvoiceDocument::*member,
+    const auto field = [&](const char *label, const QString &hint, std::string InvoiceDocument::*member,
                            std::size_t maxLength, const QString &name, bool capitals) {
-        auto *input = new FormTextField(label, hint, q(doc.*member), int(maxLength), 1, FormTextField::Keyboard::text,
-                                        [workspace = &m_workspace, member, capitals](const QString &text) {
-                                            workspace->document().*member =
-                                                (capitals ? text.toUpper() : text).toStdString();
-                                            workspace->markEdited();
-                                        });
+        FormTextField *input = textField(m_workspace, m_translator, label, hint, member, maxLength, capitals);
         input->setObjectName(prefix + name);
+        m_fields.push_back(input);
         return input;
     };
     QWidget *box = nullptr;
-    QVBoxLayout *layout = column(box);
+    QVBoxLayout *layout = column(box, client ? QStringLiteral("eInvoiceClient") : QStringLiteral("eInvoiceBusiness"));
+    m_shown.boxes.push_back(box);
     auto *address = new QHBoxLayout;
     address->setSpacing(12);
-    address->addWidget(field(t.tr("Postcode"), QString(),
+    address->addWidget(field("Postcode", QString(),
                              client ? &InvoiceDocument::clientPostcode : &InvoiceDocument::businessPostcode,
                              maxPostcodeLength, QStringLiteral("Postcode"), false),
                        1);
-    address->addWidget(field(t.tr("City"), QString(),
-                             client ? &InvoiceDocument::clientCity : &InvoiceDocument::businessCity, maxCityLength,
-                             QStringLiteral("City"), false),
+    address->addWidget(field("City", QString(), client ? &InvoiceDocument::clientCity : &InvoiceDocument::businessCity,
+                             maxCityLength, QStringLiteral("City"), false),
                        2);
-    address->addWidget(field(t.tr("Country"), QStringLiteral("DE"),
+    address->addWidget(field("Country", QStringLiteral("DE"),
                              client ? &InvoiceDocument::clientCountry : &InvoiceDocument::businessCountry,
                              maxCountryLength, QStringLiteral("Country"), true),
                        1);
     layout->addLayout(address);
-    layout->addWidget(field(client ? t.tr("Client VAT ID") : t.tr("VAT ID"), QStringLiteral("DE123456789"),
+    layout->addWidget(field(client ? "Client VAT ID" : "VAT ID", QStringLiteral("DE123456789"),
                             client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId, maxVatIdLength,
                             QStringLiteral("VatId"), false));
     if (client)
-        layout->addWidget(field(t.tr("Buyer reference (optional)"), QString(), &InvoiceDocument::buyerReference,
+        layout->addWidget(field("Buyer reference (optional)", QString(), &InvoiceDocument::buyerReference,
                                 maxBuyerReferenceLength, QStringLiteral("BuyerReference"), false));
     return box;
 }
 
 QWidget *EInvoiceInputs::taxCategoryFields()
 {
-    Translator &t = m_translator;
     const InvoiceDocument &doc = m_workspace.document();
     QWidget *box = nullptr;
-    QVBoxLayout *layout = column(box);
-    auto *label = new QLabel(t.tr("Rows at 0 % tax are"));
+    QVBoxLayout *layout = column(box, QStringLiteral("eInvoiceTax"));
+    m_shown.boxes.push_back(box);
+    auto *label = new QLabel;
+    LiveText::setText(label, m_translator, "Rows at 0 % tax are");
     label->setProperty("muted", true);
     layout->addWidget(label);
     auto *category = new QComboBox;
     category->setObjectName(QStringLiteral("zeroRateCategory"));
-    category->addItems({t.tr("Zero-rated"), t.tr("Exempt"), t.tr("Reverse charge"), t.tr("Intra-community supply")});
+    category->addItems({m_translator.tr("Zero-rated"), m_translator.tr("Exempt"), m_translator.tr("Reverse charge"),
+                        m_translator.tr("Intra-community supply")});
     category->setCurrentIndex(int(doc.zeroRateCategory));
-    category->setAccessibleName(label->text());
+    LiveText::setAccessibleName(category, m_translator, "Rows at 0 % tax are");
     label->setBuddy(category);
+    m_shown.category = category;
     QObject::connect(category, &QComboBox::activated, category, [workspace = &m_workspace](int index) {
         workspace->document().zeroRateCategory = ZeroRateCategory(std::clamp(index, 0, 3));
         workspace->markStructureChanged(); // the reason is asked for only when exempt
     });
     layout->addWidget(category);
-    if (doc.zeroRateCategory == ZeroRateCategory::exempt) {
-        auto *reason = new FormTextField(t.tr("Reason for the exemption"), QString(), q(doc.exemptionReason),
-                                         int(maxExemptionReasonLength), 1, FormTextField::Keyboard::text,
-                                         [workspace = &m_workspace](const QString &text) {
-                                             workspace->document().exemptionReason = text.toStdString();
-                                             workspace->markEdited();
-                                         });
-        reason->setObjectName(QStringLiteral("fieldExemptionReason"));
-        layout->addWidget(reason);
-    }
+    FormTextField *reason = textField(m_workspace, m_translator, "Reason for the exemption", QString(),
+                                      &InvoiceDocument::exemptionReason, maxExemptionReasonLength, false);
+    reason->setObjectName(QStringLiteral("fieldExemptionReason"));
+    m_fields.push_back(reason);
+    m_shown.reason = reason;
+    layout->addWidget(reason);
     return box;
+}
+
+void EInvoiceInputs::follow(const Shown &shown, const Workspace &workspace)
+{
+    const InvoiceDocument &doc = workspace.document();
+    const bool eInvoice = isEInvoice(doc);
+    if (shown.toggle) {
+        if (shown.toggle->isHidden() != isEstimate(doc))
+            shown.toggle->setVisible(!isEstimate(doc));
+        if (shown.toggle->isChecked() != doc.eInvoice)
+            shown.toggle->setChecked(doc.eInvoice);
+    }
+    for (QWidget *box : shown.boxes) {
+        if (box->isHidden() == eInvoice)
+            box->setVisible(eInvoice);
+    }
+    if (shown.category && shown.category->currentIndex() != int(doc.zeroRateCategory))
+        shown.category->setCurrentIndex(int(doc.zeroRateCategory));
+    const bool exempt = doc.zeroRateCategory == ZeroRateCategory::exempt;
+    if (shown.reason && shown.reason->isHidden() == exempt)
+        shown.reason->setVisible(exempt);
 }
 
 } // namespace fennick

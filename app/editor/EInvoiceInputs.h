@@ -2,36 +2,62 @@
 
 #include <QString>
 
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
 class QWidget;
 
 namespace fennick {
 
+class FormTextField;
 class Translator;
 class Workspace;
 
 // The inputs an e-invoice adds to the form: the switch in the Document
 // section (invoices only), each party's country, postcode, city and VAT
 // identifier (and the buyer reference), and the tax category of the rows at
-// 0 %. Like every input of the form they take their value from the document
-// when they are made and then only write into it. The inputs hold on to the
+// 0 %. They are made once with the form like every other input; the form
+// shows them while the document is an e-invoice (refresh) and keeps their
+// text fields on the document through `fields`. The inputs hold on to the
 // workspace, not to this builder, which may be a temporary.
 class EInvoiceInputs
 {
 public:
-    EInvoiceInputs(Workspace &workspace, Translator &translator) : m_workspace(workspace), m_translator(translator) {}
+    // What the form shows or hides as the document asks.
+    struct Shown
+    {
+        QCheckBox *toggle = nullptr;
+        std::vector<QWidget *> boxes;
+        QComboBox *category = nullptr;
+        QWidget *reason = nullptr;
+    };
+
+    EInvoiceInputs(Workspace &workspace, const Translator &translator, std::vector<FormTextField *> &fields,
+                   Shown &shown)
+        : m_workspace(workspace), m_translator(translator), m_fields(fields), m_shown(shown)
+    {}
 
     // "E-invoice (Factur-X / ZUGFeRD)"; turning it on or off shows or hides
-    // the fields below, so it rebuilds the inputs.
+    // the fields below.
     QWidget *eInvoiceSwitch();
     QWidget *businessFields();
     QWidget *clientFields();
+    // The category list, and "Reason for the exemption" (shown when exempt).
     QWidget *taxCategoryFields();
+
+    // Shows what the document asks for: the e-invoice fields for an
+    // e-invoice, the switch for an invoice, the reason for exempt rows; and
+    // the switch and the list on the document's values.
+    static void follow(const Shown &shown, const Workspace &workspace);
 
 private:
     QWidget *partyFields(bool client);
 
     Workspace &m_workspace;
-    Translator &m_translator;
+    const Translator &m_translator;
+    std::vector<FormTextField *> &m_fields;
+    Shown &m_shown;
 };
 
 } // namespace fennick

@@ -1,9 +1,16 @@
 #include "FormTextField.h"
 
+#include "kit/LiveText.h"
+#include "kit/WheelGuard.h"
+
+#include <cstring>
+
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace fennick {
 
@@ -39,44 +46,92 @@ public:
     }
     QSize minimumSizeHint() const override { return {50, m_lines * fontMetrics().lineSpacing() + 22}; }
 
+protected:
+    // It grows to hold all its text, so there is nothing of its own to
+    // scroll: the wheel scrolls the form (a notch would otherwise hide the
+    // first line of an address under the frame).
+    void wheelEvent(QWheelEvent *event) override { WheelGuard::scrollAround(this, *event); }
+
 private:
     int m_lines;
     int m_max;
 };
 } // namespace
 
-FormTextField::FormTextField(const QString &label, const QString &hint, const QString &initial, int maxLength,
-                             int lines, Keyboard keyboard, std::function<void(const QString &)> onEdit, QWidget *parent)
-    : QWidget(parent)
+FormTextField::FormTextField(const Translator &translator, const char *label, const QString &hint, int maxLength,
+                             int lines, Keyboard keyboard, Binding binding, QWidget *parent)
+    : QWidget(parent), m_translator(translator), m_binding(std::move(binding)), m_caption(new QLabel(this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *caption = new QLabel(label, this);
-    caption->setProperty("muted", true);
-    column->addWidget(caption);
+    m_caption->setProperty("muted", true);
+    column->addWidget(m_caption);
+    const QString initial = m_binding.read();
     if (lines > 1) {
         m_multi = new GrowingTextEdit(lines, maxLength, this);
         m_multi->setPlainText(initial.left(maxLength));
         m_multi->setPlaceholderText(hint);
-        m_multi->setAccessibleName(label);
         m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        caption->setBuddy(m_multi);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this, onEdit] { onEdit(m_multi->toPlainText()); });
+        m_caption->setBuddy(m_multi);
+        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { m_binding.write(m_multi->toPlainText()); });
         column->addWidget(m_multi);
     } else {
         m_line = new QLineEdit(initial, this);
         m_line->setMaxLength(maxLength);
         m_line->setPlaceholderText(hint);
-        m_line->setAccessibleName(label);
         m_line->setInputMethodHints(keyboard == Keyboard::email     ? Qt::ImhEmailCharactersOnly
                                     : keyboard == Keyboard::phone   ? Qt::ImhDialableCharactersOnly
                                     : keyboard == Keyboard::decimal ? Qt::ImhFormattedNumbersOnly
                                                                     : Qt::ImhNone);
-        caption->setBuddy(m_line);
+        m_caption->setBuddy(m_line);
         // textEdited: the user's edits only, never a programmatic setText.
-        connect(m_line, &QLineEdit::textEdited, this, [onEdit](const QString &text) { onEdit(text); });
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
         column->addWidget(m_line);
+    }
+    setLabel(label);
+    input()->installEventFilter(this);
+}
+
+bool FormTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    // Undo and redo are the document's (the window's shortcuts), not the
+    // input's own: one history for every field, rows and replaced documents.
+    if (watched == input() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormTextField::setLabel(const char *label)
+{
+    if (m_label && std::strcmp(m_label, label) == 0)
+        return;
+    m_label = label;
+    LiveText::setText(m_caption, m_translator, label);
+    LiveText::setAccessibleName(input(), m_translator, label);
+}
+
+void FormTextField::syncFromDocument()
+{
+    const QString shown = text();
+    if (!m_binding.shows(shown))
+        setShownText(m_binding.read());
+}
+
+void FormTextField::setShownText(const QString &text)
+{
+    // Signals blocked: a text set from the document is not an edit.
+    const QSignalBlocker block(input());
+    if (m_line) {
+        m_line->setText(text);
+    } else {
+        m_multi->setPlainText(text);
+        m_multi->updateGeometry();
     }
 }
 

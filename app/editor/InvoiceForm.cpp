@@ -6,7 +6,6 @@
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
-#include "PreviewPage.h"
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
 #include "TotalsCard.h"
@@ -17,10 +16,12 @@
 #include "core/Iban.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
-#include "kit/MaterialIcon.h"
+#include "kit/LiveText.h"
 #include "kit/MessageBanner.h"
 #include "kit/Theme.h"
+#include "kit/ThemedIcon.h"
 #include "kit/Translator.h"
+#include "kit/WheelGuard.h"
 #include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
@@ -49,14 +50,16 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WheelGuard::install();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("formContent"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(12);
 
-    auto *heading = new QLabel(translator.tr("Invoices that look professional"), content);
+    auto *heading = new QLabel(content);
     heading->setObjectName(QStringLiteral("formHeading"));
+    LiveText::setText(heading, translator, "Invoices that look professional");
     heading->setWordWrap(true);
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.7);
@@ -69,7 +72,7 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_status->setProperty("muted", true);
     m_status->setWordWrap(true);
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setAccessibleDescription(QStringLiteral("Save status"));
+    LiveText::setAccessibleDescription(m_status, translator, "Save status");
     column->addWidget(m_status);
 
     m_sections = new QVBoxLayout;
@@ -78,38 +81,50 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_totals = new TotalsCard(workspace, content);
     column->addWidget(m_totals);
 
-    m_banner = new MessageBanner(theme, content);
+    m_banner = new MessageBanner(translator, theme, content);
     column->addWidget(m_banner);
     auto *busy = new QProgressBar(content);
     busy->setObjectName(QStringLiteral("busyIndicator"));
     busy->setRange(0, 0); // indeterminate
     busy->setTextVisible(false);
     busy->setMaximumHeight(4);
-    busy->setAccessibleName(QStringLiteral("Exporting"));
+    LiveText::setAccessibleName(busy, translator, "Exporting");
     m_busy = busy;
     column->addWidget(m_busy);
-    m_preview = new QPushButton(translator.tr("Preview"), content);
+    m_preview = new QPushButton(content);
     m_preview->setObjectName(QStringLiteral("formPreviewButton"));
     m_preview->setProperty("outlined", true);
-    m_preview->setIcon(MaterialIcon::icon(QStringLiteral("visibility"), theme.primary, 20));
-    m_preview->setAccessibleName(m_preview->text());
-    connect(m_preview, &QPushButton::clicked, this,
-            [this] { new PreviewPage(m_workspace, m_translator, m_theme, m_exporter, window()); });
+    LiveText::setText(m_preview, translator, "Preview");
+    LiveText::setAccessibleName(m_preview, translator, "Preview");
+    ThemedIcon::set(m_preview, QStringLiteral("visibility"), ThemedIcon::Role::primary, 20, theme);
+    connect(m_preview, &QPushButton::clicked, this, &InvoiceForm::previewRequested);
     column->addWidget(m_preview);
     m_export = exporter.makeButton(this, theme, QStringLiteral("formExportButton"));
     column->addWidget(m_export);
 
-    auto *footer = new QLabel(translator.tr("Invoices are made on this device and never uploaded."), content);
+    auto *footer = new QLabel(content);
     footer->setObjectName(QStringLiteral("formFooter"));
+    LiveText::setText(footer, translator, "Invoices are made on this device and never uploaded.");
     footer->setProperty("muted", true);
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     column->addWidget(footer);
     column->addStretch(1);
+
+    for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
+                              paymentSection(), notesSection(), styleSection()})
+        m_sections->addWidget(card);
     setWidget(content);
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
     refresh();
+}
+
+void InvoiceForm::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        refresh();
 }
 
 void InvoiceForm::setWide(bool wide)
@@ -118,15 +133,36 @@ void InvoiceForm::setWide(bool wide)
     m_preview->setVisible(!wide);
 }
 
+void InvoiceForm::edited(Workspace::Edit edit)
+{
+    m_ownEdit = true;
+    m_workspace.markEdited(edit);
+    m_ownEdit = false;
+}
+
 void InvoiceForm::refresh()
 {
-    const bool estimate = isEstimate(m_workspace.document());
-    if (m_workspace.revision() != m_builtRevision || estimate != m_builtEstimate)
-        buildSections();
+    syncRows();
+    // After an input's own edit only that input's value changed, and it
+    // shows it already: the other inputs need no look.
+    if (!m_ownEdit)
+        syncInputs();
+    relabel();
+    EInvoiceInputs::follow(m_eInvoice, m_workspace);
+    const InvoiceDocument &doc = m_workspace.document();
+    m_swatches->setSelected(q(validAccentColor(doc)).toLower());
+    // The English status starts at the start side of a mirrored layout too,
+    // whatever direction its own letters have.
+    const Qt::Alignment start =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    if (m_status->alignment() != start)
+        m_status->setAlignment(start);
     const QString status = m_workspace.status().isEmpty() ? idleStatus() : m_workspace.status();
-    m_status->setText(status);
-    m_status->setAccessibleName(status);
-    for (LineItemRow *row : findChildren<LineItemRow *>())
+    if (m_status->text() != status) {
+        m_status->setText(status);
+        m_status->setAccessibleName(status);
+    }
+    for (LineItemRow *row : m_rows)
         row->refreshAmount();
     m_totals->refresh();
     const auto &message = m_workspace.validationMessage();
@@ -138,149 +174,221 @@ void InvoiceForm::refresh()
     m_preview->setVisible(!m_wide);
 }
 
-void InvoiceForm::buildSections()
+void InvoiceForm::syncInputs()
 {
-    while (QLayoutItem *item = m_sections->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            // The rebuild may run inside a signal of one of these inputs:
-            // take them out now, delete them once that signal has returned.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_builtRevision = m_workspace.revision();
-    m_builtEstimate = isEstimate(m_workspace.document());
-    for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
-                              paymentSection(), notesSection(), styleSection()})
-        m_sections->addWidget(card);
+    const InvoiceDocument &doc = m_workspace.document();
+    for (FormTextField *field : m_fields)
+        field->syncFromDocument();
+    for (LineItemRow *row : m_rows)
+        row->syncFromDocument();
+    m_kind->setSelected(isEstimate(doc) ? 1 : 0);
+    m_template->setSelected(int(doc.templateStyle));
+    const QString currency = q(doc.currency);
+    if (m_currency->currentText() != currency)
+        m_currency->setCurrentText(currency);
+    m_issue->setValue(doc.issueDate);
+    m_due->setValue(doc.dueDate);
 }
 
-// A text input bound to one text field of the document.
-FormTextField *InvoiceForm::textField(const QString &label, std::string InvoiceDocument::*field, int maxLength,
-                                      int lines, FormTextField::Keyboard keyboard)
+// Rows come and go at the end; the rows that stay keep their index and show
+// whatever item now stands there.
+void InvoiceForm::syncRows()
 {
-    return new FormTextField(label, QString(), q(m_workspace.document().*field), maxLength, lines, keyboard,
-                             [this, field](const QString &text) {
-                                 m_workspace.document().*field = text.toStdString();
-                                 m_workspace.markEdited();
-                             });
+    const std::size_t count = m_workspace.document().items.size();
+    while (m_rows.size() > count) {
+        LineItemRow *row = m_rows.back();
+        m_rows.pop_back();
+        // This may run inside the row's own remove button: take it out now,
+        // delete it once that signal has returned.
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
+    }
+    while (m_rows.size() < count) {
+        auto *row = new LineItemRow(m_workspace, m_translator, m_theme, int(m_rows.size()), [this] { edited(); });
+        m_rowList->addWidget(row);
+        if (!m_rows.empty())
+            followInTabOrder(m_rows.back(), row);
+        m_rows.push_back(row);
+    }
+}
+
+// A row made after the form stands at the end of the keyboard's order: put
+// its inputs right after the row above, before "Add item".
+void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
+{
+    QWidget *before = nullptr;
+    for (QWidget *w = above->nextInFocusChain(); w != above && above->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            before = w;
+    }
+    if (!before)
+        return;
+    std::vector<QWidget *> inputs;
+    for (QWidget *w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            inputs.push_back(w);
+    }
+    for (QWidget *input : inputs) {
+        QWidget::setTabOrder(before, input);
+        before = input;
+    }
+}
+
+EInvoiceInputs InvoiceForm::eInvoiceInputs()
+{
+    return EInvoiceInputs(m_workspace, m_translator, m_fields, m_eInvoice);
+}
+
+void InvoiceForm::relabel()
+{
+    const bool estimate = isEstimate(m_workspace.document());
+    m_number->setLabel(estimate ? "Estimate number" : "Invoice number");
+    m_issue->setLabel(estimate ? "Estimate date" : "Issue date");
+    m_due->setLabel(estimate ? "Valid until" : "Due date");
+    m_client->setTitle(estimate ? "Prepared for" : "Bill to");
+}
+
+// A text input bound to one text field of the document, stored as typed.
+FormTextField *InvoiceForm::textField(const char *label, std::string InvoiceDocument::*field, int maxLength, int lines,
+                                      FormTextField::Keyboard keyboard)
+{
+    auto *input = new FormTextField(
+        m_translator, label, QString(), maxLength, lines, keyboard,
+        {[this, field] { return q(m_workspace.document().*field); },
+         [this, field](const QString &text) { return text.toStdString() == m_workspace.document().*field; },
+         [this, field](const QString &text) {
+             m_workspace.document().*field = text.toStdString();
+             edited();
+         }});
+    m_fields.push_back(input);
+    return input;
+}
+
+// Empty for 0, with the hint "0" (not translated).
+FormTextField *InvoiceForm::percentField(const char *label, double InvoiceDocument::*field)
+{
+    auto *input = new FormTextField(
+        m_translator, label, QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+        {[this, field] {
+             const double value = m_workspace.document().*field;
+             return value == 0 ? QString() : QString::fromStdString(numberFieldText(value));
+         },
+         [this, field](const QString &text) {
+             return readNumber(std::string_view(text.toStdString()), maxPercent) == m_workspace.document().*field;
+         },
+         [this, field](const QString &text) {
+             m_workspace.document().*field = readNumber(std::string_view(text.toStdString()), maxPercent);
+             edited();
+         }});
+    m_fields.push_back(input);
+    return input;
 }
 
 SectionCard *InvoiceForm::documentSection()
 {
     Translator &t = m_translator;
-    InvoiceDocument &doc = m_workspace.document();
-    const bool estimate = isEstimate(doc);
-    auto *card = new SectionCard(t.tr("Document"));
+    const InvoiceDocument &doc = m_workspace.document();
+    auto *card = new SectionCard(t, "Document");
     card->setObjectName(QStringLiteral("sectionDocument"));
-    auto *kind = new SegmentedChoice({t.tr("Invoice"), t.tr("Estimate")}, estimate ? 1 : 0, [this](int index) {
+    m_kind = new SegmentedChoice(t, {"Invoice", "Estimate"}, isEstimate(doc) ? 1 : 0, [this](int index) {
         m_workspace.document().documentType = index == 1 ? DocumentKind::estimate : DocumentKind::invoice;
-        m_workspace.markEdited();
+        edited(Workspace::Edit::step); // relabels; every value stays
     });
-    kind->setObjectName(QStringLiteral("kindSwitch"));
-    card->body()->addWidget(kind);
-    auto *number = textField(estimate ? t.tr("Estimate number") : t.tr("Invoice number"),
-                             &InvoiceDocument::invoiceNumber, 60, 1, FormTextField::Keyboard::text);
-    number->setObjectName(QStringLiteral("fieldInvoiceNumber"));
-    card->body()->addWidget(number);
+    m_kind->setObjectName(QStringLiteral("kindSwitch"));
+    card->body()->addWidget(m_kind);
+    m_number = textField("Invoice number", &InvoiceDocument::invoiceNumber, 60, 1, FormTextField::Keyboard::text);
+    m_number->setObjectName(QStringLiteral("fieldInvoiceNumber"));
+    card->body()->addWidget(m_number);
 
-    auto *currencyLabel = new QLabel(t.tr("Currency"));
+    auto *currencyLabel = new QLabel;
     currencyLabel->setProperty("muted", true);
+    LiveText::setText(currencyLabel, t, "Currency");
     card->body()->addWidget(currencyLabel);
-    auto *currency = new QComboBox;
-    currency->setObjectName(QStringLiteral("currencyList"));
+    m_currency = new QComboBox;
+    m_currency->setObjectName(QStringLiteral("currencyList"));
     for (std::string_view code : currencyCodes)
-        currency->addItem(QString::fromLatin1(code.data(), qsizetype(code.size())));
-    currency->setCurrentText(q(doc.currency));
-    currency->setAccessibleName(t.tr("Currency"));
-    currency->setAccessibleDescription(t.tr("Currency"));
-    currencyLabel->setBuddy(currency);
-    connect(currency, &QComboBox::activated, this, [this, currency](int) {
-        const std::string code = currency->currentText().toStdString();
+        m_currency->addItem(QString::fromLatin1(code.data(), qsizetype(code.size())));
+    m_currency->setCurrentText(q(doc.currency));
+    LiveText::setAccessibleName(m_currency, t, "Currency");
+    currencyLabel->setBuddy(m_currency);
+    connect(m_currency, &QComboBox::activated, this, [this](int) {
+        const std::string code = m_currency->currentText().toStdString();
         m_workspace.document().currency = isCurrencyCode(code) ? code : "USD";
-        m_workspace.markEdited();
+        edited(Workspace::Edit::step);
     });
-    card->body()->addWidget(currency);
+    card->body()->addWidget(m_currency);
 
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    auto *issue = new DateField(estimate ? t.tr("Estimate date") : t.tr("Issue date"), doc.issueDate,
-                                [this](const std::string &date) {
-                                    m_workspace.document().issueDate = date;
-                                    m_workspace.markStructureChanged(); // the field shows the new date
-                                });
-    issue->setObjectName(QStringLiteral("fieldIssueDate"));
-    auto *due =
-        new DateField(estimate ? t.tr("Valid until") : t.tr("Due date"), doc.dueDate, [this](const std::string &date) {
-            m_workspace.document().dueDate = date;
-            m_workspace.markStructureChanged();
-        });
-    due->setObjectName(QStringLiteral("fieldDueDate"));
-    dates->addWidget(issue, 1);
-    dates->addWidget(due, 1);
+    m_issue = new DateField(t, m_theme, "Issue date", doc.issueDate, [this](const std::string &date) {
+        m_workspace.document().issueDate = date;
+        edited(Workspace::Edit::step); // the field shows the date itself
+    });
+    m_issue->setObjectName(QStringLiteral("fieldIssueDate"));
+    m_due = new DateField(t, m_theme, "Due date", doc.dueDate, [this](const std::string &date) {
+        m_workspace.document().dueDate = date;
+        edited(Workspace::Edit::step);
+    });
+    m_due->setObjectName(QStringLiteral("fieldDueDate"));
+    dates->addWidget(m_issue, 1);
+    dates->addWidget(m_due, 1);
     card->body()->addLayout(dates);
     auto *reference =
-        textField(t.tr("Reference / PO (optional)"), &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
+        textField("Reference / PO (optional)", &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));
     card->body()->addWidget(reference);
-    if (!estimate)
-        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).eInvoiceSwitch());
+    card->body()->addWidget(eInvoiceInputs().eInvoiceSwitch()); // shown for invoices only
     return card;
 }
 
 SectionCard *InvoiceForm::fromSection()
 {
-    Translator &t = m_translator;
-    auto *card = new SectionCard(t.tr("From"));
+    auto *card = new SectionCard(m_translator, "From");
     card->setObjectName(QStringLiteral("sectionFrom"));
     card->body()->addWidget(
-        textField(t.tr("Business name"), &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
+        textField("Business name", &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(
-        textField(t.tr("Email"), &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
+        textField("Email", &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
+    card->body()->addWidget(textField("Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
     card->body()->addWidget(
-        textField(t.tr("Phone"), &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
+        textField("Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
+    card->body()->addWidget(eInvoiceInputs().businessFields());
     card->body()->addWidget(
-        textField(t.tr("Address"), &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
-    if (isEInvoice(m_workspace.document()))
-        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).businessFields());
-    card->body()->addWidget(
-        textField(t.tr("Tax ID (optional)"), &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
+        textField("Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
     return card;
 }
 
 SectionCard *InvoiceForm::clientSection()
 {
-    Translator &t = m_translator;
-    auto *card = new SectionCard(isEstimate(m_workspace.document()) ? t.tr("Prepared for") : t.tr("Bill to"));
-    card->setObjectName(QStringLiteral("sectionClient"));
-    card->body()->addWidget(
-        textField(t.tr("Client name"), &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(
-        textField(t.tr("Client email"), &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
-    card->body()->addWidget(
-        textField(t.tr("Client address"), &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
-    if (isEInvoice(m_workspace.document()))
-        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).clientFields());
-    return card;
+    m_client = new SectionCard(m_translator, "Bill to");
+    m_client->setObjectName(QStringLiteral("sectionClient"));
+    m_client->body()->addWidget(
+        textField("Client name", &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
+    m_client->body()->addWidget(
+        textField("Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
+    m_client->body()->addWidget(
+        textField("Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
+    m_client->body()->addWidget(eInvoiceInputs().clientFields());
+    return m_client;
 }
 
 SectionCard *InvoiceForm::itemsSection()
 {
-    auto *card = new SectionCard(m_translator.tr("Items"));
+    auto *card = new SectionCard(m_translator, "Items");
     card->setObjectName(QStringLiteral("sectionItems"));
-    const int count = int(m_workspace.document().items.size());
-    for (int i = 0; i < count; ++i)
-        card->body()->addWidget(new LineItemRow(m_workspace, m_translator, i));
+    m_rowList = new QVBoxLayout;
+    m_rowList->setSpacing(10);
+    card->body()->addLayout(m_rowList);
+    syncRows();
     auto *add = new QToolButton;
     add->setObjectName(QStringLiteral("addItem"));
     add->setProperty("textButton", true);
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    add->setIcon(MaterialIcon::icon(QStringLiteral("add"), m_theme.primary, 20));
-    add->setText(m_translator.tr("Add item"));
-    add->setAccessibleName(add->text());
+    ThemedIcon::set(add, QStringLiteral("add"), ThemedIcon::Role::primary, 20, m_theme);
+    LiveText::setText(add, m_translator, "Add item");
+    LiveText::setAccessibleName(add, m_translator, "Add item");
     connect(add, &QToolButton::clicked, this, [this] { m_workspace.addItem(); });
     card->body()->addWidget(add, 0, Qt::AlignLeading);
     return card;
@@ -288,110 +396,113 @@ SectionCard *InvoiceForm::itemsSection()
 
 SectionCard *InvoiceForm::ratesSection()
 {
-    Translator &t = m_translator;
-    auto *card = new SectionCard(t.tr("Discount and tax"));
+    auto *card = new SectionCard(m_translator, "Discount and tax");
     card->setObjectName(QStringLiteral("sectionRates"));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    const auto percent = [this](const QString &label, double value, double InvoiceDocument::*field) {
-        // Empty for 0, with the hint "0" (not translated).
-        auto *input = new FormTextField(
-            label, QStringLiteral("0"), value == 0 ? QString() : QString::fromStdString(numberFieldText(value)), 32, 1,
-            FormTextField::Keyboard::decimal, [this, field](const QString &text) {
-                m_workspace.document().*field = readNumber(std::string_view(text.toStdString()), maxPercent);
-                m_workspace.markEdited();
-            });
-        return input;
-    };
-    const InvoiceDocument &doc = m_workspace.document();
-    auto *discount = percent(t.tr("Discount %"), doc.discountRate, &InvoiceDocument::discountRate);
+    auto *discount = percentField("Discount %", &InvoiceDocument::discountRate);
     discount->setObjectName(QStringLiteral("fieldDiscount"));
-    auto *tax = percent(t.tr("Tax %"), doc.taxRate, &InvoiceDocument::taxRate);
+    auto *tax = percentField("Tax %", &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
     // Stored only when it is not the "Tax" every document starts with.
+    const auto storedLabel = [](const QString &text) {
+        const std::string label = trimmed(text.toStdString());
+        return label.empty() ? std::string(defaultTaxLabel) : label;
+    };
     auto *label = new FormTextField(
-        t.tr("Tax label"), QStringLiteral("Tax"), doc.taxLabel == defaultTaxLabel ? QString() : q(doc.taxLabel),
-        int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, [this](const QString &text) {
-            const std::string label = trimmed(text.toStdString());
-            m_workspace.document().taxLabel = label.empty() ? std::string(defaultTaxLabel) : label;
-            m_workspace.markEdited();
-        });
+        m_translator, "Tax label", QStringLiteral("Tax"), int(maxTaxLabelLength), 1, FormTextField::Keyboard::text,
+        {[this] {
+             const std::string &stored = m_workspace.document().taxLabel;
+             return stored == defaultTaxLabel ? QString() : q(stored);
+         },
+         [this, storedLabel](const QString &text) { return storedLabel(text) == m_workspace.document().taxLabel; },
+         [this, storedLabel](const QString &text) {
+             m_workspace.document().taxLabel = storedLabel(text);
+             edited();
+         }});
     label->setObjectName(QStringLiteral("fieldTaxLabel"));
+    m_fields.push_back(label);
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
     card->body()->addLayout(row);
-    if (isEInvoice(doc))
-        card->body()->addWidget(EInvoiceInputs(m_workspace, m_translator).taxCategoryFields());
+    card->body()->addWidget(eInvoiceInputs().taxCategoryFields());
     return card;
 }
 
 SectionCard *InvoiceForm::paymentSection()
 {
-    Translator &t = m_translator;
-    auto *card = new SectionCard(t.tr("Payment"));
+    auto *card = new SectionCard(m_translator, "Payment");
     card->setObjectName(QStringLiteral("sectionPayment"));
-    const InvoiceDocument &doc = m_workspace.document();
-    const auto field = [&](const QString &label, const QString &hint, const std::string &value, int maxLength,
-                           const char *name, std::function<void(const QString &)> store) {
-        auto *input = new FormTextField(label, hint, q(value), maxLength, 1, FormTextField::Keyboard::text,
-                                        [this, store = std::move(store)](const QString &text) {
-                                            store(text);
-                                            m_workspace.markEdited();
-                                        });
+    // `stored` is what a typed text becomes in the document.
+    const auto field = [&](const char *label, const char *hint, int maxLength, const char *name,
+                           std::string InvoiceDocument::*member, std::function<std::string(const QString &)> stored) {
+        auto *input = new FormTextField(
+            m_translator, label, QString(), maxLength, 1, FormTextField::Keyboard::text,
+            {[this, member] { return q(m_workspace.document().*member); },
+             [this, member, stored](const QString &text) { return stored(text) == m_workspace.document().*member; },
+             [this, member, stored](const QString &text) {
+                 m_workspace.document().*member = stored(text);
+                 edited();
+             }});
+        if (hint)
+            LiveText::setPlaceholder(input->input(), m_translator, hint);
         input->setObjectName(QLatin1String(name));
+        m_fields.push_back(input);
         card->body()->addWidget(input);
     };
+    const auto asTyped = [](const QString &text) { return text.toStdString(); };
     // At most what the payment QR code carries of the name and the reference.
-    field(t.tr("Payee name"), t.tr("Defaults to the business name"), doc.payeeName,
-          int(EpcQrPayload::maxNameCharacters), "fieldPayeeName",
-          [this](const QString &text) { m_workspace.document().payeeName = text.toStdString(); });
+    field("Payee name", "Defaults to the business name", int(EpcQrPayload::maxNameCharacters), "fieldPayeeName",
+          &InvoiceDocument::payeeName, asTyped);
     // The longest IBAN has 34 characters; room for the blanks of groups of four.
-    field(t.tr("IBAN"), QString(), doc.iban, 42, "fieldIban",
-          [this](const QString &text) { m_workspace.document().iban = Iban::compact(text.toStdString()); });
-    field(t.tr("BIC"), QString(), doc.bic, 14, "fieldBic",
-          [this](const QString &text) { m_workspace.document().bic = Bic::compact(text.toStdString()); });
-    field(t.tr("Payment reference"), t.tr("Defaults to the document number"), doc.paymentReference,
-          int(EpcQrPayload::maxRemittanceCharacters), "fieldPaymentReference",
-          [this](const QString &text) { m_workspace.document().paymentReference = text.toStdString(); });
+    field("IBAN", nullptr, 42, "fieldIban", &InvoiceDocument::iban,
+          [](const QString &text) { return Iban::compact(text.toStdString()); });
+    field("BIC", nullptr, 14, "fieldBic", &InvoiceDocument::bic,
+          [](const QString &text) { return Bic::compact(text.toStdString()); });
+    field("Payment reference", "Defaults to the document number", int(EpcQrPayload::maxRemittanceCharacters),
+          "fieldPaymentReference", &InvoiceDocument::paymentReference, asTyped);
     return card;
 }
 
 SectionCard *InvoiceForm::notesSection()
 {
-    Translator &t = m_translator;
-    auto *card = new SectionCard(t.tr("Notes and payment"));
+    auto *card = new SectionCard(m_translator, "Notes and payment");
     card->setObjectName(QStringLiteral("sectionNotes"));
-    card->body()->addWidget(textField(t.tr("Notes"), &InvoiceDocument::notes, 600, 2, FormTextField::Keyboard::text));
-    card->body()->addWidget(textField(t.tr("Payment instructions"), &InvoiceDocument::paymentInstructions, 600, 2,
+    card->body()->addWidget(textField("Notes", &InvoiceDocument::notes, 600, 2, FormTextField::Keyboard::text));
+    card->body()->addWidget(textField("Payment instructions", &InvoiceDocument::paymentInstructions, 600, 2,
                                       FormTextField::Keyboard::text));
     return card;
 }
 
 SectionCard *InvoiceForm::styleSection()
 {
-    Translator &t = m_translator;
-    InvoiceDocument &doc = m_workspace.document();
-    auto *card = new SectionCard(t.tr("Style"));
+    const InvoiceDocument &doc = m_workspace.document();
+    auto *card = new SectionCard(m_translator, "Style");
     card->setObjectName(QStringLiteral("sectionStyle"));
-    auto *style = new SegmentedChoice({t.tr("Classic"), t.tr("Modern"), t.tr("Minimal")}, int(doc.templateStyle),
-                                      [this](int index) {
-                                          m_workspace.document().templateStyle = TemplateStyle(index);
-                                          m_workspace.markEdited();
-                                      });
-    style->setObjectName(QStringLiteral("templateSwitch"));
-    card->body()->addWidget(style);
-    card->body()->addWidget(
-        new AccentSwatches(q(validAccentColor(doc)).toLower(), m_theme.onSurface, [this](const QString &hex) {
-            m_workspace.document().accentColor = hex.toStdString();
-            m_workspace.markStructureChanged();
-        }));
-    auto *hex = new FormTextField(t.tr("Accent colour (hex)"), QStringLiteral("#036efc"), q(doc.accentColor), 7, 1,
-                                  FormTextField::Keyboard::text, [this](const QString &text) {
-                                      m_workspace.document().accentColor = trimmed(text.toStdString());
-                                      m_workspace.markEdited();
-                                  });
+    m_template =
+        new SegmentedChoice(m_translator, {"Classic", "Modern", "Minimal"}, int(doc.templateStyle), [this](int index) {
+            m_workspace.document().templateStyle = TemplateStyle(index);
+            edited(Workspace::Edit::step);
+        });
+    m_template->setObjectName(QStringLiteral("templateSwitch"));
+    card->body()->addWidget(m_template);
+    m_swatches = new AccentSwatches(m_theme, [this](const QString &hex) {
+        m_workspace.document().accentColor = hex.toStdString();
+        // Not an own edit: the hex input shows the picked colour.
+        m_workspace.markStructureChanged();
+    });
+    card->body()->addWidget(m_swatches);
+    auto *hex = new FormTextField(
+        m_translator, "Accent colour (hex)", QStringLiteral("#036efc"), 7, 1, FormTextField::Keyboard::text,
+        {[this] { return q(m_workspace.document().accentColor); },
+         [this](const QString &text) { return trimmed(text.toStdString()) == m_workspace.document().accentColor; },
+         [this](const QString &text) {
+             m_workspace.document().accentColor = trimmed(text.toStdString());
+             edited();
+         }});
     hex->setObjectName(QStringLiteral("fieldAccent"));
+    m_fields.push_back(hex);
     card->body()->addWidget(hex);
     return card;
 }

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "core/InvoiceDocument.h"
+#include "workspace/Workspace.h"
 
 #include <QScrollArea>
 
+#include <vector>
+
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace fennick {
 
+class AccentSwatches;
+class DateField;
+class LineItemRow;
 class MessageBanner;
 class PdfExporter;
 class SectionCard;
+class SegmentedChoice;
 class TotalsCard;
 class Translator;
 class Workspace;
@@ -22,10 +31,11 @@ struct Theme;
 // The editor: one scrolling column with the heading, the status line, the
 // sections of the document, the totals, the validation banner, the preview
 // and export buttons and the footer. It holds no document data: inputs write
-// every edit into the workspace's document, and the whole column refreshes
-// from the workspace on every change. Inputs are made anew only when the
-// workspace's revision changes (or the kind relabels them), so typing is
-// never interrupted.
+// every edit into the workspace's document, and on every change each input
+// brings itself back to the document (see FormTextField). Inputs are made
+// once; only rows come and go, when the number of items changes. So a date
+// pick, a kind switch or a new document never takes what the user typed, the
+// focus or the scroll position.
 class InvoiceForm : public QScrollArea
 {
     Q_OBJECT
@@ -39,9 +49,21 @@ public:
 
     static QString idleStatus() { return QStringLiteral("Everything is saved on this device as you type."); }
 
+Q_SIGNALS:
+    void previewRequested();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
-    void buildSections();
+    void syncInputs();
+    void syncRows();
+    void relabel();
+    EInvoiceInputs eInvoiceInputs();
+    void followInTabOrder(QWidget *above, QWidget *row);
+    // An input's own edit: the other inputs still show the document.
+    void edited(Workspace::Edit edit = Workspace::Edit::typing);
     SectionCard *documentSection();
     SectionCard *fromSection();
     SectionCard *clientSection();
@@ -50,8 +72,9 @@ private:
     SectionCard *paymentSection();
     SectionCard *notesSection();
     SectionCard *styleSection();
-    FormTextField *textField(const QString &label, std::string InvoiceDocument::*field, int maxLength, int lines,
+    FormTextField *textField(const char *label, std::string InvoiceDocument::*field, int maxLength, int lines,
                              FormTextField::Keyboard keyboard);
+    FormTextField *percentField(const char *label, double InvoiceDocument::*field);
 
     Workspace &m_workspace;
     Translator &m_translator;
@@ -64,8 +87,20 @@ private:
     QWidget *m_busy;
     QPushButton *m_preview;
     QPushButton *m_export;
-    int m_builtRevision = -1;
-    bool m_builtEstimate = false;
+    // Every input that follows the document.
+    std::vector<FormTextField *> m_fields;
+    FormTextField *m_number = nullptr;
+    SegmentedChoice *m_kind = nullptr;
+    SegmentedChoice *m_template = nullptr;
+    QComboBox *m_currency = nullptr;
+    DateField *m_issue = nullptr;
+    DateField *m_due = nullptr;
+    AccentSwatches *m_swatches = nullptr;
+    SectionCard *m_client = nullptr;
+    QVBoxLayout *m_rowList = nullptr;
+    std::vector<LineItemRow *> m_rows;
+    EInvoiceInputs::Shown m_eInvoice;
+    bool m_ownEdit = false;
     bool m_wide = true;
 };
 

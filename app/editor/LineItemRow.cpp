@@ -6,6 +6,9 @@
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
+#include "kit/LiveText.h"
+#include "kit/Theme.h"
+#include "kit/ThemedIcon.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
@@ -17,65 +20,76 @@
 
 namespace fennick {
 
-LineItemRow::LineItemRow(Workspace &workspace, Translator &translator, int index, QWidget *parent)
-    : QWidget(parent), m_workspace(workspace), m_index(index), m_amount(new FittedLabel(this))
+namespace {
+std::string_view view(const std::string &text)
+{
+    return text;
+}
+} // namespace
+
+LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, const Theme &theme, int index,
+                         std::function<void()> edited, QWidget *parent)
+    : QFrame(parent), m_workspace(workspace), m_index(index), m_edited(std::move(edited)),
+      m_amount(new FittedLabel(this))
 {
     setObjectName(QStringLiteral("item-%1").arg(index));
-    const LineItem &item = workspace.document().items[std::size_t(index)];
+    setProperty("itemRow", true);
+    const auto item = [this]() -> LineItem & { return m_workspace.document().items[std::size_t(m_index)]; };
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(12, 10, 8, 12);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    auto *description = new FormTextField(
-        translator.tr("Description"), translator.tr("Service or product"), QString::fromStdString(item.description),
-        140, 1, FormTextField::Keyboard::text,
-        [this](const QString &text) {
-            m_workspace.document().items[std::size_t(m_index)].description = trimmed(text.toStdString());
-            m_workspace.markEdited();
-        },
-        this);
-    description->setObjectName(QStringLiteral("itemDescription"));
-    grid->addWidget(description, 0, 0, 1, 3);
+    m_description =
+        new FormTextField(translator, "Description", QString(), 140, 1, FormTextField::Keyboard::text,
+                          {[item] { return QString::fromStdString(item().description); },
+                           [item](const QString &text) { return trimmed(text.toStdString()) == item().description; },
+                           [this, item](const QString &text) {
+                               item().description = trimmed(text.toStdString());
+                               m_edited();
+                           }},
+                          this);
+    m_description->setObjectName(QStringLiteral("itemDescription"));
+    LiveText::setPlaceholder(m_description->input(), translator, "Service or product");
+    grid->addWidget(m_description, 0, 0, 1, 3);
     auto *remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("itemRemove"));
     remove->setProperty("iconButton", true);
-    remove->setText(QStringLiteral("\u00d7"));
+    ThemedIcon::set(remove, QStringLiteral("close"), ThemedIcon::Role::mutedText, 20, theme);
     // Not translated.
     remove->setToolTip(QStringLiteral("Remove item %1").arg(index + 1));
     remove->setAccessibleName(remove->toolTip());
     connect(remove, &QToolButton::clicked, this, [this] { m_workspace.removeItem(m_index); });
     grid->addWidget(remove, 0, 3, Qt::AlignBottom);
 
-    auto *qty = new FormTextField(
-        translator.tr("Qty"), QString(), QString::fromStdString(numberFieldText(item.qty)), 32, 1,
-        FormTextField::Keyboard::decimal,
-        [this](const QString &text) {
-            m_workspace.document().items[std::size_t(m_index)].qty =
-                readNumber(std::string_view(text.toStdString()), maxQuantity);
-            m_workspace.markEdited();
-        },
+    m_qty = new FormTextField(
+        translator, "Qty", QString(), 32, 1, FormTextField::Keyboard::decimal,
+        {[item] { return QString::fromStdString(numberFieldText(item().qty)); },
+         [item](const QString &text) { return readNumber(view(text.toStdString()), maxQuantity) == item().qty; },
+         [this, item](const QString &text) {
+             item().qty = readNumber(view(text.toStdString()), maxQuantity);
+             m_edited();
+         }},
         this);
-    qty->setObjectName(QStringLiteral("itemQty"));
-    qty->setFixedWidth(80);
-    grid->addWidget(qty, 1, 0);
-    auto *rate = new FormTextField(
-        translator.tr("Rate"), QStringLiteral("0"),
-        item.rate == 0 ? QString() : QString::fromStdString(numberFieldText(item.rate)), 32, 1,
-        FormTextField::Keyboard::decimal,
-        [this](const QString &text) {
-            m_workspace.document().items[std::size_t(m_index)].rate =
-                readNumber(std::string_view(text.toStdString()), maxRate);
-            m_workspace.markEdited();
-        },
+    m_qty->setObjectName(QStringLiteral("itemQty"));
+    m_qty->setFixedWidth(80);
+    grid->addWidget(m_qty, 1, 0);
+    m_rate = new FormTextField(
+        translator, "Rate", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+        {[item] { return item().rate == 0 ? QString() : QString::fromStdString(numberFieldText(item().rate)); },
+         [item](const QString &text) { return readNumber(view(text.toStdString()), maxRate) == item().rate; },
+         [this, item](const QString &text) {
+             item().rate = readNumber(view(text.toStdString()), maxRate);
+             m_edited();
+         }},
         this);
-    rate->setObjectName(QStringLiteral("itemRate"));
-    grid->addWidget(rate, 1, 1);
+    m_rate->setObjectName(QStringLiteral("itemRate"));
+    grid->addWidget(m_rate, 1, 1);
     m_amount->setObjectName(QStringLiteral("itemAmount"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont bold = m_amount->font();
     bold.setWeight(QFont::Bold);
     m_amount->setFont(bold);
-    m_amount->setAccessibleDescription(QStringLiteral("Amount"));
+    LiveText::setAccessibleDescription(m_amount, translator, "Amount");
     grid->addWidget(m_amount, 1, 2, Qt::AlignRight | Qt::AlignBottom);
 
     // Created after the inputs above, so the keyboard reaches them in the
@@ -85,8 +99,8 @@ LineItemRow::LineItemRow(Workspace &workspace, Translator &translator, int index
     m_more->setProperty("iconButton", true);
     m_more->setCheckable(true);
     m_more->setText(QStringLiteral("\u22ef"));
-    m_more->setToolTip(translator.tr("Unit, discount and tax"));
-    m_more->setAccessibleName(m_more->toolTip());
+    LiveText::setToolTip(m_more, translator, "Unit, discount and tax");
+    LiveText::setAccessibleName(m_more, translator, "Unit, discount and tax");
     grid->addWidget(m_more, 1, 3, Qt::AlignBottom);
 
     m_extras = new QWidget(this);
@@ -94,47 +108,58 @@ LineItemRow::LineItemRow(Workspace &workspace, Translator &translator, int index
     auto *extras = new QHBoxLayout(m_extras);
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(8);
-    auto *unit = new FormTextField(
-        translator.tr("Unit"), translator.tr("h, day, pcs"), QString::fromStdString(item.unit), int(maxUnitLength), 1,
-        FormTextField::Keyboard::text,
-        [this](const QString &text) {
-            m_workspace.document().items[std::size_t(m_index)].unit = trimmed(text.toStdString());
-            m_workspace.markEdited();
-        },
+    m_unit = new FormTextField(translator, "Unit", QString(), int(maxUnitLength), 1, FormTextField::Keyboard::text,
+                               {[item] { return QString::fromStdString(item().unit); },
+                                [item](const QString &text) { return trimmed(text.toStdString()) == item().unit; },
+                                [this, item](const QString &text) {
+                                    item().unit = trimmed(text.toStdString());
+                                    m_edited();
+                                }},
+                               m_extras);
+    m_unit->setObjectName(QStringLiteral("itemUnit"));
+    LiveText::setPlaceholder(m_unit->input(), translator, "h, day, pcs");
+    m_unit->setFixedWidth(80);
+    m_discount = new FormTextField(
+        translator, "Discount %", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+        {[item] {
+             return item().discountRate == 0 ? QString() : QString::fromStdString(numberFieldText(item().discountRate));
+         },
+         [item](const QString &text) {
+             return readNumber(view(text.toStdString()), maxPercent) == item().discountRate;
+         },
+         [this, item](const QString &text) {
+             item().discountRate = readNumber(view(text.toStdString()), maxPercent);
+             m_edited();
+         }},
         m_extras);
-    unit->setObjectName(QStringLiteral("itemUnit"));
-    unit->setFixedWidth(80);
-    auto *discount = new FormTextField(
-        translator.tr("Discount %"), QStringLiteral("0"),
-        item.discountRate == 0 ? QString() : QString::fromStdString(numberFieldText(item.discountRate)), 32, 1,
-        FormTextField::Keyboard::decimal,
-        [this](const QString &text) {
-            m_workspace.document().items[std::size_t(m_index)].discountRate =
-                readNumber(std::string_view(text.toStdString()), maxPercent);
-            m_workspace.markEdited();
-        },
-        m_extras);
-    discount->setObjectName(QStringLiteral("itemDiscount"));
-    const double documentRate = workspace.document().taxRate;
+    m_discount->setObjectName(QStringLiteral("itemDiscount"));
     m_tax = new FormTextField(
-        translator.tr("Tax %"), QString::fromStdString(numberFieldText(documentRate)),
-        QString::fromStdString(numberFieldText(rowTaxRate(item, documentRate))), 32, 1,
+        translator, "Tax %", QString::fromStdString(numberFieldText(workspace.document().taxRate)), 32, 1,
         FormTextField::Keyboard::decimal,
-        [this](const QString &text) {
-            // Emptied, the row takes the document's rate again.
-            InvoiceDocument &doc = m_workspace.document();
-            const double rate = readNumber(std::string_view(text.toStdString()), maxPercent);
-            std::optional<double> &own = doc.items[std::size_t(m_index)].taxRate;
-            if (trimmed(text.toStdString()).empty() || rate == doc.taxRate)
-                own.reset();
-            else
-                own = rate;
-            m_workspace.markEdited();
-        },
+        {[this, item] {
+             return QString::fromStdString(numberFieldText(rowTaxRate(item(), m_workspace.document().taxRate)));
+         },
+         [this, item](const QString &text) {
+             if (trimmed(text.toStdString()).empty())
+                 return !item().taxRate.has_value();
+             return readNumber(view(text.toStdString()), maxPercent) ==
+                    rowTaxRate(item(), m_workspace.document().taxRate);
+         },
+         [this, item](const QString &text) {
+             // Emptied, the row takes the document's rate again.
+             const double documentRate = m_workspace.document().taxRate;
+             const double rate = readNumber(view(text.toStdString()), maxPercent);
+             std::optional<double> &own = item().taxRate;
+             if (trimmed(text.toStdString()).empty() || rate == documentRate)
+                 own.reset();
+             else
+                 own = rate;
+             m_edited();
+         }},
         m_extras);
     m_tax->setObjectName(QStringLiteral("itemTax"));
-    extras->addWidget(unit);
-    extras->addWidget(discount, 1);
+    extras->addWidget(m_unit);
+    extras->addWidget(m_discount, 1);
     extras->addWidget(m_tax, 1);
     grid->addWidget(m_extras, 2, 0, 1, 4);
 
@@ -157,6 +182,15 @@ bool LineItemRow::extrasInUse() const
            !item.unit.empty();
 }
 
+void LineItemRow::syncFromDocument()
+{
+    if (std::size_t(m_index) >= m_workspace.document().items.size())
+        return;
+    for (FormTextField *field : {m_description, m_qty, m_rate, m_unit, m_discount, m_tax})
+        field->syncFromDocument();
+    refreshAmount();
+}
+
 void LineItemRow::refreshAmount()
 {
     const auto &items = m_workspace.document().items;
@@ -165,8 +199,10 @@ void LineItemRow::refreshAmount()
     const InvoiceDocument &doc = m_workspace.document();
     const LineItem &item = items[std::size_t(m_index)];
     const QString text = QString::fromStdString(formatMoney(doc.currency, rowAmount(item)));
-    m_amount->setText(text);
-    m_amount->setAccessibleName(text);
+    if (m_amount->text() != text) {
+        m_amount->setText(text);
+        m_amount->setAccessibleName(text);
+    }
     // A row that takes the document's rate shows the rate as it changes;
     // emptied, its input shows the rate as the hint.
     if (doc.taxRate != m_shownDocumentRate) {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
+
+#include <functional>
 
 class QLabel;
-class QLineEdit;
 class QToolButton;
 
 namespace fennick {
@@ -11,29 +12,42 @@ namespace fennick {
 class FormTextField;
 class Translator;
 class Workspace;
+struct Theme;
 
-// One row of the Items section: description, Qty, Rate, the amount and the
-// remove button, and under them, when opened or in use, the row's unit, its
-// own discount and its tax rate. It reads its item when made and writes
-// every edit into it.
-class LineItemRow : public QWidget
+// One row of the Items section, a framed box: description and the remove
+// button, then Qty, Rate and the amount, and under them, when opened or in
+// use, the row's unit, its own discount and its tax rate. It writes every
+// edit into the item
+// at its index and calls `edited`; syncFromDocument() brings its inputs back
+// to that item when the document changed otherwise (a row removed above it,
+// an undo, another document).
+class LineItemRow : public QFrame
 {
     Q_OBJECT
 
 public:
-    LineItemRow(Workspace &workspace, Translator &translator, int index, QWidget *parent = nullptr);
+    LineItemRow(Workspace &workspace, const Translator &translator, const Theme &theme, int index,
+                std::function<void()> edited, QWidget *parent = nullptr);
     // Follows edits elsewhere: the amount, and the tax rate of a row that
     // takes the document's.
     void refreshAmount();
+    void syncFromDocument();
+    int index() const { return m_index; }
 
 private:
     bool extrasInUse() const;
 
     Workspace &m_workspace;
     int m_index;
+    std::function<void()> m_edited;
+    FormTextField *m_description;
+    FormTextField *m_qty;
+    FormTextField *m_rate;
     QLabel *m_amount;
     QToolButton *m_more = nullptr;
     QWidget *m_extras = nullptr;
+    FormTextField *m_unit = nullptr;
+    FormTextField *m_discount = nullptr;
     FormTextField *m_tax = nullptr;
     double m_shownDocumentRate = -1; // the document rate the tax input last showed
 };

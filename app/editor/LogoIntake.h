@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogoNormalizer.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -11,26 +13,15 @@ namespace fennick {
 class Translator;
 class Workspace;
 
-inline constexpr qint64 maxLogoFileBytes = 153600;   // 150 KB, as the hint says
-inline constexpr qint64 maxStoredLogoBytes = 163840; // what the document keeps
-inline constexpr qint64 maxLogoPixels = 25000000;
-
-// Turns a picked image into what the document stores: JPEG, PNG or WebP by
-// content (never by name), at most 25 000 000 pixels read from the header
-// before any pixel is decoded, turned upright by its EXIF orientation, then
-// scaled down (nearest neighbour, from the full-size image each time) to 600,
-// 400, 300 or 200 pixels on its longer side until it fits in 163840 bytes as
-// PNG (Paeth filter on every row, level 9) or, when it has no transparency,
-// as JPEG at quality 88. Nothing when no size fits or the bytes are no image.
-std::optional<QByteArray> normalizeLogo(const QByteArray &bytes);
-
-// PNG with the Paeth filter on every row at compression level 9, through
-// libpng (Qt's writer cannot choose the filter).
-QByteArray encodePngPaeth(const class QImage &image);
-
 // Size check, normalisation on a worker, and on success the Base64 text in
 // the document that is current when the worker returns. The message to
-// show, or nothing on success.
+// show, or nothing on success and on a failure that has none (an image that
+// cannot be scaled).
 QCoro::Task<std::optional<QString>> applyLogo(Workspace &workspace, Translator &translator, QByteArray bytes);
+
+// The whole intake of a picked file: read on a worker of its own (a FIFO, a
+// device or a stalled network mount never holds the event thread), then
+// applyLogo. A file that cannot be read ends the intake without a message.
+QCoro::Task<std::optional<QString>> takeLogoFile(Workspace &workspace, Translator &translator, QString path);
 
 } // namespace fennick

@@ -2,13 +2,12 @@
 
 #include "LogoIntake.h"
 #include "kit/FileDialogRun.h"
+#include "kit/LiveText.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -50,9 +49,10 @@ LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMe
     m_add->setProperty("textButton", true);
     m_remove->setObjectName(QStringLiteral("removeLogo"));
     m_remove->setProperty("textButton", true);
-    m_remove->setText(translator.tr("Remove logo"));
-    m_remove->setAccessibleName(m_remove->text());
-    auto *hint = new QLabel(translator.tr("PNG, JPG or WebP, up to 150 KB"), this);
+    LiveText::setText(m_remove, translator, "Remove logo");
+    LiveText::setAccessibleName(m_remove, translator, "Remove logo");
+    auto *hint = new QLabel(this);
+    LiveText::setText(hint, translator, "PNG, JPG or WebP, up to 150 KB");
     hint->setProperty("muted", true);
     row->addWidget(m_add);
     row->addWidget(m_remove);
@@ -66,8 +66,9 @@ LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMe
 void LogoPicker::refresh()
 {
     const bool hasLogo = !m_workspace.document().logo.empty();
-    m_add->setText(hasLogo ? m_translator.tr("Replace logo") : m_translator.tr("Add logo"));
-    m_add->setAccessibleName(m_add->text());
+    const char *label = hasLogo ? "Replace logo" : "Add logo";
+    LiveText::setText(m_add, m_translator, label);
+    LiveText::setAccessibleName(m_add, m_translator, label);
     m_remove->setVisible(hasLogo);
 }
 
@@ -85,17 +86,8 @@ QCoro::Task<> LogoPicker::pick()
 QCoro::Task<> LogoPicker::takeFile(QString path)
 {
     QPointer<LogoPicker> self(this);
-    const QFileInfo info(path);
-    std::optional<QString> message;
-    if (info.exists() && info.size() > maxLogoFileBytes) {
-        message = m_translator.tr("Logo must be 150 KB or smaller.");
-    } else {
-        QFile file(path);
-        // Read one byte past the limit: enough to refuse, never the whole of a huge file.
-        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(maxLogoFileBytes + 1) : QByteArray();
-        auto applying = applyLogo(m_workspace, m_translator, bytes);
-        message = co_await applying;
-    }
+    auto taking = takeLogoFile(m_workspace, m_translator, path);
+    const std::optional<QString> message = co_await taking;
     if (message && self && isVisible() && m_messages)
         m_messages->showMessage(*message);
 }

@@ -1,11 +1,32 @@
 #include "Theme.h"
 
+#include "MaterialIcon.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cmath>
 
 namespace fennick {
 
 namespace {
+// A style sheet names images by file: an icon in a theme colour is drawn once
+// into a folder of the run and named from there.
+QString iconFile(const QString &name, const QColor &color)
+{
+    static QTemporaryDir folder;
+    static QHash<QString, QString> files;
+    const QString key = name + color.name();
+    if (const auto found = files.constFind(key); found != files.constEnd())
+        return *found;
+    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral("@2x.png"));
+    if (!folder.isValid() || !MaterialIcon::pixmap(name, color, 20, 2).save(path))
+        return {};
+    files.insert(key, path);
+    return path;
+}
+
 struct Lab
 {
     double l, a, b;
@@ -156,10 +177,47 @@ QLabel#transientMessageText { color: %2; }
 QFrame#bodyDivider { background: %8; }
 QLabel[muted="true"] { color: %13; }
 )")
-        .arg(background.name(), surface.name(), rgba(border), primary.name(), onPrimary.name(),
-             rgba(QColor(outline.red(), outline.green(), outline.blue(), 60)), mutedText.name(), outline.name(),
-             rgba(QColor(primary.red(), primary.green(), primary.blue(), 30)))
-        .arg(onSurface.name(), rgba(dangerTint), rgba(dangerBorder), mutedText.name());
+               .arg(background.name(), surface.name(), rgba(border), primary.name(), onPrimary.name(),
+                    rgba(QColor(outline.red(), outline.green(), outline.blue(), 60)), mutedText.name(), outline.name(),
+                    rgba(QColor(primary.red(), primary.green(), primary.blue(), 30)))
+               .arg(onSurface.name(), rgba(dangerTint), rgba(dangerBorder), mutedText.name()) +
+           extraStyleSheet();
+}
+
+// The parts added for the keyboard and the finer controls: focus rings, the
+// combo box's end, the date field, item rows and the layers' backgrounds.
+QString Theme::extraStyleSheet() const
+{
+    QColor border = outlineVariant;
+    border.setAlphaF(0.6f);
+    const auto rgba = [](const QColor &c) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    };
+    QColor hover = primary;
+    hover.setAlpha(30);
+    const QString arrow = iconFile(QStringLiteral("expand_more"), mutedText);
+    return QStringLiteral(R"(
+QComboBox { padding-right: 34px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 30px; border: none; background: transparent; }
+QComboBox::down-arrow { image: url("%1"); width: 20px; height: 20px; }
+QComboBox QAbstractItemView { background: %2; color: %3; border: 1px solid %4; selection-background-color: %5; selection-color: %3; outline: none; }
+QPushButton[dateField="true"] { background: %2; color: %3; border: 1px solid %6; border-radius: 10px; min-height: 40px; padding: 0 10px; }
+QPushButton[dateField="true"]:focus { border: 1px solid %7; }
+QPushButton[filled="true"], QPushButton[outlined="true"]:checked { border: 2px solid transparent; }
+QPushButton[outlined="true"] { border-width: 2px; padding: 0 17px; border-color: %4; }
+QPushButton:focus, QPushButton[filled="true"]:focus, QPushButton[outlined="true"]:focus, QPushButton[outlined="true"]:checked:focus { border: 2px solid %3; }
+QToolButton[textButton="true"], QToolButton[iconButton="true"] { border: 2px solid transparent; }
+QToolButton[textButton="true"]:focus, QToolButton[iconButton="true"]:focus { border: 2px solid %3; }
+QPushButton[textButton="true"] { background: transparent; color: %7; border: 2px solid transparent; border-radius: 10px; min-height: 48px; padding: 0 14px; font-weight: 600; }
+QPushButton[textButton="true"]:hover { background: %5; }
+QPushButton[textButton="true"]:focus { border: 2px solid %3; }
+QFrame[itemRow="true"] { background: %8; border: 1px solid %4; border-radius: 12px; }
+QFrame#savedSheet { background: %2; border-top-left-radius: 16px; border-top-right-radius: 16px; }
+QWidget#previewPage { background: %8; }
+QToolButton#savedDelete { color: %9; }
+)")
+        .arg(arrow, surface.name(), onSurface.name(), rgba(border), rgba(hover), outline.name(), primary.name(),
+             background.name(), danger.name());
 }
 
 } // namespace fennick

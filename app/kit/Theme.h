@@ -40,6 +40,9 @@ struct Theme
     // the outline-variant colour at 60 %, 48-pixel buttons with radius 10,
     // outlined text fields with radius 10.
     QString styleSheet() const;
+    // Focus rings, the combo box's end, the date field, item rows and the
+    // layers' backgrounds (part of styleSheet()).
+    QString extraStyleSheet() const;
 };
 
 } // namespace fennick

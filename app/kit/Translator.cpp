@@ -3,8 +3,6 @@
 #include "SecureSettings.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 
 namespace fennick {
@@ -27,34 +25,7 @@ QString Translator::tr(const char *text, const Values &values) const
 
 QString Translator::tr(const QString &text, const Values &values) const
 {
-    QString result = text;
-    const auto found = m_table.constFind(text);
-    if (found != m_table.constEnd()) {
-        result = *found;
-    } else if (values.isEmpty() && !m_table.isEmpty()) {
-        // The number form: the first run of a digit followed by digits,
-        // commas and full stops stands for "{n}".
-        qsizetype start = 0;
-        while (start < text.size() && !(text[start] >= u'0' && text[start] <= u'9'))
-            ++start;
-        if (start < text.size()) {
-            qsizetype end = start + 1;
-            while (end < text.size() &&
-                   ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u',' || text[end] == u'.'))
-                ++end;
-            const QString number = text.mid(start, end - start);
-            QString key = text;
-            key.replace(start, end - start, QStringLiteral("{n}"));
-            const auto numbered = m_table.constFind(key);
-            if (numbered != m_table.constEnd()) {
-                result = *numbered;
-                result.replace(QStringLiteral("{n}"), number);
-            }
-        }
-    }
-    for (const auto &[name, value] : values)
-        result.replace(u'{' + name + u'}', value.toString());
-    return result;
+    return translateText(m_table, text, values);
 }
 
 QCoro::Task<> Translator::applyLanguage(QString code)
@@ -71,12 +42,7 @@ QCoro::Task<> Translator::applyLanguage(QString code)
                 text = file.readAll();
             cached = m_fileTexts.insert(effective, text);
         }
-        const QJsonDocument json = QJsonDocument::fromJson(*cached);
-        const QJsonObject object = json.object(); // empty unless the top level is an object
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (it.value().isString() && !it.value().toString().isEmpty())
-                table.insert(it.key(), it.value().toString());
-        }
+        table = readTranslationTable(*cached);
     }
     // The table and the code change together, after the file was read.
     m_table = std::move(table);

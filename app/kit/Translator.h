@@ -2,6 +2,7 @@
 
 #include "LanguageNotifier.h"
 #include "LanguageOption.h"
+#include "TranslationTable.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -22,7 +23,7 @@ class SecureSettings;
 class Translator
 {
 public:
-    using Values = QList<QPair<QString, QVariant>>;
+    using Values = TranslationValues;
     static inline const QString settingsKey = QStringLiteral("bl.lang.v1");
 
     // `settings` may be null (no store: nothing is read or kept).
@@ -63,7 +64,7 @@ public:
 
 private:
     LanguageNotifier m_notifier;
-    QHash<QString, QString> m_table;
+    TranslationTable m_table;
     QHash<QString, QByteArray> m_fileTexts; // read once per run
     QString m_currentLanguage = QStringLiteral("en");
     QString m_folder = QStringLiteral(":/assets/l10n/");

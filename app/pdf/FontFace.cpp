@@ -163,16 +163,15 @@ std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool lig
             glyph.clusterBegin = infos[i].cluster;
         }
         // Left to right, clusters rise; a glyph's text runs to the next cluster.
-        for (unsigned i = 0; i < count; ++i) {
-            std::uint32_t end = static_cast<std::uint32_t>(run->text.size());
-            for (unsigned j = i + 1; j < count; ++j) {
-                if (run->glyphs[j].clusterBegin != run->glyphs[i].clusterBegin) {
-                    end = run->glyphs[j].clusterBegin;
-                    break;
-                }
-            }
-            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == run->glyphs[i].clusterBegin;
-            run->glyphs[i].clusterEnd = continuesCluster ? run->glyphs[i].clusterBegin : end;
+        // One pass from the end, so a cluster of many glyphs costs no more
+        // than many clusters.
+        std::uint32_t nextCluster = static_cast<std::uint32_t>(run->text.size());
+        for (unsigned i = count; i-- > 0;) {
+            ShapedGlyph &glyph = run->glyphs[i];
+            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
+            glyph.clusterEnd = continuesCluster ? glyph.clusterBegin : nextCluster;
+            if (!continuesCluster)
+                nextCluster = glyph.clusterBegin;
         }
         hb_buffer_clear_contents(buffer);
         return std::shared_ptr<const ShapedRun>(std::move(run));

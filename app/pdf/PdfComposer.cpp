@@ -7,6 +7,7 @@
 #include "PdfImage.h"
 #include "PdfWriter.h"
 #include "TaxTexts.h"
+#include "TextBudget.h"
 #include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
 #include "core/Money.h"
@@ -508,6 +509,7 @@ std::string percentText(double rate)
 
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts)
 {
+    checkTextBudget(document);
     InvoiceLayout layout(document, fonts);
     ComposedPages composed;
     composed.pages = layout.layOut();

@@ -31,7 +31,8 @@ enum class ComposePurpose
 // fonts. Give it a normalisedCopy of the document.
 //
 // Throws ComposeError when the fonts cannot be used or a block that is never
-// split is taller than a page allows; no partial PDF is returned.
+// split is taller than a page allows or the text is longer than any page
+// could hold (TextBudget.h); no partial PDF is returned.
 std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system(),
                     ComposePurpose purpose = ComposePurpose::exportFile);
 

@@ -25,7 +25,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const double w = m_view->pageWidth();
+        const double w = m_view->shownWidth();
         const double h = w * m_view->aspect();
         double y = margin;
         for (const QImage &page : m_view->pages()) {
@@ -79,6 +79,7 @@ void PagePreview::resizeEvent(QResizeEvent *event)
     QScrollArea::resizeEvent(event);
     const double available = viewport()->width();
     const double w = std::min(available - 2 * margin, maxPageWidth);
+    m_shownWidth = w;
     if (std::abs(w - m_lastWidth) > 20) {
         m_lastWidth = w;
         if (!m_pdf.isEmpty()) {
@@ -90,7 +91,7 @@ void PagePreview::resizeEvent(QResizeEvent *event)
 
 void PagePreview::relayout()
 {
-    const double h = m_lastWidth * m_aspect;
+    const double h = shownWidth() * m_aspect;
     const int count = int(m_pages.size());
     const int height = int(std::ceil(margin + count * (h + margin)));
     m_canvas->resize(viewport()->width(), height);

@@ -23,7 +23,11 @@ public:
     // A different array (by identity, not content) refreshes at lastWidth.
     void setPdf(const QByteArray &bytes);
 
+    // The width of the latest refresh (what the bitmaps were made for).
     double pageWidth() const { return m_lastWidth; }
+    // The width the boxes are drawn at: min(available - 32, 760) at every
+    // layout pass, so a small change stretches the pages already there.
+    double shownWidth() const { return m_shownWidth > 0 ? m_shownWidth : m_lastWidth; }
     double aspect() const { return m_aspect; }
     int generation() const { return m_generation; }
     const std::vector<QImage> &pages() const { return m_pages; }
@@ -47,6 +51,7 @@ private:
     double m_aspect = 842.0 / 595.0;
     int m_generation = 0;
     double m_lastWidth = 0;
+    double m_shownWidth = 0;
     double m_ratioOverride = 0;
     QWidget *m_canvas;
 };

@@ -4,19 +4,37 @@
 #include "core/DocumentJson.h"
 #include "core/EInvoiceFields.h"
 #include "core/UnicodeText.h"
-#include "kit/MaterialIcon.h"
+#include "kit/LiveText.h"
 #include "kit/Theme.h"
+#include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "pdf/CiiWriter.h"
 #include "workspace/Workspace.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace fennick {
+
+bool writePdfFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A pipe or a device is written into; a rename would replace it.
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
 
 PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
@@ -32,11 +50,13 @@ void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog)
 
 QPushButton *PdfExporter::makeButton(QWidget *screen, const Theme &theme, const QString &objectName)
 {
-    auto *button = new QPushButton(m_translator.tr("Export PDF"), screen);
+    auto *button = new QPushButton(screen);
     button->setObjectName(objectName);
     button->setProperty("filled", true);
-    button->setIcon(MaterialIcon::icon(QStringLiteral("picture_as_pdf"), theme.onPrimary, 20));
-    button->setAccessibleName(button->text());
+    LiveText::setText(button, m_translator, "Export PDF");
+    LiveText::setAccessibleName(button, m_translator, "Export PDF");
+    LiveText::setToolTip(button, m_translator, "Export PDF", QKeySequence(Qt::CTRL | Qt::Key_E));
+    ThemedIcon::set(button, QStringLiteral("picture_as_pdf"), ThemedIcon::Role::onPrimary, 20, theme);
     connect(button, &QPushButton::clicked, screen,
             [this, screen] { [[maybe_unused]] auto exporting = exportPdf(screen); });
     return button;
@@ -73,10 +93,12 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     if (!self || !path)
         co_return;
     const bool asXml = offerXml && path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
-    const QByteArray &data = asXml ? xml : *bytes;
-    QSaveFile file(*path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    if (!stillShown())
+    // On a worker: a slow or network folder (or a pipe nobody reads yet)
+    // must not freeze the window while the file is written and committed.
+    auto writing =
+        QtConcurrent::run([target = *path, data = asXml ? xml : *bytes] { return writePdfFile(target, data); });
+    const bool written = co_await writing;
+    if (!self || !stillShown())
         co_return;
     if (asXml)
         m_messages->showMessage(written ? m_translator.tr("E-invoice XML saved.")

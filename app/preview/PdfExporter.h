@@ -5,7 +5,9 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+class QByteArray;
 class QPushButton;
+class QString;
 
 #include <memory>
 #include <string>
@@ -18,6 +20,11 @@ class TransientMessageBar;
 class Translator;
 class Workspace;
 struct InvoiceDocument;
+
+// Writes the PDF whole: beside the target and renamed over it, so a failed
+// write never leaves half a PDF or spoils the file it replaces; a pipe or a
+// device is written into directly. Blocks: call it on a worker.
+bool writePdfFile(const QString &path, const QByteArray &bytes);
 
 // Export PDF: validate, record the document in the saved list and compose it
 // (prepareExport), ask where to save, write the file and say "PDF saved.".

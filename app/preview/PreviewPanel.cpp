@@ -9,8 +9,10 @@
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace fennick {
@@ -19,7 +21,8 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
                            QWidget *parent)
     : QWidget(parent), m_workspace(workspace), m_translator(translator),
       m_export(exporter.makeButton(this, theme, QStringLiteral("previewExportButton"))),
-      m_banner(new MessageBanner(theme, this)), m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
+      m_banner(new MessageBanner(translator, theme, this)),
+      m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
 {
     setObjectName(QStringLiteral("previewPanel"));
     auto *column = new QVBoxLayout(this);
@@ -52,7 +55,10 @@ void PreviewPanel::refresh()
     if (message)
         m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     const auto &pdf = m_workspace.previewPdf();
-    if (!pdf) {
+    // A hidden panel (a narrow window's, under the form) keeps no pages and
+    // renders nothing: the rasteriser has one thread, and the page shown
+    // over the window needs it. It takes the latest PDF when it is shown.
+    if (!pdf || isHidden()) {
         // The view goes, and its images with it.
         delete m_pages;
         m_pages = nullptr;
@@ -65,6 +71,21 @@ void PreviewPanel::refresh()
         m_pages->setPdf(*pdf);
     }
     showPagesOrWaiting();
+}
+
+void PreviewPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_pages && m_workspace.previewPdf())
+        refresh();
+}
+
+void PreviewPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden by its own screen, not by the window being minimised.
+    if (isHidden())
+        refresh();
 }
 
 void PreviewPanel::showPagesOrWaiting()

@@ -17,7 +17,7 @@ struct Theme;
 
 // The live preview: the "Export PDF" button, the validation banner and the
 // pages of the workspace's latest composition ("Preparing preview…" until
-// there are some).
+// there are some). While it is hidden it holds no pages and renders nothing.
 class PreviewPanel : public QWidget
 {
     Q_OBJECT
@@ -27,6 +27,10 @@ public:
                  QWidget *parent = nullptr);
 
     PagePreview *pagePreview() const { return m_pages; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();

@@ -6,6 +6,9 @@
 #include "MainWindow.h"
 #include "SavedPanel.h"
 #include "SystemColorScheme.h"
+#include "kit/LiveText.h"
+#include "kit/ModalLayer.h"
+#include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
@@ -29,7 +32,7 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
     // Queued: the change is announced from inside the language menu's own
     // signal, and the rebuild deletes that menu.
-    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::build,
+    connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::followLanguage,
             Qt::QueuedConnection);
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
@@ -39,8 +42,11 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
         auto *shortcut = new QAction(m_window.get());
         shortcut->setShortcut(keys);
         shortcut->setShortcutContext(Qt::WindowShortcut);
-        connect(shortcut, &QAction::triggered, this,
-                [this, action] { [[maybe_unused]] auto task = (m_fileActions->*action)(); });
+        connect(shortcut, &QAction::triggered, this, [this, action] {
+            if (ModalLayer::isOpenOver(m_window.get()))
+                return; // the sheet or the preview page has the keyboard
+            [[maybe_unused]] auto task = (m_fileActions->*action)();
+        });
         m_window->addAction(shortcut);
     };
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &DocumentFileActions::saveAsFile);
@@ -69,7 +75,11 @@ void ApplicationRoot::setDark(bool dark)
         return;
     m_theme = Theme::forScheme(dark);
     applyTheme();
-    build();
+    // Everything on screen restyles in place: the style sheet and palette
+    // reach every widget, the icons are drawn again in the new colours.
+    ThemedIcon::restyle(m_window.get(), m_theme);
+    if (HomeScreen *screen = homeScreen())
+        screen->rebuildTopBar();
 }
 
 void ApplicationRoot::applyTheme()
@@ -90,7 +100,7 @@ void ApplicationRoot::applyQtTranslations(const QString &code)
         QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
-void ApplicationRoot::build()
+void ApplicationRoot::applyLocale()
 {
     const QString code = m_translator.currentLanguage();
     QLocale::setDefault(QLocale(code));
@@ -99,21 +109,45 @@ void ApplicationRoot::build()
     QApplication::setLayoutDirection(direction);
     m_window->setLayoutDirection(direction);
     m_window->setAccessibleName(applicationTitle());
+}
 
+void ApplicationRoot::followLanguage()
+{
+    applyLocale();
+    // Every live text is looked up again in place, the open sheet and the
+    // preview page included; what the user typed, the focus, the scroll
+    // position and an export under way stay.
+    LiveText::retranslate(m_window.get(), m_translator);
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(m_window.get(), &changed);
+    // The menu's file actions carry their labels translated.
+    if (HomeScreen *screen = homeScreen())
+        screen->setActions(topBarActions());
+}
+
+void ApplicationRoot::build()
+{
+    applyLocale();
+    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions());
+    m_window->setScreen(screen);
+    screen->resize(m_window->size());
+}
+
+std::vector<TopBarAction> ApplicationRoot::topBarActions()
+{
     Workspace &ws = m_workspace;
     std::vector<TopBarAction> actions = {
         {"Sample", QStringLiteral("Load sample"), QString(), [&ws] { ws.loadSample(); }},
-        {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); }},
+        {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); }, false,
+         QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"Save", QStringLiteral("Save on this device"), QStringLiteral("save"),
-         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }},
-        {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"),
-         [this] { Q_EMIT savedPanelRequested(); }},
+         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"), [this] { Q_EMIT savedPanelRequested(); },
+         false, QKeySequence(Qt::CTRL | Qt::Key_H)},
     };
     for (TopBarAction &action : m_fileActions->menuActions())
         actions.push_back(std::move(action));
-    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, std::move(actions));
-    m_window->setScreen(screen);
-    screen->resize(m_window->size());
+    return actions;
 }
 
 } // namespace fennick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TopBarAction.h"
 #include "kit/Theme.h"
 
 #include <QObject>
@@ -19,9 +20,9 @@ class Translator;
 class Workspace;
 
 // The outermost layer: the main window, the theme that follows the system's
-// light or dark preference, and the language wiring. A change of language
-// throws the home screen away and builds a new one, so every text is looked
-// up again and the layout direction follows the language.
+// light or dark preference, and the language wiring. The home screen is built
+// once; a change of language retranslates the live widgets in place (and the
+// layout direction follows), a change of theme restyles them.
 class ApplicationRoot : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ Q_SIGNALS:
 
 private:
     void build();
+    std::vector<TopBarAction> topBarActions();
+    void applyLocale();
+    void followLanguage();
     void applyTheme();
     void applyQtTranslations(const QString &code);
 

@@ -184,10 +184,9 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
     const RestorePlan plan = m_files.planRestore(backup.documents);
     const auto madeAt = parseIsoTimestamp(backup.createdAt.toStdString());
     const QString date =
-        madeAt ? QLocale().toString(
-                     QDateTime::fromMSecsSinceEpoch(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(madeAt->time_since_epoch()).count()),
-                     QLocale::ShortFormat)
+        madeAt ? QLocale().toString(QDateTime(QDate(madeAt->date.year, madeAt->date.month, madeAt->date.day),
+                                              QTime(madeAt->hour, madeAt->minute, madeAt->second)),
+                                    QLocale::ShortFormat)
                : backup.createdAt;
     QString text = m_translator.tr(
         "Backup from {date}. Documents in it: {count}. They will be added to the documents saved on this device.",

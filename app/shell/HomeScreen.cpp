@@ -1,15 +1,19 @@
 #include "HomeScreen.h"
 
+#include "PreviewPage.h"
 #include "TopBar.h"
 #include "editor/InvoiceForm.h"
+#include "kit/ModalLayer.h"
 #include "kit/Theme.h"
 #include "kit/Translator.h"
+#include "preview/PdfExporter.h"
 #include "preview/PreviewPanel.h"
 #include "workspace/Workspace.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace fennick {
@@ -34,7 +38,33 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
     body->addWidget(m_divider);
     body->addWidget(m_preview, 1);
     column->addLayout(body, 1); // the top bar goes in front of it, see arrange()
+    connect(m_form, &InvoiceForm::previewRequested, this,
+            [this, &exporter] { new PreviewPage(m_workspace, m_translator, m_theme, exporter, window()); });
     arrange(width() >= wideWidth);
+    addShortcuts(exporter);
+}
+
+void HomeScreen::addShortcuts(PdfExporter &exporter)
+{
+    const auto add = [this](const QKeySequence &keys, std::function<void()> run) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            // A layer over the window (the saved sheet, the preview page)
+            // has the keyboard: the screen behind does nothing.
+            if (!ModalLayer::isOpenOver(window()))
+                run();
+        });
+    };
+    // The menu's file actions have theirs on the window already.
+    for (const TopBarAction &action : m_actions) {
+        if (!action.shortcut.isEmpty() && !action.menuOnly)
+            add(action.shortcut, action.action);
+    }
+    add(QKeySequence(Qt::CTRL | Qt::Key_E),
+        [this, &exporter] { [[maybe_unused]] auto task = exporter.exportPdf(m_form); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_workspace.undo(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_workspace.redo(); });
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)
@@ -50,12 +80,7 @@ void HomeScreen::arrange(bool wide)
     const bool changed = m_arranged && wide != m_wide;
     m_wide = wide;
     m_arranged = true;
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    // The top bar differs between the two arrangements: build it anew.
-    delete m_topBar;
-    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName),
-                          QString::fromStdString(m_workspace.profile().slug), m_actions, wide, this);
-    column->insertWidget(0, m_topBar);
+    rebuildTopBar();
     if (wide) {
         m_form->setFixedWidth(formWidth);
     } else {
@@ -67,6 +92,27 @@ void HomeScreen::arrange(bool wide)
     m_preview->setVisible(wide);
     if (changed)
         Q_EMIT arrangementChanged(wide);
+}
+
+void HomeScreen::setActions(std::vector<TopBarAction> actions)
+{
+    m_actions = std::move(actions);
+    rebuildTopBar();
+}
+
+void HomeScreen::rebuildTopBar()
+{
+    // It holds no input: building it anew is the simple way to follow the
+    // arrangement, the language and the theme.
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    if (m_topBar) {
+        m_topBar->hide();
+        m_topBar->setParent(nullptr);
+        m_topBar->deleteLater(); // its language menu may be what asked
+    }
+    m_topBar = new TopBar(m_translator, m_theme, QString::fromStdString(m_workspace.profile().displayName),
+                          QString::fromStdString(m_workspace.profile().slug), m_actions, m_wide, this);
+    column->insertWidget(0, m_topBar);
 }
 
 } // namespace fennick

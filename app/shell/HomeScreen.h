@@ -20,7 +20,8 @@ struct Theme;
 
 // The top bar over the body. Wide windows (980 logical pixels and more) show
 // the 500-pixel form column, a divider and the preview; narrow ones the form
-// alone. The arrangement is decided again at every resize.
+// alone. The arrangement is decided again at every resize. In a narrow
+// window the form's "Preview" opens the PreviewPage over the window.
 class HomeScreen : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,10 @@ public:
 
     bool isWide() const { return m_wide; }
     TopBar *topBar() const { return m_topBar; }
+    // After a change of language or theme.
+    void rebuildTopBar();
+    // The same actions after a change of language; the top bar shows them.
+    void setActions(std::vector<TopBarAction> actions);
 
 Q_SIGNALS:
     void arrangementChanged(bool wide);
@@ -43,6 +48,9 @@ protected:
 
 private:
     void arrange(bool wide);
+    // Ctrl+N, Ctrl+S, Ctrl+H (the actions'), Ctrl+E export, Ctrl+Z and
+    // Ctrl+Shift+Z undo and redo of the document.
+    void addShortcuts(PdfExporter &exporter);
 
     Workspace &m_workspace;
     Translator &m_translator;

@@ -1,6 +1,8 @@
 #include "SavedPanel.h"
 
 #include "core/Money.h"
+#include "editor/FittedLabel.h"
+#include "kit/LiveText.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -16,8 +18,14 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
 
 namespace fennick {
 
@@ -34,15 +42,75 @@ QCoro::Task<> deleteQuietly(Workspace &workspace, HistoryEntry entry, QPointer<T
     }
 }
 
-QToolButton *textButton(const QString &text, const char *name, QWidget *parent)
+QToolButton *textButton(const Translator &translator, const char *text, const char *name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setAccessibleName(text);
+    LiveText::setText(button, translator, text);
+    LiveText::setAccessibleName(button, translator, text);
     button->setProperty("textButton", true);
     return button;
 }
+
+// Up to `lines` lines of plain text, the last one cut with an ellipsis.
+class ElidedText : public QWidget
+{
+public:
+    ElidedText(QString text, int lines, QWidget *parent) : QWidget(parent), m_text(std::move(text)), m_lines(lines)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setAccessibleName(m_text);
+    }
+    QString text() const { return m_text; }
+    // What is drawn, line by line.
+    QStringList shownLines(int width) const
+    {
+        QStringList shown;
+        QTextLayout layout(m_text, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (int i = 0; i < m_lines; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const QString part = m_text.mid(line.textStart(), line.textLength());
+            if (i == m_lines - 1 && line.textStart() + line.textLength() < m_text.size())
+                shown << fontMetrics().elidedText(m_text.mid(line.textStart()), Qt::ElideRight, width);
+            else
+                shown << part.trimmed();
+        }
+        layout.endLayout();
+        return shown;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(shownLines(std::max(1, width)).size()) * fontMetrics().lineSpacing();
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {40, fontMetrics().lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        int y = 0;
+        for (const QString &line : shownLines(width())) {
+            painter.drawText(QRect(0, y, width(), fontMetrics().lineSpacing()),
+                             int(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine), line);
+            y += fontMetrics().lineSpacing();
+        }
+    }
+
+private:
+    QString m_text;
+    int m_lines;
+};
 } // namespace
 
 QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &noun)
@@ -55,23 +123,43 @@ QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &nou
 
 QString SavedPanel::savedDate(const HistoryEntry &entry, const QString &languageCode)
 {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(entry.savedAt.time_since_epoch()).count();
-    const QDate date = QDateTime::fromMSecsSinceEpoch(millis).date();
+    // The day as it was saved, as a noon in UTC formatted in UTC, so no time
+    // zone can move it and any year 1 to 9999 shows its own weekday.
+    const double millis = (double(entry.savedAt.date.toDays()) * 86400.0 + 43200.0) * 1000.0;
+    // CLDR's skeleton "MMMEd": abbreviated weekday, abbreviated month and
+    // day, in the language's own order ("Fri, Jul 14", "Fr., 14. Juli").
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(languageCode.toLatin1().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMEd"), status);
+        icu::SimpleDateFormat format(pattern, locale, status);
+        if (U_SUCCESS(status)) {
+            // The proleptic Gregorian calendar the stored date is in (ICU's
+            // default turns Julian before 1582).
+            auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+            calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+            format.adoptCalendar(calendar.release());
+            icu::UnicodeString text;
+            format.format(UDate(millis), text);
+            return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.getBuffer()), text.length());
+        }
+    }
+    const QDate date(entry.savedAt.date.year, entry.savedAt.date.month, entry.savedAt.date.day);
     return QLocale(languageCode).toString(date, QStringLiteral("ddd, MMM d"));
 }
 
 SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme &theme, TransientMessageBar *messages,
                        QWidget *window)
-    : QWidget(window), m_workspace(workspace), m_translator(translator), m_theme(theme), m_messages(messages),
+    : ModalLayer(window), m_workspace(workspace), m_translator(translator), m_theme(theme), m_messages(messages),
       m_sheet(new QFrame(this)), m_handle(new QWidget(m_sheet))
 {
     setObjectName(QStringLiteral("savedPanel"));
-    setAccessibleName(translator.tr("Saved on this device"));
+    LiveText::setAccessibleName(this, translator, "Saved on this device");
+    // Its colours come from the theme's style sheet, so they follow a switch.
     m_sheet->setObjectName(QStringLiteral("savedSheet"));
-    m_sheet->setAutoFillBackground(true);
-    m_sheet->setStyleSheet(QStringLiteral("QFrame#savedSheet { background: %1; border-top-left-radius: 16px; "
-                                          "border-top-right-radius: 16px; }")
-                               .arg(theme.surface.name()));
+    m_sheet->setAttribute(Qt::WA_StyledBackground, true);
     auto *column = new QVBoxLayout(m_sheet);
     column->setContentsMargins(0, 8, 0, 0);
     m_handle->setObjectName(QStringLiteral("savedHandle"));
@@ -87,7 +175,8 @@ SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 8, 16, 24);
     list->setSpacing(0);
-    auto *heading = new QLabel(translator.tr("Saved on this device"), content);
+    auto *heading = new QLabel(content);
+    LiveText::setText(heading, translator, "Saved on this device");
     heading->setObjectName(QStringLiteral("savedHeading"));
     QFont headingFont = heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
@@ -111,13 +200,9 @@ SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    window->installEventFilter(this);
     connect(&workspace, &Workspace::changed, this, &SavedPanel::rebuild);
     rebuild();
-    setGeometry(window->rect());
-    show();
-    raise();
-    place();
+    open();
     // Rise from the bottom edge.
     auto *rise = new QPropertyAnimation(m_sheet, "pos", this);
     rise->setDuration(200);
@@ -139,7 +224,8 @@ void SavedPanel::rebuild()
     }
     const auto &history = m_workspace.history();
     if (history.empty()) {
-        auto *empty = new QLabel(m_translator.tr("Nothing saved yet."));
+        auto *empty = new QLabel;
+        LiveText::setText(empty, m_translator, "Nothing saved yet.");
         empty->setObjectName(QStringLiteral("savedEmpty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setContentsMargins(24, 24, 24, 24);
@@ -156,11 +242,8 @@ void SavedPanel::rebuild()
         column->setContentsMargins(14, 12, 14, 8);
         auto *row = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
-        auto *titleLabel = new QLabel(title, card);
+        auto *titleLabel = new ElidedText(title, 2, card);
         titleLabel->setObjectName(QStringLiteral("savedTitle"));
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setWordWrap(true);
-        titleLabel->setMaximumHeight(titleLabel->fontMetrics().lineSpacing() * 2 + 2);
         QFont bold = titleLabel->font();
         bold.setWeight(QFont::Bold);
         titleLabel->setFont(bold);
@@ -172,18 +255,20 @@ void SavedPanel::rebuild()
         row->addLayout(texts, 1);
         if (entry.total) {
             row->addSpacing(8);
-            auto *total = new QLabel(QString::fromStdString(formatMoney(entry.data.currency, *entry.total)), card);
+            auto *total = new FittedLabel(QString::fromStdString(formatMoney(entry.data.currency, *entry.total)), card);
             total->setObjectName(QStringLiteral("savedTotal"));
             total->setFont(bold);
+            total->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
+            // At most a third of the card, then the amount is drawn smaller.
+            total->setMaximumWidth(std::max(80, width() / 3));
             row->addWidget(total, 0, Qt::AlignTop);
         }
         column->addLayout(row);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(4);
-        auto *open = textButton(m_translator.tr("Open"), "savedOpen", card);
-        auto *duplicate = textButton(m_translator.tr("Duplicate"), "savedDuplicate", card);
-        auto *remove = textButton(m_translator.tr("Delete"), "savedDelete", card);
-        remove->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(m_theme.danger.name()));
+        auto *open = textButton(m_translator, "Open", "savedOpen", card);
+        auto *duplicate = textButton(m_translator, "Duplicate", "savedDuplicate", card);
+        auto *remove = textButton(m_translator, "Delete", "savedDelete", card); // danger colour: the style sheet
         buttons->addWidget(open);
         buttons->addWidget(duplicate);
         buttons->addWidget(remove);
@@ -206,7 +291,7 @@ void SavedPanel::rebuild()
     }
 }
 
-void SavedPanel::place()
+void SavedPanel::placeContent()
 {
     const int sheetHeight = int(height() * m_share);
     m_sheet->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
@@ -219,17 +304,15 @@ void SavedPanel::dragTo(double share)
         return;
     }
     m_share = std::min(share, maximumShare);
-    place();
+    placeContent();
 }
 
-void SavedPanel::close()
+void SavedPanel::changeEvent(QEvent *event)
 {
-    if (m_closing)
-        return;
-    m_closing = true;
-    hide();
-    Q_EMIT closed();
-    deleteLater();
+    // The dates follow the language; the other texts retranslate in place.
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    ModalLayer::changeEvent(event);
 }
 
 void SavedPanel::paintEvent(QPaintEvent *)
@@ -246,10 +329,7 @@ void SavedPanel::mousePressEvent(QMouseEvent *event)
 
 bool SavedPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        place();
-    } else if (watched == m_handle && event->type() == QEvent::MouseMove) {
+    if (watched == m_handle && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const double y = m_handle->mapTo(this, move->position().toPoint()).y();
         dragTo((height() - y) / double(height()));
@@ -262,7 +342,7 @@ bool SavedPanel::eventFilter(QObject *watched, QEvent *event)
         painter.drawRoundedRect(QRectF(8, 6, 32, 4), 2, 2);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return ModalLayer::eventFilter(watched, event);
 }
 
 } // namespace fennick

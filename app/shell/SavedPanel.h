@@ -1,7 +1,8 @@
 #pragma once
 
+#include "kit/ModalLayer.h"
+
 #include <QFrame>
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -17,7 +18,9 @@ struct Theme;
 // bottom to 60 % of the height, can be dragged by its handle between 25 % and
 // 95 %, and closes when dragged down to 25 % or when the dimmed area outside
 // it is clicked. One card per saved entry, with Open, Duplicate and Delete.
-class SavedPanel : public QWidget
+// It is a modal layer: the keyboard stays in it and Escape closes it. It
+// follows the language (texts and dates) and the theme while it is open.
+class SavedPanel : public ModalLayer
 {
     Q_OBJECT
 
@@ -38,18 +41,15 @@ public:
     static QString savedDate(const HistoryEntry &entry, const QString &languageCode);
     static QString entryTitle(const HistoryEntry &entry, const std::string &noun);
 
-Q_SIGNALS:
-    void closed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void placeContent() override;
 
 private:
     void rebuild();
-    void place();
-    void close();
 
     Workspace &m_workspace;
     Translator &m_translator;
@@ -59,7 +59,6 @@ private:
     QWidget *m_handle;
     QVBoxLayout *m_cards;
     double m_share = initialShare;
-    bool m_closing = false;
 };
 
 } // namespace fennick

@@ -97,6 +97,10 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
                 continue;
             auto *button = new QToolButton(this);
             const QString label = translator.tr(action.label);
+            const QString tip = action.shortcut.isEmpty()
+                                    ? label
+                                    : label + QStringLiteral(" (") +
+                                          action.shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')');
             button->setObjectName(QStringLiteral("action-") + QString::fromLatin1(action.label));
             if (action.icon.isEmpty()) {
                 button->setText(label);
@@ -104,7 +108,7 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
             } else {
                 button->setIcon(MaterialIcon::icon(action.icon, theme.onSurface));
                 button->setIconSize(QSize(24, 24));
-                button->setToolTip(label);
+                button->setToolTip(tip);
                 button->setProperty("iconButton", true);
             }
             button->setAccessibleName(label);

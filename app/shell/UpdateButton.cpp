@@ -17,6 +17,20 @@ namespace fennick {
 
 namespace {
 const QColor orange(0xFF9800);
+constexpr int maxDialogWidth = 520;
+constexpr int maxTextWidth = 480;
+
+// A word-wrapped label cannot break one long word: it would widen the dialog
+// past the screen. Such words are cut with an ellipsis.
+QString elidedWords(const QString &text, const QFontMetrics &metrics)
+{
+    QStringList words = text.split(u' ');
+    for (QString &word : words) {
+        if (metrics.horizontalAdvance(word) > maxTextWidth)
+            word = metrics.elidedText(word, Qt::ElideRight, maxTextWidth);
+    }
+    return words.join(u' ');
+}
 
 QCoro::Task<> showWhenNewer(QPointer<UpdateButton> button, QString slug, std::function<void(QString)> show)
 {
@@ -55,21 +69,28 @@ QDialog *UpdateButton::openDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setWindowTitle(m_translator.tr("Update available"));
+    // The texts hold what a server sent: plain text, never markup, and no
+    // wider than the dialog.
+    dialog->setMaximumWidth(maxDialogWidth);
     auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(dialog->windowTitle(), dialog);
+    auto *title = new QLabel(dialog);
+    title->setTextFormat(Qt::PlainText);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
+    title->setText(QFontMetrics(titleFont).elidedText(dialog->windowTitle(), Qt::ElideRight, maxTextWidth));
     column->addWidget(title);
     const Translator::Values values = {{QStringLiteral("v"), m_version},
                                        {QStringLiteral("cur"), UpdateChecker::runningVersion()}};
+    auto *body = new QLabel(dialog);
+    body->setTextFormat(Qt::PlainText);
     // One literal: the English text is also the translation key.
-    auto *body = new QLabel(
+    body->setText(elidedWords(
         m_translator.tr(
             "Version {v} is ready. You have {cur}. Download and install it over your current installation; your saved invoices are kept.",
             values),
-        dialog);
+        body->fontMetrics()));
     body->setObjectName(QStringLiteral("updateBody"));
     body->setWordWrap(true);
     body->setAccessibleName(body->text());
@@ -78,10 +99,12 @@ QDialog *UpdateButton::openDialog()
     buttons->addStretch(1);
     auto *later = new QPushButton(m_translator.tr("Later"), dialog);
     later->setObjectName(QStringLiteral("updateLater"));
+    later->setProperty("textButton", true); // the quiet choice beside the filled one
     later->setAccessibleName(later->text());
     auto *download = new QPushButton(m_translator.tr("Download update"), dialog);
     download->setObjectName(QStringLiteral("updateDownload"));
     download->setProperty("filled", true);
+    download->setDefault(true);
     download->setAccessibleName(download->text());
     buttons->addWidget(later);
     buttons->addWidget(download);

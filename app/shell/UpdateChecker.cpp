@@ -1,5 +1,7 @@
 #include "UpdateChecker.h"
 
+#include "PublishedVersion.h"
+
 #include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -26,26 +28,33 @@ public:
     {
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkReply *reply = m_network.get(request);
+        m_network = new QNetworkAccessManager(this);
+        QNetworkReply *reply = m_network->get(request);
         // The limit is on the whole request, not on the silence between bytes
         // (a transfer timeout restarts with every byte, so a trickling server
         // outlasts it). A precise timer: a coarse one may fire 5 % early.
         QTimer::singleShot(UpdateChecker::timeLimitMs, Qt::PreciseTimer, reply, &QNetworkReply::abort);
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-            m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
+            readFrom(reply);
             if (m_body.size() > UpdateChecker::maxBodyBytes)
                 reply->abort(); // a version text is a few bytes
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply, running] {
-            reply->deleteLater();
-            m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
+            readFrom(reply);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status == 200 &&
                 m_body.size() <= UpdateChecker::maxBodyBytes) {
-                const QString text = QString::fromUtf8(m_body).trimmed();
-                if (UpdateChecker::isNewerVersion(text, running))
-                    result = text;
+                const auto version = publishedVersion(std::string_view(m_body.constData(), std::size_t(m_body.size())));
+                if (version && UpdateChecker::isNewerVersion(QString::fromStdString(*version), running))
+                    result = QString::fromStdString(*version);
             }
+            // Nothing of the request outlives it: the manager's idle or
+            // half-open connections to the server close with it.
+            reply->deleteLater();
+            m_network->clearConnectionCache();
+            m_network->deleteLater();
+            m_network = nullptr;
+            m_body.clear();
             done = true;
             Q_EMIT finished();
         });
@@ -55,7 +64,14 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QNetworkAccessManager m_network;
+    // An aborted reply is closed: reading it then only warns on stderr.
+    void readFrom(QNetworkReply *reply)
+    {
+        if (reply->isOpen() && m_body.size() <= UpdateChecker::maxBodyBytes)
+            m_body += reply->read(UpdateChecker::maxBodyBytes + 1 - m_body.size());
+    }
+
+    QNetworkAccessManager *m_network = nullptr;
     QByteArray m_body;
 };
 

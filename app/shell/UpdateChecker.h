@@ -12,8 +12,11 @@ namespace fennick {
 // Asks once per run whether a newer version than this one is published: one
 // GET of <download location><slug>.version, at most 6 seconds for the whole
 // request (a timer of its own: a transfer timeout restarts on every byte, so a
-// server that trickles could outlast it), status 200 only, at most 64 KiB
-// read, no redirect from https to http. Every failure reads as "no update".
+// server that trickles could outlast it; when it fires the request is aborted
+// and its connection closed), status 200 only, at most 64 KiB read, no
+// redirect from https to http. The version is the numbers at the start of the
+// body (publishedVersion); the rest is never shown. Every failure reads as
+// "no update".
 class UpdateChecker
 {
 public:

@@ -94,7 +94,7 @@ QCoro::Task<bool> DocumentFiles::saveFile(QString path)
 QCoro::Task<bool> DocumentFiles::backUp(QString path)
 {
     BackupArchive::Contents contents;
-    contents.createdAt = localIsoTimestamp(m_workspace.clock().now());
+    contents.createdAt = localIsoTimestamp(LocalDateTime::fromTimePoint(m_workspace.clock().now()));
     contents.draftText = toJsonText(documentToJson(m_workspace.document()));
     contents.historyText = m_workspace.historyText();
     const auto &history = m_workspace.history();
@@ -150,8 +150,9 @@ QCoro::Task<DocumentFiles::BackupReading> DocumentFiles::readBackup(QString path
         const bool listed = std::any_of(result.documents.begin(), result.documents.end(),
                                         [&](const HistoryEntry &entry) { return entry.data == draft; });
         if (!listed) {
-            const auto at = parseIsoTimestamp(unpacked.contents->createdAt).value_or(clock.now());
-            auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+            const LocalDateTime at =
+                parseIsoTimestamp(unpacked.contents->createdAt).value_or(LocalDateTime::fromTimePoint(clock.now()));
+            auto micros = at.unixMicroseconds();
             const auto taken = [&](const std::string &id) {
                 return std::any_of(result.documents.begin(), result.documents.end(),
                                    [&](const HistoryEntry &entry) { return entry.id == id; });

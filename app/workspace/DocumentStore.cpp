@@ -3,6 +3,7 @@
 #include "StoreError.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,46 @@ QString DocumentStore::filePath(const QString &name)
 
 QCoro::Task<std::optional<QString>> DocumentStore::readText(QString name)
 {
+    auto reading = readStoredText(name);
+    const StoredText stored = co_await reading;
+    co_return stored.text;
+}
+
+QCoro::Task<DocumentStore::StoredText> DocumentStore::readStoredText(QString name)
+{
+    QString path;
+    try {
+        path = filePath(name);
+    } catch (const std::invalid_argument &) {
+        co_return StoredText{};
+    }
+    if (path.isEmpty())
+        co_return StoredText{};
+    const QString folder = folderPath();
+    // Futures are named rather than temporaries of the co_await expression:
+    // g++ 12 destroys such temporaries twice.
+    auto reading = QtConcurrent::run(m_worker.get(), [folder, path]() -> StoredText {
+        QDir().mkpath(folder);
+        QFile file(path);
+        if (!file.exists())
+            return {};
+        if (file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly))
+            return {std::nullopt, true};
+        // Read one byte past the limit, in case the file grew since size().
+        const QByteArray bytes = file.read(maxFileBytes + 1);
+        if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
+            return {std::nullopt, true};
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return {std::nullopt, true};
+        return {std::move(text), false};
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<QString>> DocumentStore::keepAside(QString name, QString date, bool move)
+{
     QString path;
     try {
         path = filePath(name);
@@ -134,24 +175,35 @@ QCoro::Task<std::optional<QString>> DocumentStore::readText(QString name)
     if (path.isEmpty())
         co_return std::nullopt;
     const QString folder = folderPath();
-    // Futures are named rather than temporaries of the co_await expression:
-    // g++ 12 destroys such temporaries twice.
-    auto reading = QtConcurrent::run(m_worker.get(), [folder, path]() -> std::optional<QString> {
-        QDir().mkpath(folder);
-        QFile file(path);
-        if (!file.exists() || file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly))
+    auto keeping = QtConcurrent::run(m_worker.get(), [folder, path, name, date, move]() -> std::optional<QString> {
+        if (!QFileInfo(path).isFile())
             return std::nullopt;
-        // Read one byte past the limit, in case the file grew since size().
-        const QByteArray bytes = file.read(maxFileBytes + 1);
-        if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
+        const QDir dir(folder);
+        const QString prefix = name + QStringLiteral(".unreadable-");
+        QFileInfoList kept = dir.entryInfoList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+        if (!move && !kept.isEmpty()) {
+            QFile newest(kept.first().filePath());
+            QFile current(path);
+            if (newest.size() == current.size() && newest.open(QIODevice::ReadOnly) &&
+                current.open(QIODevice::ReadOnly) && newest.readAll() == current.readAll())
+                return kept.first().filePath();
+        }
+        QString aside = dir.filePath(prefix + date + QStringLiteral(".json"));
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = dir.filePath(prefix + date + QStringLiteral("-%1.json").arg(n));
+        QString error;
+        if (move ? !replaceFile(path, aside, error) : !QFile::copy(path, aside))
             return std::nullopt;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
+        if (!move)
+            QFile(aside).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        kept = dir.entryInfoList({prefix + QStringLiteral("*.json")}, QDir::Files, QDir::Time);
+        for (qsizetype i = keptAsideFiles; i < kept.size(); ++i) {
+            if (kept[i].filePath() != aside)
+                QFile::remove(kept[i].filePath());
+        }
+        return aside;
     });
-    co_return co_await reading;
+    co_return co_await keeping;
 }
 
 QCoro::Task<> DocumentStore::writeText(QString name, QString text)

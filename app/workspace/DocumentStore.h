@@ -36,9 +36,26 @@ public:
     // and never "..".
     static bool isValidName(const QString &name);
 
+    static constexpr int keptAsideFiles = 3; // per name
+
     // The whole text of "<name>.json", or nothing when it is missing, larger
     // than 8 MiB, unreadable or not valid UTF-8. Creates the folder.
     QCoro::Task<std::optional<QString>> readText(QString name);
+    // The same, telling a missing file from one that is there but cannot be
+    // read (too large, an access failure, not UTF-8).
+    struct StoredText
+    {
+        std::optional<QString> text;
+        bool unreadable = false;
+    };
+    QCoro::Task<StoredText> readStoredText(QString name);
+    // Keeps "<name>.json" as "<name>.unreadable-<date>.json" ("-2", "-3", …
+    // when that is taken) before a write can replace it: moved, or copied
+    // when the file is still in use. A copy identical to the newest one kept
+    // is not made again. Of the files kept aside for a name only the newest
+    // three stay. The path kept, or nothing when there was no file or the
+    // move failed.
+    QCoro::Task<std::optional<QString>> keepAside(QString name, QString date, bool move);
     // Throws StoreError when the text is too large or the file system fails.
     QCoro::Task<> writeText(QString name, QString text);
     // Deletes "current.json" if it exists; throws StoreError when it cannot.

@@ -5,30 +5,19 @@
 #include "core/DocumentJson.h"
 
 #include <cstdio>
-#include <ctime>
 
 namespace fennick {
 
 using namespace std::chrono;
 
-std::string localIsoTimestamp(system_clock::time_point at)
+std::string localIsoTimestamp(const LocalDateTime &at)
 {
-    const auto micros = duration_cast<microseconds>(at.time_since_epoch()).count();
-    std::int64_t seconds = micros / 1'000'000;
-    std::int64_t fraction = micros % 1'000'000;
-    if (fraction < 0) {
-        fraction += 1'000'000;
-        --seconds;
-    }
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm local{};
-    localtime_r(&t, &local);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(fraction / 1000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", at.date.year, at.date.month, at.date.day,
+                  at.hour, at.minute, at.second, at.microsecond / 1000);
     std::string out = text;
-    if (fraction % 1000 != 0) {
-        std::snprintf(text, sizeof text, "%03d", static_cast<int>(fraction % 1000));
+    if (at.microsecond % 1000 != 0) {
+        std::snprintf(text, sizeof text, "%03d", at.microsecond % 1000);
         out += text;
     }
     return out;
@@ -89,7 +78,7 @@ private:
 };
 } // namespace
 
-std::optional<system_clock::time_point> parseIsoTimestamp(std::string_view text)
+std::optional<LocalDateTime> parseIsoTimestamp(std::string_view text)
 {
     Scanner in(text);
     const auto year = in.digits(4);
@@ -142,23 +131,13 @@ std::optional<system_clock::time_point> parseIsoTimestamp(std::string_view text)
     if (!in.atEnd())
         return std::nullopt;
 
-    const std::int64_t days = CalendarDate{*year, *month, *day}.toDays();
-    std::int64_t seconds;
-    if (offsetMinutes) {
-        seconds = days * 86400 + hour * 3600 + minute * 60 + second - std::int64_t(*offsetMinutes) * 60;
-    } else {
-        std::tm local{};
-        local.tm_year = *year - 1900;
-        local.tm_mon = *month - 1;
-        local.tm_mday = *day;
-        local.tm_hour = hour;
-        local.tm_min = minute;
-        local.tm_sec = second;
-        local.tm_isdst = -1;
-        seconds = std::mktime(&local);
-    }
-    return system_clock::time_point(
-        duration_cast<system_clock::duration>(std::chrono::seconds(seconds) + microseconds(micros)));
+    const LocalDateTime written = LocalDateTime::fromSeconds(
+        LocalDateTime{{*year, *month, *day}, hour, minute, second, 0}.secondsSinceEpoch(), micros);
+    if (!offsetMinutes)
+        return written.clampedToWritableYears();
+    // An instant elsewhere: the local time of it here.
+    const std::int64_t utc = written.secondsSinceEpoch() - std::int64_t(*offsetMinutes) * 60;
+    return LocalDateTime::fromUnixSeconds(utc, micros).clampedToWritableYears();
 }
 
 Json historyEntryToJson(const HistoryEntry &entry)
@@ -183,7 +162,7 @@ std::optional<HistoryEntry> historyEntryFromJson(const Json &element, const Cloc
     entry.id = id->get<std::string>();
     const auto savedAt = element.find("savedAt");
     const std::string savedText = savedAt == element.end() ? std::string() : jsonPlainText(*savedAt);
-    entry.savedAt = parseIsoTimestamp(savedText).value_or(clock.now());
+    entry.savedAt = parseIsoTimestamp(savedText).value_or(LocalDateTime::fromTimePoint(clock.now()));
     const auto total = element.find("total");
     if (total != element.end() && total->is_number())
         entry.total = total->get<double>();

@@ -2,8 +2,8 @@
 
 #include "core/InvoiceDocument.h"
 #include "core/JsonText.h"
+#include "core/LocalDateTime.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@ class Clock;
 struct HistoryEntry
 {
     std::string id;
-    std::chrono::system_clock::time_point savedAt;
+    LocalDateTime savedAt;
     std::optional<double> total;
     InvoiceDocument data;
 
@@ -31,11 +31,13 @@ Json historyEntryToJson(const HistoryEntry &entry);
 // object "data"; everything else reads leniently.
 std::optional<HistoryEntry> historyEntryFromJson(const Json &element, const Clock &clock);
 
-// "2025-03-15T09:30:05.123" or "2025-03-15T09:30:05.123456", in local time.
-std::string localIsoTimestamp(std::chrono::system_clock::time_point at);
+// "2025-03-15T09:30:05.123" or "2025-03-15T09:30:05.123456".
+std::string localIsoTimestamp(const LocalDateTime &at);
 // An ISO 8601 date or date-time: a date alone, or with a time after "T" or a
 // space, seconds and fractions optional, "Z" or an offset optional (local
-// time without either). Nothing when the text is not one.
-std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(std::string_view text);
+// time without either; with one, turned into local time). Years 0001-9999;
+// 24:00 and a 60th second carry into the next day and minute. Nothing when
+// the text is not one.
+std::optional<LocalDateTime> parseIsoTimestamp(std::string_view text);
 
 } // namespace fennick

@@ -39,6 +39,78 @@ Workspace::Workspace(DocumentProfile profile, const Clock &clock, FontLoader fon
     m_previewTimer.setInterval(previewDelayMs);
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { startDetached(saveDraft()); });
     connect(&m_previewTimer, &QTimer::timeout, this, [this] { startDetached(refreshPreview()); });
+    forgetHistoryOfEdits();
+}
+
+void Workspace::forgetHistoryOfEdits()
+{
+    m_settled = {m_document, m_currentId, m_lineage};
+    m_undo.clear();
+    m_redo.clear();
+    m_typingRun = false;
+}
+
+void Workspace::recordEdit(Edit edit)
+{
+    const bool continuesRun =
+        edit == Edit::typing && m_typingRun && m_lastTyping.isValid() && m_lastTyping.elapsed() < typingRunMs;
+    Snapshot now{m_document, m_currentId, m_lineage};
+    if (!continuesRun) {
+        m_undo.push_back(std::move(m_settled));
+        if (m_undo.size() > std::size_t(undoLimit))
+            m_undo.pop_front();
+    }
+    m_redo.clear();
+    m_settled = std::move(now);
+    m_typingRun = edit == Edit::typing;
+    if (m_typingRun)
+        m_lastTyping.start();
+}
+
+void Workspace::restoreSnapshot(Snapshot snapshot)
+{
+    const bool relinked = snapshot.currentId != m_currentId;
+    m_document = std::move(snapshot.document);
+    m_currentId = std::move(snapshot.currentId);
+    m_lineage = snapshot.lineage;
+    m_settled = {m_document, m_currentId, m_lineage};
+    m_typingRun = false;
+    if (relinked)
+        linkCurrent();
+    ++m_revision;
+    m_validationMessage.reset();
+    m_status = QStringLiteral("Saving\u2026");
+    notify();
+    m_autosaveTimer.start();
+    schedulePreview();
+}
+
+void Workspace::undo()
+{
+    if (m_undo.empty())
+        return;
+    Snapshot previous = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_redo.push_back({m_document, m_currentId, m_lineage});
+    restoreSnapshot(std::move(previous));
+}
+
+void Workspace::redo()
+{
+    if (m_redo.empty())
+        return;
+    Snapshot next = std::move(m_redo.back());
+    m_redo.pop_back();
+    m_undo.push_back({m_document, m_currentId, m_lineage});
+    restoreSnapshot(std::move(next));
+}
+
+void Workspace::linkCurrent()
+{
+    if (m_currentId)
+        startDetached(writeCurrentQuietly(*m_currentId));
+    else
+        startDetached(removeCurrentQuietly());
 }
 
 Workspace::~Workspace()
@@ -53,8 +125,9 @@ void Workspace::notify()
     Q_EMIT changed();
 }
 
-void Workspace::markEdited()
+void Workspace::markEdited(Edit edit)
 {
+    recordEdit(edit);
     m_validationMessage.reset();
     m_status = QStringLiteral("Saving\u2026");
     notify();
@@ -65,7 +138,7 @@ void Workspace::markEdited()
 void Workspace::markStructureChanged()
 {
     ++m_revision;
-    markEdited();
+    markEdited(Edit::step);
 }
 
 void Workspace::schedulePreview()
@@ -162,12 +235,10 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
 {
     m_document = std::move(document);
     m_currentId = std::move(currentId);
+    ++m_lineage;
     ++m_revision;
-    if (m_currentId)
-        startDetached(writeCurrentQuietly(*m_currentId));
-    else
-        startDetached(removeCurrentQuietly());
-    markEdited();
+    linkCurrent();
+    markEdited(Edit::step);
 }
 
 // The screens refresh synchronously on `changed`, so the actions below tell
@@ -277,8 +348,18 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
         const auto micros =
             std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now().time_since_epoch()).count();
         m_currentId = m_profile.noun + "-" + std::to_string(micros);
+        // Every state of this document in the history of edits is now linked
+        // to the entry, so an undo never unlinks it and a later save never
+        // makes a second entry.
+        for (Snapshot &s : m_undo)
+            if (s.lineage == m_lineage)
+                s.currentId = m_currentId;
+        for (Snapshot &s : m_redo)
+            if (s.lineage == m_lineage)
+                s.currentId = m_currentId;
+        m_settled.currentId = m_currentId;
     }
-    HistoryEntry entry{*m_currentId, m_clock.now(), computeTotals(m_document).total,
+    HistoryEntry entry{*m_currentId, LocalDateTime::fromTimePoint(m_clock.now()), computeTotals(m_document).total,
                        normalisedCopy(m_document, m_clock)};
     std::vector<HistoryEntry> list{std::move(entry)};
     for (HistoryEntry &old : m_history) {
@@ -383,7 +464,7 @@ void Workspace::removeItem(int index)
 void Workspace::removeLogo()
 {
     m_document.logo.clear();
-    markEdited();
+    markEdited(Edit::step);
 }
 
 } // namespace fennick

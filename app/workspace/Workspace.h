@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +37,19 @@ public:
 
     static constexpr int autosaveDelayMs = 350;
     static constexpr int previewDelayMs = 400;
+    // Undo keeps this many steps; typing edits less than this far apart are
+    // one step.
+    static constexpr int undoLimit = 200;
+    static constexpr int typingRunMs = 1000;
+
+    // What an edit is for the undo history: typing merges with the typing
+    // just before it; a step (a picked date, kind, currency, style, colour)
+    // is always a step of its own.
+    enum class Edit
+    {
+        typing,
+        step
+    };
 
     Workspace(DocumentProfile profile, const Clock &clock, FontLoader fontLoader, QObject *parent = nullptr);
     ~Workspace() override;
@@ -56,10 +71,19 @@ public:
     // Tells every listener, synchronously.
     void notify();
 
-    void markEdited();
+    void markEdited(Edit edit = Edit::typing);
     // For changes after which the inputs must re-read the document (rows
-    // added or removed, style controls).
+    // added or removed, style controls). Always a step of its own.
     void markStructureChanged();
+
+    // The document's history of edits: every edit above, and a document
+    // replaced by New, Open, Duplicate or the sample, is undoable. Undo and
+    // redo replace the document (and its link to the saved list) as a
+    // whole, raise the revision and save the draft as an edit would.
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    void undo();
+    void redo();
     void schedulePreview();
     QCoro::Task<> saveDraft();
     QCoro::Task<FontSet> loadFonts();
@@ -103,12 +127,32 @@ private:
     // The restore at start-up fills the workspace from the store behind every
     // operation's back; nothing else may, so only it gets these.
     friend QCoro::Task<> restoreState(Workspace &workspace);
-    void restoreDocument(InvoiceDocument document) { m_document = std::move(document); }
+    void restoreDocument(InvoiceDocument document)
+    {
+        m_document = std::move(document);
+        forgetHistoryOfEdits();
+    }
     void restoreHistory(std::vector<HistoryEntry> history) { m_history = std::move(history); }
-    void restoreCurrentId(std::optional<std::string> id) { m_currentId = std::move(id); }
+    void restoreCurrentId(std::optional<std::string> id)
+    {
+        m_currentId = std::move(id);
+        m_settled.currentId = m_currentId;
+    }
     void setStatus(QString status) { m_status = std::move(status); }
     void raiseRevision() { ++m_revision; }
 
+    struct Snapshot
+    {
+        InvoiceDocument document;
+        std::optional<std::string> currentId;
+        // Which document this is a state of: New, Open, Duplicate and the
+        // sample begin another.
+        quint64 lineage = 0;
+    };
+    void forgetHistoryOfEdits();
+    void recordEdit(Edit edit);
+    void restoreSnapshot(Snapshot snapshot);
+    void linkCurrent();
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
     QString message(const std::string &text) const { return QString::fromStdString(text); }
@@ -129,6 +173,14 @@ private:
     QTimer m_autosaveTimer;
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;
+    // The state after the latest edit: the one to keep when the next edit
+    // begins a step, since inputs write into the document before they tell.
+    Snapshot m_settled;
+    std::deque<Snapshot> m_undo;
+    std::vector<Snapshot> m_redo;
+    QElapsedTimer m_lastTyping;
+    bool m_typingRun = false;
+    quint64 m_lineage = 0;
 };
 
 } // namespace fennick

@@ -1,6 +1,7 @@
 // fennick: the desktop program.
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "editor/LogoNormalizer.h"
 #include "kit/SessionBus.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
     if (instance.handOverOrListen(file.value_or(QString())))
         return 0;
     fennick::useInterfaceFont();
+    fennick::setImageAllocationLimit();
     fennick::Startup startup;
     QObject::connect(&instance, &fennick::SingleInstance::fileReceived, &app,
                      [&startup](const QString &received) { startup.openFromOutside(received); });

@@ -7,6 +7,7 @@
 #include "core/Validation.h"
 
 #include "core/NumberText.h"
+#include "core/StreamSafeText.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -116,6 +117,47 @@ TEST(HostileInput, WritingNeverProducesUnreadableText)
     EXPECT_EQ(again->clientName, doc.clientName);
     EXPECT_EQ(again->notes, "broken \ufffd utf-8 \ufffd");
     EXPECT_EQ(again->discountRate, 0);
+}
+
+TEST(HostileInput, StoredTextIsStreamSafe)
+{
+    const std::string acute = "\u0301", cedilla = "\u0327", cgj = "\u034F";
+    const auto repeat = [](const std::string &unit, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += unit;
+        return out;
+    };
+    struct Case
+    {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Müller & Søn — ₹ 😀", "Müller & Søn — ₹ 😀"},
+        {"a" + repeat(acute, 30), "a" + repeat(acute, 30)},
+        {"a" + repeat(acute, 31), "a" + repeat(acute, 30)},
+        {"a" + repeat(acute, 70000) + "b" + acute, "a" + repeat(acute, 30) + "b" + acute},
+        // A starter ends the run; so does the grapheme joiner, which is one.
+        {repeat("e" + repeat(cedilla, 20), 3), repeat("e" + repeat(cedilla, 20), 3)},
+        {repeat(acute, 20) + cgj + repeat(acute, 20), repeat(acute, 20) + cgj + repeat(acute, 20)},
+        // U+0344 decomposes into two marks, so it counts twice.
+        {repeat(acute, 29) + "\u0344", repeat(acute, 29)},
+        // ZWJ chains and bidi controls are starters: left as they are.
+        {repeat("\U0001F468\u200D", 1000), repeat("\U0001F468\u200D", 1000)},
+        {repeat("\u202B", 10000) + "x", repeat("\u202B", 10000) + "x"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(streamSafe(c.in), c.out) << c.in.size();
+        EXPECT_EQ(streamSafe(c.out), c.out); // idempotent
+    }
+
+    // Every stored text passes through it, descriptions included.
+    const std::string marks = "a" + repeat(acute, 1'000'000);
+    const auto doc = readText(R"({"businessName":")" + marks + R"(","items":[{"description":")" + marks + R"("}]})");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->businessName, "a" + repeat(acute, 30));
+    EXPECT_EQ(doc->items[0].description, "a" + repeat(acute, 30));
 }
 
 TEST(HostileInput, ParseErrorsSayWhereAndWhatForAPerson)

@@ -4,9 +4,11 @@
 #include "Eventually.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
+#include "core/Money.h"
 #include "core/Validation.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
+#include "editor/LineItemRow.h"
 #include "editor/SegmentedChoice.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
@@ -15,6 +17,7 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,9 +25,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace fennick;
@@ -60,6 +65,7 @@ protected:
         return nullptr;
     }
     QLineEdit *line(const QString &label) { return qobject_cast<QLineEdit *>(input(label)); }
+    QScrollBar *verticalScrollBar() { return form->verticalScrollBar(); }
     void type(const QString &label, const QString &text)
     {
         QWidget *target = input(label);
@@ -119,8 +125,8 @@ TEST_F(InvoiceFormTest, KindSwitchRelabelsAndKeepsTheValues)
     ASSERT_TRUE(line(QStringLiteral("Estimate number")));
     EXPECT_EQ(line(QStringLiteral("Estimate number"))->text(), QStringLiteral("INV-0001-7"));
     EXPECT_FALSE(line(QStringLiteral("Invoice number")));
-    EXPECT_TRUE(form->findChild<QWidget *>(QStringLiteral("fieldIssueDate"))->accessibleName() ==
-                QStringLiteral("Estimate date"));
+    EXPECT_EQ(form->findChild<DateField *>(QStringLiteral("fieldIssueDate"))->button()->accessibleName(),
+              QStringLiteral("Estimate date"));
     EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("sectionClient"))->accessibleName(),
               QStringLiteral("Prepared for"));
 }
@@ -233,10 +239,11 @@ TEST_F(InvoiceFormTest, AccentColour)
     type(QStringLiteral("Accent colour (hex)"), QString()); // focus
     line(QStringLiteral("Accent colour (hex)"))->selectAll();
     type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#0F766E"));
-    EXPECT_EQ(workspace.document().accentColor, "#0F766E"); // capitals kept
-    workspace.markStructureChanged();
-    settle();
-    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #0f766e")});
+    EXPECT_EQ(workspace.document().accentColor, "#0F766E");                      // capitals kept
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #0f766e")}); // as typed, no other step
+    line(QStringLiteral("Accent colour (hex)"))->selectAll();
+    type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#123456"));
+    EXPECT_EQ(selected(), QStringList{}); // valid, but no preset
 
     line(QStringLiteral("Accent colour (hex)"))->selectAll();
     type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#12"));
@@ -266,19 +273,18 @@ TEST_F(InvoiceFormTest, DatePicker)
     workspace.markStructureChanged();
     settle();
     const int revision = workspace.revision();
-    form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))->click();
+    auto *due = form->findChild<DateField *>(QStringLiteral("fieldDueDate"));
+    due->button()->click();
     settle();
     EXPECT_EQ(offered, QDate(2025, 3, 2)); // the carried-over date
     EXPECT_EQ(workspace.document().dueDate, "2025-02-30");
     EXPECT_EQ(workspace.revision(), revision); // a cancel changes nothing
 
     answer = QDate(2026, 1, 9);
-    form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))->click();
+    due->button()->click();
     settle();
     EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
-    EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("fieldDueDate"))
-                    ->text()
-                    .contains(QStringLiteral("Jan 09, 2026")));
+    EXPECT_EQ(due->shownDate(), QStringLiteral("Jan 09, 2026"));
 }
 
 TEST_F(InvoiceFormTest, ExportRunsWithTheButtonDisabledAndTheIndicatorShown)
@@ -306,6 +312,114 @@ TEST_F(InvoiceFormTest, PreviewButtonOnlyWhenNarrow)
     EXPECT_FALSE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
     form->setWide(false);
     EXPECT_TRUE(form->findChild<QPushButton *>(QStringLiteral("formPreviewButton"))->isVisible());
+}
+
+// Changes from elsewhere (a date pick, the kind, the document replaced) reach
+// the inputs without taking what the user is typing, the focus or the place.
+TEST_F(InvoiceFormTest, InputsFollowTheDocumentAndKeepWhatIsTyped)
+{
+    DateField::setPickerForTests([](QDate) -> QCoro::Task<std::optional<QDate>> { co_return QDate(2027, 3, 4); });
+    workspace.document().items.assign(50, LineItem{"x", 1, 1});
+    workspace.markStructureChanged();
+    settle();
+    QWidget *discount = input(QStringLiteral("Discount %"));
+    QWidget *qty = form->findChild<QWidget *>(QStringLiteral("item-7"))
+                       ->findChild<FormTextField *>(QStringLiteral("itemQty"))
+                       ->input();
+    qobject_cast<QLineEdit *>(qty)->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("3 pcs"));
+    discount->setFocus();
+    QTest::keyClicks(discount, QStringLiteral("12,5"));
+    type(QStringLiteral("Client name"), QStringLiteral("Acme  ")); // trailing spaces are kept as typed
+    discount->setFocus();
+    settle();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum() / 2);
+    const int scrolled = verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    form->findChild<DateField *>(QStringLiteral("fieldIssueDate"))->button()->click();
+    settle();
+    form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
+    settle();
+    discount->setFocus();
+    settle();
+    EXPECT_EQ(workspace.document().issueDate, "2027-03-04");
+    EXPECT_EQ(line(QStringLiteral("Discount %"))->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(workspace.document().discountRate, 12);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(qty)->text(), QStringLiteral("3 pcs"));
+    EXPECT_EQ(line(QStringLiteral("Client name"))->text(), QStringLiteral("Acme  "));
+    EXPECT_EQ(QApplication::focusWidget(), discount);
+    EXPECT_EQ(verticalScrollBar()->value(), scrolled);
+    // The same input widgets: nothing was made anew.
+    EXPECT_EQ(input(QStringLiteral("Discount %")), discount);
+
+    // A change the inputs did not make shows at once: the sample replaces all.
+    workspace.loadSample();
+    settle();
+    EXPECT_EQ(line(QStringLiteral("Discount %"))->text(), QStringLiteral("5"));
+    EXPECT_EQ(line(QStringLiteral("Client name"))->text(), QStringLiteral("Acme Creative Co."));
+    EXPECT_EQ(form->findChildren<LineItemRow *>().size(), 3);
+    EXPECT_EQ(form->findChild<DateField *>(QStringLiteral("fieldIssueDate"))->shownDate(),
+              QString::fromStdString(displayDate(workspace.document().issueDate)));
+    EXPECT_EQ(form->findChild<SegmentedChoice *>(QStringLiteral("kindSwitch"))->selected(), 0);
+    DateField::setPickerForTests({});
+}
+
+// One notch of the wheel over the currency list scrolls the form; the
+// currency stays until the user picks one.
+TEST_F(InvoiceFormTest, TheWheelOverAnUnfocusedListScrollsTheForm)
+{
+    auto *currency = form->findChild<QComboBox *>(QStringLiteral("currencyList"));
+    form->widget()->setMinimumHeight(3000); // room to scroll
+    settle();
+    ASSERT_EQ(currency->currentText(), QStringLiteral("USD"));
+    const auto notch = [&](QWidget *target) {
+        const QPoint at = target->rect().center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        settle();
+    };
+    notch(currency);
+    EXPECT_EQ(currency->currentText(), QStringLiteral("USD"));
+    EXPECT_EQ(workspace.document().currency, "USD");
+    EXPECT_GT(verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(currency->hasFocus());
+    // Over an address, which grows with its text, the form scrolls, not the text.
+    auto *address = qobject_cast<QPlainTextEdit *>(input(QStringLiteral("Client address")));
+    ASSERT_TRUE(address);
+    address->setPlainText(QStringLiteral("42 Mercer Avenue\nNew York, NY 10013\nUnited States"));
+    settle();
+    const int before = verticalScrollBar()->value();
+    notch(address->viewport());
+    EXPECT_GT(verticalScrollBar()->value(), before);
+    EXPECT_EQ(address->verticalScrollBar()->value(), 0);
+    // With the focus (a click or Tab), the wheel changes it as Qt's does.
+    currency->setFocus();
+    notch(currency);
+    EXPECT_EQ(currency->currentText(), QStringLiteral("EUR"));
+}
+
+// The segments answer the accessibility Toggle action, as a screen reader sends it.
+TEST_F(InvoiceFormTest, SegmentsAnswerTheToggleAction)
+{
+    auto *estimate =
+        form->findChild<QWidget *>(QStringLiteral("kindSwitch"))->findChild<QPushButton *>(QStringLiteral("segment-1"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(estimate);
+    ASSERT_TRUE(accessible);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(accessible->state().checkable);
+    EXPECT_FALSE(accessible->state().checked);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_TRUE(isEstimate(workspace.document()));
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Estimate"));
+    actions->doAction(QAccessibleActionInterface::toggleAction()); // one segment stays chosen
+    settle();
+    EXPECT_TRUE(isEstimate(workspace.document()));
 }
 
 TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
@@ -394,15 +508,17 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
 TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
 {
     const auto field = [&](const char *name) { return form->findChild<FormTextField *>(QString::fromLatin1(name)); };
+    // The inputs are made once; the document decides which are shown.
+    const auto shown = [&](const char *name) { return field(name) && field(name)->isVisible(); };
     auto *toggle = form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"));
     ASSERT_TRUE(toggle);
     EXPECT_EQ(toggle->text().toStdString(), "E-invoice (Factur-X / ZUGFeRD)");
-    EXPECT_FALSE(field("fieldBusinessCountry"));
+    EXPECT_FALSE(shown("fieldBusinessCountry"));
     toggle->click();
     settle();
     EXPECT_TRUE(workspace.document().eInvoice);
-    ASSERT_TRUE(field("fieldBusinessCountry"));
-    ASSERT_TRUE(field("fieldClientBuyerReference"));
+    ASSERT_TRUE(shown("fieldBusinessCountry"));
+    ASSERT_TRUE(shown("fieldClientBuyerReference"));
     QTest::keyClicks(field("fieldBusinessCountry")->input(), QStringLiteral("de"));
     QTest::keyClicks(field("fieldClientVatId")->input(), QStringLiteral("FR12345678901"));
     settle();
@@ -412,18 +528,18 @@ TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
     // The reason is asked for once the 0 % rows are exempt.
     auto *category = form->findChild<QComboBox *>(QStringLiteral("zeroRateCategory"));
     ASSERT_TRUE(category);
-    EXPECT_FALSE(field("fieldExemptionReason"));
+    EXPECT_FALSE(shown("fieldExemptionReason"));
     category->setFocus();
     QTest::keyClick(category, Qt::Key_Down);
     settle();
     EXPECT_EQ(workspace.document().zeroRateCategory, ZeroRateCategory::exempt);
-    ASSERT_TRUE(field("fieldExemptionReason"));
+    ASSERT_TRUE(shown("fieldExemptionReason"));
 
     // An estimate is never an e-invoice: no switch, no fields.
     form->findChild<QPushButton *>(QStringLiteral("segment-1"))->click(); // Estimate
     settle();
-    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch")));
-    EXPECT_FALSE(field("fieldBusinessCountry"));
+    EXPECT_FALSE(form->findChild<QCheckBox *>(QStringLiteral("eInvoiceSwitch"))->isVisible());
+    EXPECT_FALSE(shown("fieldBusinessCountry"));
     EXPECT_TRUE(workspace.document().eInvoice); // kept for when it is an invoice again
 }
 

@@ -1,5 +1,6 @@
 #include "editor/LogoIntake.h"
 #include "AwaitTask.h"
+#include "HostileImages.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
 #include "core/Logo.h"
@@ -14,9 +15,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace fennick;
@@ -156,4 +160,75 @@ TEST(LogoIntake, PickerChecksTheSizeAndKeepsTheOldLogoOnRefusal)
     EXPECT_TRUE(workspace.document().logo.empty());
     EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("addLogo"))->text(), QStringLiteral("Add logo"));
     EXPECT_FALSE(window.findChild<QToolButton *>(QStringLiteral("removeLogo"))->isVisible());
+}
+
+TEST(LogoIntake, HostileImagesAreRefusedWithinBoundedMemory)
+{
+    namespace hostile = test::hostile;
+    const auto bytes = [](const std::string &s) { return QByteArray(s.data(), qsizetype(s.size())); };
+    const QByteArray jpeg = encode(noise(40, 20, false), "jpeg", 90);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        std::optional<LogoFailure> failure; // nothing: stored
+    } cases[] = {
+        {"text chunk of 1.9 GB after the data", bytes(hostile::pngTextClaiming2GbAfterData()),
+         LogoFailure::unsupported},
+        {"text chunk of 1.9 GB before the data", bytes(hostile::pngTextClaiming2GbBeforeData()),
+         LogoFailure::unsupported},
+        {"colour profile of 4 GB", bytes(hostile::pngProfileClaiming4Gb()), LogoFailure::unsupported},
+        {"colour profile inflating to 64 MB", bytes(hostile::pngProfileInflatingTo64Mb()), std::nullopt},
+        {"JPEG of 65 500 x 65 500", bytes(hostile::jpegClaiming100kBy100k()), LogoFailure::unsupported},
+        {"JPEG cut short", jpeg.left(jpeg.size() * 2 / 3), LogoFailure::unsupported},
+        {"2000 x 2: one side would scale to 0", bytes(hostile::png(2000, 2)), LogoFailure::unscalable},
+        {"2000 x 4 scales to 600 x 1", bytes(hostile::png(2000, 4)), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto result = normalizeLogoImage(c.bytes);
+        if (c.failure) {
+            ASSERT_TRUE(std::holds_alternative<LogoFailure>(result)) << c.what;
+            EXPECT_EQ(std::get<LogoFailure>(result), *c.failure) << c.what;
+        } else {
+            EXPECT_TRUE(std::holds_alternative<QByteArray>(result)) << c.what;
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss / 1024, 256);
+}
+
+TEST(LogoIntake, OnlyRegularFilesAreReadAndNeverOnTheEventThread)
+{
+    FixedClock clock(std::chrono::system_clock::now());
+    Translator translator(nullptr);
+    Workspace workspace(DocumentProfile::invoice(), clock, loadFontAssets);
+    QWidget window;
+    auto *messages = new TransientMessageBar(&window);
+    auto *picker = new LogoPicker(workspace, translator, messages, &window);
+    window.show();
+    const auto home = test::testHome();
+    const std::string fifo = (home / "logo.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(home / "folder.png");
+    const QString paths[] = {QString::fromStdString(fifo), QStringLiteral("/dev/zero"),
+                             QString::fromStdString((home / "folder.png").string()),
+                             QString::fromStdString((home / "missing.png").string())};
+    for (const QString &path : paths) {
+        // No message and no change: the file cannot be read as a logo.
+        test::await(picker->takeFile(path));
+        EXPECT_EQ(messages->text(), QString()) << path.toStdString();
+        EXPECT_TRUE(workspace.document().logo.empty()) << path.toStdString();
+    }
+    // The read runs on a worker: the event loop turns while it is pending.
+    const auto path = home / "slow.png";
+    const QByteArray png = encode(noise(30, 30, false), "png");
+    std::ofstream(path, std::ios::binary).write(png.constData(), png.size());
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    test::await(picker->takeFile(QString::fromStdString(path.string())));
+    EXPECT_GT(turns, 0);
+    EXPECT_FALSE(workspace.document().logo.empty());
 }

@@ -35,6 +35,36 @@ QSet<QString> textsPassedToTr()
             texts.insert(decoded);
         }
     }
+    // English texts handed to LiveText, the form's inputs and cards, which
+    // look them up themselves (after the translator, or as labels).
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QList<QRegularExpression> handedOver = {
+        QRegularExpression(
+            QStringLiteral(R"re(\b(?:translator|m_translator|t|m_theme|theme),\s*(\{[^}]*\}|"(?:[^"\\]|\\.)*"))re")),
+        QRegularExpression(QStringLiteral(R"re(\b(?:textField|percentField|setLabel|setTitle)\(([^;]*)\);)re")),
+        // field("Label", "Hint", …) and field(client ? "A" : "B", …)
+        QRegularExpression(QStringLiteral(
+            R"re(\bfield\(((?:\w+\s*\?\s*)?"(?:[^"\\]|\\.)*"(?:\s*:\s*"(?:[^"\\]|\\.)*")?(?:,\s*"(?:[^"\\]|\\.)*")?))re")),
+        QRegularExpression(QStringLiteral(R"re((?<!constexpr )\bconst char \*\w+\s*=\s*([^;]*);)re")),
+    };
+    QStringList screenSources; // the layers that show texts
+    for (const char *layer : {"kit", "preview", "editor", "shell"}) {
+        QDirIterator sources(QStringLiteral(FENNICK_SOURCE_DIR "/app/") + QLatin1String(layer),
+                             {QStringLiteral("*.cpp")}, QDir::Files);
+        while (sources.hasNext())
+            screenSources << sources.next();
+    }
+    for (const QString &path : screenSources) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpression &pattern : handedOver) {
+            for (const auto &match : pattern.globalMatch(source)) {
+                for (const auto &text : literal.globalMatch(match.captured(1)))
+                    texts.insert(text.captured(1));
+            }
+        }
+    }
     // Keys the code builds from a table rather than a literal.
     for (const char *label : {"Sample", "New", "Save", "Saved"})
         texts.insert(QString::fromLatin1(label));

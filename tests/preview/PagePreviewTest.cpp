@@ -78,6 +78,8 @@ TEST(PagePreview, SmallWidthChangesStretchLargerOnesRefresh)
     QApplication::processEvents();
     EXPECT_EQ(view->generation(), generation);
     EXPECT_EQ(view->pageWidth(), 568);
+    // Drawn at the new width all the same: the margins stay 16 on each side.
+    EXPECT_EQ(view->shownWidth(), 583);
     view->resize(640, 900);
     QApplication::processEvents();
     EXPECT_EQ(view->generation(), generation + 1);

@@ -9,9 +9,16 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include "Eventually.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace fennick;
 
@@ -123,4 +130,56 @@ TEST_F(PdfExporterTest, CompositionFailureIsReported)
     EXPECT_FALSE(std::filesystem::exists(test::testHome() / "never.pdf"));
     EXPECT_EQ(messages->text(), QStringLiteral("The PDF could not be made."));
     EXPECT_FALSE(workspace.busy());
+}
+
+// A target whose writes block (a pipe nobody reads yet, as a stalled network
+// folder would) does not stop the event loop: the longest gap between ticks
+// of a 5 ms timer stays short while the write waits, and the PDF arrives whole
+// once a reader drains the pipe.
+TEST_F(PdfExporterTest, AWriteThatBlocksDoesNotStopTheEventLoop)
+{
+    const std::string fifo = (test::testHome() / "blocked.pdf").string();
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dialog->answer = QString::fromStdString(fifo);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    std::string received;
+    std::atomic<bool> readerDone{false};
+    QElapsedTimer blocked;
+    // The reader comes only after the write has waited for 600 ms, then
+    // drains the pipe slowly (the pipe holds 64 KiB at a time).
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        std::ifstream in(fifo, std::ios::binary);
+        char chunk[4096];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            received.append(chunk, std::size_t(in.gcount()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        readerDone = true;
+    });
+    bool finished = false;
+    auto exporting = [&]() -> QCoro::Task<> {
+        auto running = exporter.exportPdf(&window);
+        co_await running;
+        finished = true;
+    };
+    auto task = exporting();
+    sinceTick.start();
+    blocked.start();
+    ticks.start();
+    ASSERT_TRUE(test::eventually([&] { return finished && readerDone; }, 20000));
+    ticks.stop();
+    reader.join();
+    EXPECT_GE(blocked.elapsed(), 600);
+    EXPECT_LT(longestGap, 300) << "the event loop stood still while the write waited";
+    EXPECT_EQ(messages->text(), QStringLiteral("PDF saved."));
+    EXPECT_EQ(received.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(received.find("%%EOF", received.size() - 8), std::string::npos);
+    // The pipe is still a pipe: it was written into, not replaced.
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }

@@ -12,9 +12,12 @@
 #include "workspace/Workspace.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -79,7 +82,8 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     EXPECT_EQ(find<QWidget>("invoiceForm")->width(), 500);
     EXPECT_EQ(find<QWidget>("bodyDivider")->width(), 1);
     ASSERT_TRUE(find<QToolButton>("action-New"));
-    EXPECT_EQ(find<QToolButton>("action-New")->toolTip(), QStringLiteral("New"));
+    EXPECT_EQ(find<QToolButton>("action-New")->toolTip(), QStringLiteral("New (Ctrl+N)"));
+    EXPECT_EQ(find<QToolButton>("action-New")->accessibleName(), QStringLiteral("New"));
     EXPECT_EQ(find<QToolButton>("action-Sample")->text(), QStringLiteral("Sample"));
     // The file actions live only in the menu, which a wide window keeps for them.
     ASSERT_TRUE(find<QToolButton>("moreButton"));
@@ -125,7 +129,10 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
     EXPECT_EQ(find<QLabel>("statusLine")->text(), QStringLiteral("Everything is saved on this device as you type."));
 
     resizeTo(1200);
-    EXPECT_EQ(find<QToolButton>("action-Save")->toolTip(), QStringLiteral("Speichern"));
+    // The shortcut as the platform writes it in German.
+    EXPECT_EQ(find<QToolButton>("action-Save")->toolTip(),
+              QStringLiteral("Speichern (") + QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText) +
+                  QLatin1Char(')'));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
 }
 
@@ -140,15 +147,21 @@ TEST_F(HomeScreenTest, ArabicMirrorsTheWindow)
     const QWidget *preview = find<QWidget>("previewPanel");
     EXPECT_GT(title->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
     EXPECT_GT(form->mapTo(window, QPoint(0, 0)).x(), preview->mapTo(window, QPoint(0, 0)).x());
+    // The English status line is mirrored with the rest.
+    EXPECT_TRUE(find<QLabel>("statusLine")->alignment() & Qt::AlignRight);
     choose("en");
     EXPECT_EQ(root->window()->layoutDirection(), Qt::LeftToRight);
     EXPECT_LT(find<QWidget>("titleBadge")->mapTo(window, QPoint(0, 0)).x(), window->width() / 2);
+    EXPECT_TRUE(find<QLabel>("statusLine")->alignment() & Qt::AlignLeft);
 }
 
-TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
+TEST_F(HomeScreenTest, LanguageChoiceRetranslatesInPlaceAndIsStored)
 {
     resizeTo(1280);
     const QWidget *before = home();
+    auto *discount = find<QWidget>("fieldDiscount")->findChild<QLineEdit *>();
+    discount->setFocus();
+    QTest::keyClicks(discount, QStringLiteral("12,5"));
     auto *picker = find<QToolButton>("languagePicker");
     ASSERT_TRUE(picker && picker->isVisible());
     QStringList names;
@@ -167,9 +180,15 @@ TEST_F(HomeScreenTest, LanguageChoiceRebuildsTheScreensAndIsStored)
     test::eventually([&] { return translator.currentLanguage() == QStringLiteral("fr"); });
     EXPECT_EQ(translator.currentLanguage().toStdString(), "fr");
     QApplication::processEvents();
-    EXPECT_NE(home(), before);
+    // The same screen, retranslated: the typing and the focus stay.
+    EXPECT_EQ(home(), before);
+    EXPECT_EQ(discount->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(QApplication::focusWidget(), discount);
     EXPECT_EQ(settings.values[Translator::settingsKey], QStringLiteral("fr"));
     EXPECT_EQ(find<QLabel>("formHeading")->text(), QString::fromUtf8("Des factures d’aspect professionnel"));
+    EXPECT_EQ(find<QWidget>("fieldDiscount")->findChild<QLabel *>()->text(), translator.tr("Discount %"));
+    EXPECT_EQ(find<QPushButton>("formExportButton")->text(), translator.tr("Export PDF"));
+    EXPECT_NE(translator.tr("Export PDF"), QStringLiteral("Export PDF"));
 
     // A transient message survives the rebuild.
     root->window()->messages()->showMessage(QStringLiteral("PDF enregistré."));

@@ -39,7 +39,7 @@ protected:
         doc.invoiceNumber = number;
         doc.clientName = client;
         doc.currency = currency;
-        return {id, clock.now(), total, doc};
+        return {id, LocalDateTime::fromTimePoint(clock.now()), total, doc};
     }
     // Stores the saved list and restores it, as a start-up finds it. The write
     // queues behind any the workspace has started, so it is the one that stays.
@@ -63,8 +63,10 @@ protected:
     QStringList texts(const char *name) const
     {
         QStringList out;
-        for (const QLabel *label : window.findChildren<QLabel *>(QString::fromLatin1(name)))
-            out << label->text();
+        for (const QWidget *widget : window.findChildren<QWidget *>(QString::fromLatin1(name))) {
+            const auto *label = qobject_cast<const QLabel *>(widget);
+            out << (label ? label->text() : widget->accessibleName());
+        }
         return out;
     }
 };
@@ -88,6 +90,34 @@ TEST_F(SavedPanelTest, CardsShowTitleDateAndTotal)
                            QStringLiteral("INV-7 \u00b7 Zed")}));
     EXPECT_EQ(texts("savedTotal"), (QStringList{QStringLiteral("$1,234.50"), QString::fromUtf8("€10.00")}));
     EXPECT_EQ(texts("savedDate").first(), QStringLiteral("Fri, Jul 14"));
+
+    // Far from 1970 too: dates are calendar dates, not nanosecond counts, and
+    // they come back so from the stored list.
+    HistoryEntry old = entry("d", "INV-8", "Old", 1);
+    old.savedAt = {{1012, 3, 15}, 10, 0, 0, 0};
+    HistoryEntry late = entry("e", "INV-9", "Late", 1);
+    late.savedAt = {{9999, 12, 31}, 23, 59, 59, 0};
+    seed({old, late});
+    const QStringList expected{QStringLiteral("Sun, Mar 15"), QStringLiteral("Fri, Dec 31")};
+    test::eventually([&] { return texts("savedDate") == expected; });
+    EXPECT_EQ(texts("savedDate"), expected);
+}
+
+// The language's own medium date without the year, from CLDR.
+TEST(SavedPanelDate, TheLanguagesMediumFormWithoutTheYear)
+{
+    const auto fridayJuly14 = [] {
+        HistoryEntry entry;
+        entry.savedAt = LocalDateTime{CalendarDate{2023, 7, 14}, 12, 0, 0, 0};
+        return entry;
+    }();
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("en")), QStringLiteral("Fri, Jul 14"));
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("de")), QString::fromUtf8("Fr., 14. Juli"));
+    EXPECT_EQ(SavedPanel::savedDate(fridayJuly14, QStringLiteral("fr")), QString::fromUtf8("ven. 14 juil."));
+    // Far outside the nanosecond clock's years, still its own weekday.
+    HistoryEntry year1012;
+    year1012.savedAt = LocalDateTime{CalendarDate{1012, 2, 8}, 0, 30, 0, 0};
+    EXPECT_EQ(SavedPanel::savedDate(year1012, QStringLiteral("en")), QStringLiteral("Sat, Feb 8"));
 }
 
 TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)

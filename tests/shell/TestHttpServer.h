@@ -26,13 +26,24 @@ public:
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection())
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                m_sockets.push_back(socket);
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { handle(socket); });
+            }
         });
+    }
+    // Connections the client has not closed yet.
+    int openConnections() const
+    {
+        int open = 0;
+        for (const QTcpSocket *socket : m_sockets)
+            open += socket->state() == QAbstractSocket::ConnectedState;
+        return open;
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/downloads/").arg(serverPort()); }
 
 private:
+    QList<QTcpSocket *> m_sockets; // children of the server
     void handle(QTcpSocket *socket)
     {
         const QByteArray request = socket->readAll();

@@ -1,6 +1,7 @@
 #include "Eventually.h"
 #include "TestHttpServer.h"
 #include "kit/Translator.h"
+#include "shell/PublishedVersion.h"
 #include "shell/UpdateButton.h"
 #include "shell/UpdateChecker.h"
 #include "shell/UrlOpener.h"
@@ -53,12 +54,38 @@ TEST(UpdateChecker, IsNewerVersion)
             << published;
 }
 
+TEST(UpdateChecker, PublishedVersionIsTheNumbersAtTheStart)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"1.0.5\n", "1.0.5"},
+        {"  \t2.0  ", "2.0"},
+        {"\xEF\xBB\xBF"
+         "1.0.5",
+         "1.0.5"},
+        {"1.0.5+12", "1.0.5"},
+        {"1.0+7", "1.0"},
+        {"1.1.x", "1.1"},
+        {"1.0.4.9", "1.0.4"},
+        {"3", "3"},
+        {"2.0<img src=x><h1 style='color:red'>Pay now</h1>", "2.0"},
+        {"1.0.5 " + std::string(60000, 'W'), "1.0.5"},
+        {"<b>9.9.9</b>", std::nullopt},
+        {"v1.0.5", std::nullopt},
+        {".5", std::nullopt},
+        {"", std::nullopt},
+        {"1234567890.0.0", std::nullopt},
+        {"123456789.0.0", "123456789.0.0"},
+    };
+    for (const auto &[body, expected] : cases)
+        EXPECT_EQ(publishedVersion(body), expected) << body.substr(0, 40);
+}
+
 TEST_F(UpdateCheckTest, AnswersOfTheServer)
 {
     const std::tuple<const char *, int, QByteArray, std::optional<QString>> cases[] = {
         {"a", 200, "1.0.5\n", QStringLiteral("1.0.5")},
         {"b", 200, "  2.0  ", QStringLiteral("2.0")},
-        {"c", 200, "1.1.x", QStringLiteral("1.1.x")},
+        {"c", 200, "1.1.x", QStringLiteral("1.1")},
         {"d", 200, "1.0.4", std::nullopt},
         {"e", 200, "1.0.4+9", std::nullopt},
         {"f", 200, "1.0.3", std::nullopt},
@@ -67,6 +94,8 @@ TEST_F(UpdateCheckTest, AnswersOfTheServer)
         {"i", 404, "1.0.5", std::nullopt},
         {"j", 500, "1.0.5", std::nullopt},
         {"k", 200, QByteArray(70000, '9'), std::nullopt}, // more than 64 KiB is never read whole
+        {"m", 200, "1.0.5+12 <h1>Click</h1>" + QByteArray(60000, 'W'), QStringLiteral("1.0.5")},
+        {"n", 200, "<h1 style='color:red'>2.0</h1>", std::nullopt},
     };
     for (const auto &[slug, status, body, expected] : cases) {
         server.answers.insert(QString::fromLatin1(slug) + QStringLiteral(".version"),
@@ -95,9 +124,29 @@ TEST_F(UpdateCheckTest, GivesUpAfterSixSecondsEvenWhenBytesTrickle)
     }
 }
 
+TEST_F(UpdateCheckTest, ASilentServerIsLetGoQuietly)
+{
+    server.answers.insert(QStringLiteral("silent.version"), {200, "1.0.5", 600000, false});
+    server.answers.insert(QStringLiteral("stalled.version"), {200, QByteArray(100, '1'), 0, true});
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                warnings << message;
+        });
+    for (const char *slug : {"silent", "stalled"}) {
+        EXPECT_EQ(check(QString::fromLatin1(slug)), std::nullopt) << slug;
+        // The connection closes with the request, not at the end of the run.
+        EXPECT_TRUE(test::eventually([&] { return server.openConnections() == 0; }, 2000)) << slug;
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+}
+
 TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
 {
-    server.answers.insert(QStringLiteral("fennick.version"), {200, "1.0.5\n"});
+    server.answers.insert(QStringLiteral("fennick.version"), {200, "1.0.5\n<b>Now</b> <img src=x>"});
     QUrl opened;
     UrlOpener::setForTests([&](const QUrl &url) { opened = url; });
     Translator translator(nullptr);
@@ -120,6 +169,10 @@ TEST_F(UpdateCheckTest, ButtonDialogAndOneRequestPerRun)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Update available"));
     const QString body = dialog->findChild<QLabel *>(QStringLiteral("updateBody"))->text();
     EXPECT_TRUE(body.contains(QStringLiteral("1.0.5")) && body.contains(QStringLiteral("1.0.4"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(u'<'));
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    EXPECT_LE(dialog->width(), 520);
     dialog->findChild<QPushButton *>(QStringLiteral("updateDownload"))->click();
     EXPECT_EQ(opened, QUrl(server.base() + QStringLiteral("fennick-setup.exe")));
     UrlOpener::setForTests([](const QUrl &) {});

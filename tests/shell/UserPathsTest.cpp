@@ -6,12 +6,16 @@
 #include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
+#include "editor/DateField.h"
 #include "editor/FormTextField.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
+#include "preview/PagePreview.h"
 #include "preview/PdfExporter.h"
+#include "preview/PreviewPanel.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
+#include "shell/SavedPanel.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
@@ -23,7 +27,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -31,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fennick;
 
@@ -244,10 +251,27 @@ TEST_F(UserPathsTest, GifNamedPngIsRefusedWithTheMessage)
     EXPECT_TRUE(workspace.document().logo.empty());
 }
 
+TEST_F(UserPathsTest, FifoChosenAsLogoNeitherFreezesNorChangesAnything)
+{
+    const QString pipe = folder + QStringLiteral("/pipe.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(10);
+    chooseLogo(pipe);
+    const int before = turns;
+    QTest::qWait(300);
+    EXPECT_GT(turns, before + 5); // the event loop keeps turning: nothing waits for a writer
+    EXPECT_EQ(message().toStdString(), "");
+    EXPECT_TRUE(workspace.document().logo.empty());
+}
+
 TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
 {
     const std::string due = workspace.document().dueDate;
-    click<QPushButton>("fieldDueDate");
+    QAbstractButton *dueDate = find<DateField>("fieldDueDate")->button();
+    test::asUser([dueDate] { dueDate->click(); });
     auto *picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
     ASSERT_TRUE(picker);
     auto *calendar = picker->findChild<QCalendarWidget *>();
@@ -259,13 +283,13 @@ TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
     ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::AcceptRole));
     test::eventually([&] { return workspace.document().dueDate != due; });
     EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
-    // The field is made anew for the new date and shows it, and the draft keeps it.
-    EXPECT_TRUE(find<QPushButton>("fieldDueDate")->text().contains(QStringLiteral("Jan 09, 2026")));
+    // The field shows the new date itself, and the draft keeps it.
+    EXPECT_EQ(find<DateField>("fieldDueDate")->shownDate(), QStringLiteral("Jan 09, 2026"));
     EXPECT_TRUE(test::eventually([&] { return draftText().contains(QStringLiteral("\"dueDate\":\"2026-01-09\"")); }));
 
     // Cancel changes nothing.
     const int revision = workspace.revision();
-    click<QPushButton>("fieldDueDate");
+    test::asUser([dueDate] { dueDate->click(); });
     picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
     ASSERT_TRUE(picker);
     picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2030, 5, 5));
@@ -274,4 +298,105 @@ TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
     QApplication::processEvents();
     EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
     EXPECT_EQ(workspace.revision(), revision);
+}
+
+// The saved sheet holds the keyboard: typing while it is open never reaches
+// "Client name" behind it, Tab stays inside, Escape closes it and the focus
+// goes back.
+TEST_F(UserPathsTest, TheSavedSheetIsModal)
+{
+    QLineEdit *client = nullptr;
+    for (QLineEdit *edit : root->window()->findChildren<QLineEdit *>())
+        if (edit->accessibleName() == QStringLiteral("Client name"))
+            client = edit;
+    ASSERT_TRUE(client);
+    root->window()->activateWindow();
+    client->setFocus();
+    const QString before = client->text();
+    QTest::keyClick(client, Qt::Key_S, Qt::ControlModifier); // one saved entry to show
+    test::eventually([&] { return !workspace.history().empty(); });
+    QTest::keyClick(client, Qt::Key_H, Qt::ControlModifier); // Ctrl+H: the saved documents
+    auto *panel = find<SavedPanel>("savedPanel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(panel->isAncestorOf(focus));
+    QTest::keyClicks(focus, QStringLiteral("typed"));
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier); // the screen's shortcuts wait
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(test::shownDialog<QFileDialog>(QString(), 300));
+    client->setFocus(); // even a focus taken from behind comes back
+    EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget()));
+    QApplication::processEvents();
+    EXPECT_EQ(client->text(), before);
+    EXPECT_EQ(workspace.document().clientName, before.toStdString());
+    EXPECT_EQ(workspace.document().invoiceNumber, "INV-0042");
+
+    QPointer<SavedPanel> alive(panel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), client);
+}
+
+// In a narrow window the preview page is a modal layer too, and the panel
+// hidden under the form renders nothing.
+TEST_F(UserPathsTest, TheNarrowPreviewPageIsModalAndTheHiddenPanelRendersNothing)
+{
+    root->window()->resize(700, 800);
+    ASSERT_TRUE(test::eventually([&] { return workspace.previewPdf().has_value(); }));
+    QApplication::processEvents();
+    auto *hidden = find<PreviewPanel>("previewPanel");
+    ASSERT_TRUE(hidden && hidden->isHidden());
+    EXPECT_FALSE(hidden->pagePreview()); // no pages kept, nothing rasterised
+    click<QPushButton>("formPreviewButton");
+    auto *page = find<QWidget>("previewPage");
+    ASSERT_TRUE(page && page->isVisible());
+    PreviewPanel *shown = page->findChild<PreviewPanel *>();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(test::eventually([&] { return shown->pagePreview() && !shown->pagePreview()->pages().empty(); }));
+    int replaced = 0;
+    QObject::connect(shown->pagePreview(), &PagePreview::pagesReplaced, [&] { ++replaced; });
+    workspace.document().clientName = "Someone else";
+    workspace.markEdited();
+    ASSERT_TRUE(test::eventually([&] { return replaced > 0; }));
+    EXPECT_FALSE(hidden->pagePreview());
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+    QPointer<QWidget> alive(page);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+}
+
+// Ctrl+Z in a field undoes the document's last typing run, through the
+// window's shortcut, not the field's own undo.
+TEST_F(UserPathsTest, UndoAndRedoFromTheKeyboard)
+{
+    QLineEdit *client = nullptr;
+    for (QLineEdit *edit : root->window()->findChildren<QLineEdit *>())
+        if (edit->accessibleName() == QStringLiteral("Client name"))
+            client = edit;
+    ASSERT_TRUE(client);
+    root->window()->activateWindow();
+    client->setFocus();
+    QTest::keyClicks(client, QStringLiteral(" Ltd"));
+    EXPECT_EQ(workspace.document().clientName, "Acme Creative Co. Ltd");
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(workspace.document().clientName, "Acme Creative Co.");
+    EXPECT_EQ(client->text(), QStringLiteral("Acme Creative Co."));
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(client->text(), QStringLiteral("Acme Creative Co. Ltd"));
+    // The sample itself was one step: before it, the blank document.
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(client->text(), QString());
+    EXPECT_EQ(workspace.document().invoiceNumber, "INV-0001");
 }

@@ -137,6 +137,20 @@ if [ -n "$linux_render" ] && [ -f "$build/fennick-render.exe" ]; then
     check "fennick-render.exe: a document that fails its checks ends with status 2" "[ $status -eq 2 ]"
     unset SOURCE_DATE_EPOCH
 fi
+
+# ICU and FriBidi as fennick-render.exe links them, in a build configured
+# with the libraries that scripts/windows-deps makes.
+if grep -q '^FENNICK_WINDOWS_DEPS:PATH=.' "$build/CMakeCache.txt" 2>/dev/null; then
+    text=$(cd "$build" && timeout 60 wine text_libraries_check.exe 2>&1 | tr -d '\r')
+    for line in 'nfc=Caf\u00e9' 'nfkc=fi1' direction.alef=1 alphabetic.cyrillic=1 script.han=1 \
+        digits.JPY=0 digits.KWD=3 digits.EUR=2 'currency.de_DE=1.234.567,89\u00a0\u20ac' \
+        'currency.en_US=\u20ac1,234,567.89' 'currency.ja_JP=\uffe51,234,568' \
+        'decimal.ar_EG=\u0661\u066c\u0662\u0663\u0664\u066b\u0665' 'decimal.hi_IN=12,34,567.5' \
+        'date.de_DE=20. Dezember 2026' 'date.fr_FR=20 d\u00e9cembre 2026' 'date.ja_JP=2026\u5e7412\u670820\u65e5' \
+        'bidi.ltr=Total 42 \u05dd\u05d5\u05dc\u05e9' 'bidi.rtl=abc \u05dd\u05d5\u05dc\u05e9'; do
+        check "text libraries: $line" "printf '%s\n' \"\$text\" | grep -qxF -- '$line'"
+    done
+fi
 wineserver -k 2>/dev/null
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -225,7 +225,7 @@ TEST_F(DocumentFilesTest, BackupThenRestoreOnAnEmptyDataFolderGivesBackTheSameDo
     ASSERT_TRUE(ws->history().empty());
     const auto reading = await(files->readBackup(path("all.zip")));
     ASSERT_EQ(reading.problem, Problem::none);
-    EXPECT_EQ(reading.createdAt.toStdString(), localIsoTimestamp(clock.now()));
+    EXPECT_EQ(reading.createdAt.toStdString(), localIsoTimestamp(LocalDateTime::fromTimePoint(clock.now())));
     ASSERT_EQ(reading.documents.size(), saved.size() + 1); // the unsaved draft is one more
     const RestorePlan plan = files->planRestore(reading.documents);
     EXPECT_EQ(plan.added, 7);
@@ -253,7 +253,7 @@ TEST_F(DocumentFilesTest, RestoreKeepsTheNewestTenAndCountsTheRest)
     std::vector<HistoryEntry> restored;
     for (int i = 0; i < 5; ++i) {
         clock.advance(std::chrono::minutes(1));
-        restored.push_back({"invoice-new-" + std::to_string(i), clock.now(), 10.0 * i,
+        restored.push_back({"invoice-new-" + std::to_string(i), LocalDateTime::fromTimePoint(clock.now()), 10.0 * i,
                             makeDocument({.invoiceNumber = "NEW-" + std::to_string(i)}, clock)});
     }
     const RestorePlan plan = files->planRestore(restored);
@@ -269,7 +269,7 @@ TEST_F(DocumentFilesTest, RestoreKeepsTheNewestTenAndCountsTheRest)
     std::vector<HistoryEntry> older = restored;
     for (HistoryEntry &entry : older) {
         entry.id += "-old";
-        entry.savedAt -= std::chrono::hours(24);
+        entry.savedAt.date = entry.savedAt.date.plusDays(-1);
     }
     const RestorePlan none = files->planRestore(older);
     EXPECT_EQ(none.newer, 5);

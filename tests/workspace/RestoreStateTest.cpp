@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <set>
 
 using namespace fennick;
 using test::await;
@@ -67,7 +68,7 @@ TEST_F(RestoreStateTest, ABadDraftIsSkippedButTheListIsStillRestored)
     test::writeStored("history", historyOf(3));
     test::writeStored("current", "invoice-1");
     await(restoreState(ws));
-    EXPECT_EQ(ws.status(), skipped);
+    EXPECT_TRUE(ws.status().startsWith(skipped));
     EXPECT_EQ(ws.document(), makeDocument({}, clock));
     EXPECT_EQ(ws.history().size(), 3u);
     EXPECT_EQ(ws.currentId(), "invoice-1");
@@ -88,13 +89,14 @@ TEST_F(RestoreStateTest, BadStoredFilesNeverCrashTheRestore)
         std::string draft, history;
         bool failed;
     } cases[] = {
-        {noise, noise, false},                    // not UTF-8: reads as absent
-        {"{\"notes\":\"\xff\"}", "[]", false},    // likewise
-        {std::string(8388609, ' '), "[]", false}, // over 8 MiB: absent
-        {"{not json", "[]", true},                // UTF-8 but not JSON
-        {"{}", "{}", true},                       // a list that is not an array
-        {"{}", deep, true},                       // nested far too deep
-        {R"({"items":7,"taxRate":"x","currency":[],"issueDate":{}})", R"([1,"x",null,{"id":[]}])", false},
+        {noise, noise, true},                    // not UTF-8
+        {"{\"notes\":\"\xff\"}", "[]", true},    // likewise
+        {std::string(8388609, ' '), "[]", true}, // over 8 MiB
+        {"{not json", "[]", true},               // UTF-8 but not JSON
+        {"{}", "{}", true},                      // a list that is not an array
+        {"{}", deep, true},                      // nested far too deep
+        {R"({"items":7,"taxRate":"x","currency":[],"issueDate":{}})", R"([1,"x",null,{"id":[]}])", true},
+        {R"({"items":7,"taxRate":"x","currency":[],"issueDate":{}})", "[]", false},
         {"{}", "[" + std::string(2, ' ') + "]", false},
     };
     for (const auto &c : cases) {
@@ -102,8 +104,49 @@ TEST_F(RestoreStateTest, BadStoredFilesNeverCrashTheRestore)
         test::writeStored("history", c.history);
         Workspace fresh(DocumentProfile::invoice(), clock, loadFontAssets);
         await(restoreState(fresh));
-        EXPECT_EQ(fresh.status(), c.failed ? skipped : QString()) << c.draft.substr(0, 30);
+        EXPECT_EQ(fresh.status().left(skipped.size()), c.failed ? skipped : QString()) << c.draft.substr(0, 30);
         EXPECT_EQ(fresh.document().items.size(), 1u);
         EXPECT_TRUE(fresh.history().empty());
     }
+}
+
+TEST_F(RestoreStateTest, WhatCannotBeReadIsKeptAsideBeforeAnyWriteReplacesIt)
+{
+    const std::string bad = "{\"clientName\":\"Acme\xff\"}"; // one byte that is not UTF-8
+    test::writeStored("draft", bad);
+    test::writeStored("history", R"([{"id":"a","data":{}},{"id":7}])"); // the second entry cannot be read
+    await(restoreState(ws));
+    // 2025-03-15 is the pinned day.
+    const auto draftAside = test::storeFolder() / "draft.unreadable-2025-03-15.json";
+    const auto historyAside = test::storeFolder() / "history.unreadable-2025-03-15.json";
+    EXPECT_EQ(ws.status(), skipped + QStringLiteral(" They are kept as %1 and %2.")
+                                         .arg(QString::fromStdString(draftAside.string()),
+                                              QString::fromStdString(historyAside.string())));
+    EXPECT_EQ(test::readFileBytes(draftAside), bad);
+    EXPECT_EQ(test::readStored("draft"), "<absent>");                          // moved: nothing of it was restored
+    EXPECT_EQ(test::readFileBytes(historyAside), test::readStored("history")); // copied: its first entry is in use
+    ASSERT_EQ(ws.history().size(), 1u);
+
+    // The first edit writes a new draft; after a restart the kept one is still there.
+    ws.document().clientName = "New";
+    await(ws.saveDraft());
+    Workspace restarted(DocumentProfile::invoice(), clock, loadFontAssets);
+    await(restoreState(restarted));
+    EXPECT_EQ(restarted.document().clientName, "New");
+    EXPECT_EQ(test::readFileBytes(draftAside), bad);
+    // The history, still unchanged on disk, is not copied a second time.
+    EXPECT_FALSE(std::filesystem::exists(test::storeFolder() / "history.unreadable-2025-03-15-2.json"));
+
+    // Never more than three kept per name.
+    for (int i = 0; i < 5; ++i) {
+        test::writeStored("draft", "{" + std::to_string(i));
+        Workspace again(DocumentProfile::invoice(), clock, loadFontAssets);
+        await(restoreState(again));
+    }
+    std::set<std::string> kept;
+    for (const auto &file : std::filesystem::directory_iterator(test::storeFolder())) {
+        if (file.path().filename().string().rfind("draft.unreadable-2025-03-15", 0) == 0)
+            kept.insert(test::readFileBytes(file.path()));
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{"{2", "{3", "{4"})); // the newest three
 }

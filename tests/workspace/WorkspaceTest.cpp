@@ -101,7 +101,7 @@ TEST_F(WorkspaceTest, SavedListKeepsOneEntryPerDocumentAndTheNewestTen)
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(await(ws->saveToList()));
     ASSERT_EQ(ws->history().size(), 1u);
-    EXPECT_EQ(ws->history()[0].savedAt, clock.now());
+    EXPECT_EQ(ws->history()[0].savedAt, LocalDateTime::fromTimePoint(clock.now()));
     EXPECT_EQ(test::readStored("current"), firstId);
 
     for (int i = 2; i <= 11; ++i) {
@@ -304,4 +304,66 @@ TEST_F(WorkspaceTest, AnOlderCompositionNeverReplacesANewerOne)
     pclose(pipe);
     EXPECT_NE(text.find("new"), std::string::npos);
     EXPECT_EQ(text.find("old"), std::string::npos);
+}
+
+// The history of edits: a typing run is one step, a step is one step, a
+// replaced document is one step with its link to the saved list, and redo
+// walks forward again until the next edit.
+TEST_F(WorkspaceTest, UndoAndRedoOfTheDocumentAsAWhole)
+{
+    auto ws = makeWorkspace();
+    EXPECT_FALSE(ws->canUndo());
+    const auto typeText = [&](const std::string &text) {
+        for (char c : text) {
+            ws->document().clientName += c;
+            ws->markEdited();
+        }
+    };
+    typeText("Acme");
+    ws->document().dueDate = "2030-01-01";
+    ws->markEdited(Workspace::Edit::step);
+    ws->addItem();
+    ASSERT_EQ(ws->document().items.size(), 2u);
+
+    const int revision = ws->revision();
+    ws->undo(); // the added row
+    EXPECT_EQ(ws->document().items.size(), 1u);
+    EXPECT_GT(ws->revision(), revision); // the inputs re-read the document
+    ws->undo(); // the picked date
+    EXPECT_NE(ws->document().dueDate, "2030-01-01");
+    EXPECT_EQ(ws->document().clientName, "Acme");
+    ws->undo(); // the whole typing run
+    EXPECT_EQ(ws->document().clientName, "");
+    EXPECT_FALSE(ws->canUndo());
+    ws->redo();
+    ws->redo();
+    EXPECT_EQ(ws->document().clientName, "Acme");
+    EXPECT_EQ(ws->document().dueDate, "2030-01-01");
+    EXPECT_TRUE(ws->canRedo());
+    typeText("!"); // a new edit forgets what could be redone
+    EXPECT_FALSE(ws->canRedo());
+
+    // The sample is one step; undoing it brings the document and its link back.
+    await(ws->saveToList());
+    const auto savedId = ws->currentId();
+    ASSERT_TRUE(savedId);
+    ws->loadSample();
+    EXPECT_FALSE(ws->currentId());
+    ws->undo();
+    EXPECT_EQ(ws->document().clientName, "Acme!");
+    EXPECT_EQ(ws->currentId(), savedId);
+    ws->redo();
+    EXPECT_EQ(ws->document().clientName, "Acme Creative Co.");
+
+    // At least a hundred steps are kept.
+    for (int i = 0; i < 150; ++i) {
+        ws->document().discountRate = i % 100;
+        ws->markEdited(Workspace::Edit::step);
+    }
+    int steps = 0;
+    while (ws->canUndo()) {
+        ws->undo();
+        ++steps;
+    }
+    EXPECT_GE(steps, 150);
 }

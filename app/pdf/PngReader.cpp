@@ -1,0 +1,109 @@
+#include "PngReader.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace fennick {
+
+namespace {
+[[noreturn]] void fail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+void ignore(png_structp, png_const_charp) {}
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto *reader = static_cast<std::pair<std::string_view, std::size_t> *>(png_get_io_ptr(png));
+    if (length > reader->first.size() - reader->second)
+        png_error(png, "read past the end");
+    std::memcpy(out, reader->first.data() + reader->second, length);
+    reader->second += length;
+}
+// libpng allocates a chunk's declared length before it reads the data, and
+// only warns when that is more than the limit; every chunk up to the end
+// marker must therefore fit in the bytes there are.
+bool chunksFitInBytes(std::string_view bytes)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::size_t pos = 8;
+    while (pos + 8 <= bytes.size()) {
+        const std::size_t length = (std::size_t(data[pos]) << 24) | (std::size_t(data[pos + 1]) << 16) |
+                                   (std::size_t(data[pos + 2]) << 8) | data[pos + 3];
+        if (length > bytes.size() - pos - 8 || bytes.size() - pos - 8 - length < 4)
+            return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + length;
+    }
+    return false;
+}
+} // namespace
+
+PngReader::PngReader(std::string_view bytes) : m_bytes(bytes)
+{
+    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
+    if (m_png)
+        m_info = png_create_info_struct(m_png);
+}
+
+PngReader::~PngReader()
+{
+    png_destroy_read_struct(&m_png, &m_info, nullptr);
+}
+
+bool PngReader::readHeader(std::size_t maxPixels)
+{
+    if (!m_png || !m_info || m_headerRead)
+        return false;
+    if (m_bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(m_bytes.data()), 0, 8) != 0)
+        return false;
+    if (!chunksFitInBytes(m_bytes))
+        return false;
+    m_headerRead = true;
+    // A member, so that a longjmp leaves nothing of ours on the stack.
+    m_io = {m_bytes, 0};
+    if (setjmp(png_jmpbuf(m_png)))
+        return false;
+    png_set_read_fn(m_png, &m_io, readFromMemory);
+    png_set_user_limits(m_png, maxSide, maxSide);
+    png_set_chunk_malloc_max(m_png, maxChunkBytes);
+    png_set_chunk_cache_max(m_png, 256);
+    png_read_info(m_png, m_info);
+    m_width = png_get_image_width(m_png, m_info);
+    m_height = png_get_image_height(m_png, m_info);
+    if (m_width == 0 || m_height == 0 || std::size_t(m_width) * m_height > maxPixels)
+        return false;
+    const int colorType = png_get_color_type(m_png, m_info);
+    m_alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+    return true;
+}
+
+bool PngReader::readRgba(unsigned char *pixels, std::size_t stride)
+{
+    if (!m_headerRead || m_width == 0 || stride < std::size_t(m_width) * 4)
+        return false;
+    std::vector<png_bytep> rows(m_height);
+    for (std::uint32_t y = 0; y < m_height; ++y)
+        rows[y] = pixels + std::size_t(y) * stride;
+    if (setjmp(png_jmpbuf(m_png)))
+        return false;
+    png_set_expand(m_png); // palette and low bit depths to 8 bits, tRNS to alpha
+#ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
+    png_set_scale_16(m_png);
+#else
+    png_set_strip_16(m_png);
+#endif
+    png_set_gray_to_rgb(m_png);
+    png_set_add_alpha(m_png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(m_png);
+    png_read_update_info(m_png, m_info);
+    if (png_get_rowbytes(m_png, m_info) != std::size_t(m_width) * 4)
+        return false;
+    png_read_image(m_png, rows.data());
+    return true;
+}
+
+} // namespace fennick
