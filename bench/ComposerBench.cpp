@@ -1,6 +1,8 @@
 // Composition time per document, single-threaded: cold (first composition of
-// a run, every cache empty) and after a one-character edit (caches warm, one
-// paragraph new). Also the peak memory of a fennick-render process.
+// a run, every cache empty, the fallback index and files unread) and after a
+// one-character edit (caches warm, one paragraph new), for Latin text and
+// for a client name in three scripts Public Sans lacks. Also the peak memory
+// of a fennick-render process.
 #include "core/DocumentJson.h"
 #include "core/EpcQrPayload.h"
 #include "core/SampleDocument.h"
@@ -125,6 +127,57 @@ void writeCiiXml(benchmark::State &state)
         benchmark::DoNotOptimize(writeCii(doc));
 }
 
+// The sample with a client name in three scripts outside Public Sans: Arabic
+// (right to left, joined), Chinese (a CFF face in a collection) and an emoji.
+const std::string scriptsName = "\u0634\u0631\u0643\u0629 \u0627\u0644\u0623\u0645\u0644 "
+                                "\u5317\u4eac\u79d1\u6280\u6709\u9650\u516c\u53f8 Zo\u00eb \U0001F680";
+
+void composeScriptsCold(benchmark::State &state)
+{
+    InvoiceDocument doc = document(3);
+    doc.clientName = scriptsName;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCompositionCaches();
+        state.ResumeTiming();
+        const std::string pdf = compose(doc, fonts());
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf);
+    }
+    state.counters["pdf_KiB"] = double(bytes) / 1024;
+}
+
+void composeScriptsAfterEdit(benchmark::State &state)
+{
+    InvoiceDocument doc = document(3);
+    compose(doc, fonts());
+    // One more character of the name per iteration, each already drawn once.
+    const std::u32string letters = U"\u0634\u0631\u0643\u0629\u5317\u4eac";
+    std::u32string typed;
+    doc.clientName = scriptsName;
+    compose(doc, fonts());
+    for (auto _ : state) {
+        typed += letters[typed.size() % letters.size()];
+        if (typed.size() > 40)
+            typed.clear();
+        std::string name = scriptsName;
+        for (char32_t c : typed) {
+            // UTF-8 of the BMP letters above.
+            if (c < 0x800) {
+                name += char(0xC0 | (c >> 6));
+                name += char(0x80 | (c & 0x3F));
+            } else {
+                name += char(0xE0 | (c >> 12));
+                name += char(0x80 | ((c >> 6) & 0x3F));
+                name += char(0x80 | (c & 0x3F));
+            }
+        }
+        doc.clientName = name;
+        benchmark::DoNotOptimize(compose(doc, fonts()));
+    }
+}
+
 // Encoding the sample's payment code and merging its modules into rectangles.
 void encodePaymentCode(benchmark::State &state)
 {
@@ -189,6 +242,8 @@ BENCHMARK(composeEInvoiceCold)
     ->ReportAggregatesOnly(true);
 BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(composeScriptsCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(composeScriptsAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

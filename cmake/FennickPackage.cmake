@@ -11,6 +11,10 @@ set(FENNICK_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS fennick fennick-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${FENNICK_FONT_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts)
+# The fallback faces for characters Public Sans lacks, with their index,
+# where the programs look for them beside the Public Sans files.
+install(FILES ${FENNICK_FALLBACK_FILES} ${FENNICK_FALLBACK_INDEX}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts/fallback)
 install(FILES ${FENNICK_LINUX_DIR}/${FENNICK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${FENNICK_LINUX_DIR}/fennick-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
     RENAME ${FENNICK_APP_ID}.xml)

@@ -4,10 +4,11 @@
 #include "Deflate.h"
 #include "LruCache.h"
 
-#include <atomic>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+
+#include <atomic>
 #include <vector>
 
 namespace fennick {
@@ -24,6 +25,9 @@ struct ShapeKey
 {
     std::uint64_t font;
     bool ligatures;
+    bool rightToLeft;
+    std::uint32_t script;
+    std::string language;
     std::string text;
     bool operator==(const ShapeKey &) const = default;
 };
@@ -31,7 +35,8 @@ struct ShapeKeyHash
 {
     std::size_t operator()(const ShapeKey &key) const
     {
-        return std::hash<std::string>()(key.text) ^ (key.font * 31) ^ (key.ligatures ? 0x9e3779b9 : 0);
+        return std::hash<std::string>()(key.text) ^ (key.font * 31) ^ (key.ligatures ? 0x9e3779b9 : 0) ^
+               (std::size_t(key.script) << 1) ^ (key.rightToLeft ? 0x51ed27 : 0);
     }
 };
 struct SubsetKey
@@ -54,25 +59,52 @@ struct SubsetKeyHash
 // Big enough for every paragraph of a few documents in four weights; a
 // keystroke changes one paragraph, so the rest are hits.
 LruCache<ShapeKey, ShapedRun, ShapeKeyHash> shapeCache(4096);
-LruCache<SubsetKey, FontProgram, SubsetKeyHash> subsetCache(32);
+LruCache<SubsetKey, FontProgram, SubsetKeyHash> subsetCache(64);
 } // namespace
 
-FontFace::FontFace(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes))
+FontFace::FontFace(std::shared_ptr<const std::string> bytes)
 {
-    if (!m_bytes || m_bytes->empty())
+    if (!bytes || bytes->empty())
         throw ComposeError("font data is missing");
     m_serial = ++faceSerials;
-    hb_blob_t *blob = hb_blob_create_or_fail(m_bytes->data(), static_cast<unsigned>(m_bytes->size()),
-                                             HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    const std::string_view view = *bytes;
+    m_owner = std::move(bytes);
+    open(view, 0);
+}
+
+FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index)
+    : m_owner(std::move(owner)), m_serial(++faceSerials)
+{
+    if (bytes.empty())
+        throw ComposeError("font data is missing");
+    open(bytes, index);
+}
+
+void FontFace::open(std::string_view bytes, unsigned index)
+{
+    hb_blob_t *blob = hb_blob_create_or_fail(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
+                                             nullptr, nullptr);
     if (!blob)
         throw ComposeError("font data cannot be read");
-    m_face = hb_face_create(blob, 0);
+    m_face = hb_face_create(blob, index);
     hb_blob_destroy(blob);
     if (hb_face_get_glyph_count(m_face) == 0) {
         hb_face_destroy(m_face);
         throw ComposeError("font data is not a usable TrueType font");
     }
     hb_face_make_immutable(m_face);
+    hb_blob_t *cff = hb_face_reference_table(m_face, HB_TAG('C', 'F', 'F', ' '));
+    m_cff = hb_blob_get_length(cff) > 0;
+    hb_blob_destroy(cff);
+    if (m_cff) {
+        m_subsetSource = hb_face_builder_create();
+        for (hb_tag_t tag : {HB_TAG('C', 'F', 'F', ' '), HB_TAG('h', 'e', 'a', 'd'), HB_TAG('m', 'a', 'x', 'p')}) {
+            hb_blob_t *table = hb_face_reference_table(m_face, tag);
+            hb_face_builder_add_table(m_subsetSource, tag, table);
+            hb_blob_destroy(table);
+        }
+        hb_face_make_immutable(m_subsetSource);
+    }
     m_font = hb_font_create(m_face);
     m_unitsPerEm = static_cast<int>(hb_face_get_upem(m_face));
     hb_font_set_scale(m_font, m_unitsPerEm, m_unitsPerEm);
@@ -85,6 +117,7 @@ FontFace::FontFace(std::shared_ptr<const std::string> bytes) : m_bytes(std::move
     if (m_ascender - m_descender <= 0) {
         hb_font_destroy(m_font);
         hb_face_destroy(m_face);
+        hb_face_destroy(m_subsetSource);
         throw ComposeError("font data has no usable line metrics");
     }
     hb_blob_t *head = hb_face_reference_table(m_face, HB_TAG('h', 'e', 'a', 'd'));
@@ -118,6 +151,7 @@ FontFace::~FontFace()
 {
     hb_font_destroy(m_font);
     hb_face_destroy(m_face);
+    hb_face_destroy(m_subsetSource);
 }
 
 std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const
@@ -125,57 +159,100 @@ std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const
     return hb_font_get_glyph_h_advance(m_font, glyphId);
 }
 
+std::uint32_t FontFace::glyphFor(char32_t codePoint) const
+{
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(m_font, codePoint, &glyph))
+        return 0;
+    return glyph;
+}
+
 std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, bool ligatures) const
 {
-    ShapeKey key{m_serial, ligatures, std::string(text)};
-    return shapeCache.get(key, [&] {
-        auto run = std::make_shared<ShapedRun>();
-        run->text = std::string(text);
-        // One buffer per thread, emptied between paragraphs: making and
-        // freeing one per paragraph was a tenth of shaping a short text.
-        struct BufferDeleter
-        {
-            void operator()(hb_buffer_t *b) const { hb_buffer_destroy(b); }
-        };
-        thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> threadBuffer(hb_buffer_create());
-        hb_buffer_t *buffer = threadBuffer.get();
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
-                           static_cast<int>(run->text.size()));
-        hb_buffer_guess_segment_properties(buffer);
-        // Invoices are laid out left to right whatever their script.
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        // liga=0 and clig=0 over the whole text.
-        static const hb_feature_t noLigatures[2] = {
-            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
-            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
-        hb_shape(m_font, buffer, ligatures ? nullptr : noLigatures, ligatures ? 0 : 2);
-        unsigned count = 0;
-        const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
-        run->glyphs.resize(count);
-        for (unsigned i = 0; i < count; ++i) {
-            ShapedGlyph &glyph = run->glyphs[i];
-            glyph.glyphId = infos[i].codepoint;
-            glyph.advance = positions[i].x_advance;
-            glyph.xOffset = positions[i].x_offset;
-            glyph.yOffset = positions[i].y_offset;
-            glyph.clusterBegin = infos[i].cluster;
+    ShapeOptions options;
+    options.ligatures = ligatures;
+    return shape(text, options);
+}
+
+std::shared_ptr<const ShapedRun> FontFace::shape(std::string_view text, const ShapeOptions &options) const
+{
+    ShapeKey key{
+        m_serial,         options.ligatures, options.rightToLeft, options.script, std::string(options.language),
+        std::string(text)};
+    return shapeCache.get(key, [&] { return shapeUncached(text, options); });
+}
+
+std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, const ShapeOptions &options) const
+{
+    auto run = std::make_shared<ShapedRun>();
+    run->text = std::string(text);
+    run->rightToLeft = options.rightToLeft;
+    // One buffer per thread, emptied between paragraphs: making and
+    // freeing one per paragraph was a tenth of shaping a short text.
+    struct BufferDeleter
+    {
+        void operator()(hb_buffer_t *b) const { hb_buffer_destroy(b); }
+    };
+    thread_local std::unique_ptr<hb_buffer_t, BufferDeleter> threadBuffer(hb_buffer_create());
+    hb_buffer_t *buffer = threadBuffer.get();
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, run->text.data(), static_cast<int>(run->text.size()), 0,
+                       static_cast<int>(run->text.size()));
+    hb_buffer_guess_segment_properties(buffer);
+    if (options.script != 0)
+        hb_buffer_set_script(buffer, static_cast<hb_script_t>(options.script));
+    if (!options.language.empty())
+        hb_buffer_set_language(buffer, hb_language_from_string(options.language.data(), int(options.language.size())));
+    hb_buffer_set_direction(buffer, options.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    // liga=0 and clig=0 over the whole text.
+    static const hb_feature_t noLigatures[2] = {
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(m_font, buffer, options.ligatures ? nullptr : noLigatures, options.ligatures ? 0 : 2);
+    unsigned count = 0;
+    const hb_glyph_info_t *infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t *positions = hb_buffer_get_glyph_positions(buffer, nullptr);
+    run->glyphs.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph &glyph = run->glyphs[i];
+        glyph.glyphId = infos[i].codepoint;
+        glyph.advance = positions[i].x_advance;
+        glyph.xOffset = positions[i].x_offset;
+        glyph.yOffset = positions[i].y_offset;
+        glyph.clusterBegin = infos[i].cluster;
+    }
+    // Clusters rise left to right (fall, right to left), and the glyphs
+    // of one cluster stand together: a cluster's text runs to the next
+    // cluster in the text. Its first glyph carries the range.
+    const auto size = static_cast<std::uint32_t>(run->text.size());
+    std::uint32_t end = size;
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned i = options.rightToLeft ? k : count - 1 - k;
+        // Walking from the end of the text backwards, `end` is where the
+        // cluster after this one begins.
+        if (k > 0) {
+            const unsigned previous = options.rightToLeft ? i - 1 : i + 1;
+            if (run->glyphs[previous].clusterBegin != run->glyphs[i].clusterBegin)
+                end = run->glyphs[previous].clusterBegin;
         }
-        // Left to right, clusters rise; a glyph's text runs to the next cluster.
-        // One pass from the end, so a cluster of many glyphs costs no more
-        // than many clusters.
-        std::uint32_t nextCluster = static_cast<std::uint32_t>(run->text.size());
-        for (unsigned i = count; i-- > 0;) {
-            ShapedGlyph &glyph = run->glyphs[i];
-            const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
-            glyph.clusterEnd = continuesCluster ? glyph.clusterBegin : nextCluster;
-            if (!continuesCluster)
-                nextCluster = glyph.clusterBegin;
+        run->glyphs[i].clusterEnd = end;
+    }
+    run->simpleClusters = true;
+    for (unsigned i = 0; i < count; ++i) {
+        ShapedGlyph &glyph = run->glyphs[i];
+        const bool continuesCluster = i > 0 && run->glyphs[i - 1].clusterBegin == glyph.clusterBegin;
+        if (continuesCluster) {
+            glyph.clusterEnd = glyph.clusterBegin;
+            run->simpleClusters = false;
+            continue;
         }
-        hb_buffer_clear_contents(buffer);
-        return std::shared_ptr<const ShapedRun>(std::move(run));
-    });
+        const auto lead = static_cast<unsigned char>(run->text[glyph.clusterBegin]);
+        const std::uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (glyph.clusterEnd - glyph.clusterBegin != length)
+            run->simpleClusters = false;
+    }
+    hb_buffer_clear_contents(buffer);
+    return std::shared_ptr<const ShapedRun>(std::move(run));
 }
 
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
@@ -188,16 +265,25 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
         hb_set_t *glyphs = hb_subset_input_glyph_set(input);
         for (std::uint32_t glyph : glyphIds)
             hb_set_add(glyphs, glyph);
-        // Glyph ids stay as they are, so they can serve as CIDs directly.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+        // TrueType: glyph ids stay as they are, so they can serve as CIDs
+        // directly. CFF: the faces are CID-keyed with each glyph's CID equal
+        // to its id, and the subset keeps every glyph's CID in its charset,
+        // which is what a CIDFontType0 is read by; keeping the ids as well
+        // would fill the subset with tens of thousands of empty glyphs.
+        hb_subset_input_set_flags(input, m_cff ? HB_SUBSET_FLAGS_NO_HINTING
+                                               : HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
         hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
         for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "DSIG", "STAT", "HVAR", "MVAR", "fvar", "gvar"})
             hb_set_add(dropped, hb_tag_from_string(tag, 4));
-        hb_face_t *result = hb_subset_or_fail(m_face, input);
+        hb_face_t *result = hb_subset_or_fail(m_subsetSource ? m_subsetSource : m_face, input);
         hb_subset_input_destroy(input);
         if (!result)
             throw ComposeError("font subset cannot be made");
-        hb_blob_t *blob = hb_face_reference_blob(result);
+        // A CFF program goes into the PDF bare (FontFile3 /CIDFontType0C):
+        // readers look its CIDs up in its charset, which they do not all do
+        // for a CFF wrapped in OpenType.
+        hb_blob_t *blob =
+            m_cff ? hb_face_reference_table(result, HB_TAG('C', 'F', 'F', ' ')) : hb_face_reference_blob(result);
         unsigned length = 0;
         const char *data = hb_blob_get_data(blob, &length);
         auto program = std::make_shared<FontProgram>();

@@ -26,11 +26,27 @@ struct ShapedGlyph
     std::uint32_t clusterEnd = 0;
 };
 
-// A paragraph shaped once; lines are glyph ranges of it.
+// A paragraph, or one run of it in one face, script and direction, shaped
+// once; lines are glyph ranges of it. Glyphs are in visual order: for a
+// right-to-left run the clusters fall from left to right.
 struct ShapedRun
 {
     std::string text;
     std::vector<ShapedGlyph> glyphs;
+    bool rightToLeft = false;
+    // Every cluster is one glyph for one character: its glyphs read back one
+    // by one (most Latin text, no ligature in it).
+    bool simpleClusters = false;
+};
+
+// How a run of one script is shaped.
+struct ShapeOptions
+{
+    bool ligatures = true;
+    bool rightToLeft = false;
+    std::uint32_t script = 0;  // an ISO 15924 tag as HarfBuzz writes it (hb_script_t); 0: guessed
+    std::string_view language; // a BCP 47 tag, or empty
+    bool operator==(const ShapeOptions &) const = default;
 };
 
 // A font program as a PDF embeds it.
@@ -40,13 +56,16 @@ struct FontProgram
     std::size_t rawLength = 0;
 };
 
-// A TrueType face ready for shaping, measuring and subsetting. Immutable after
-// construction and safe to share between threads.
+// A TrueType or CFF-based OpenType face ready for shaping, measuring and
+// subsetting. Immutable after construction and safe to share between threads.
 class FontFace
 {
 public:
     // Throws ComposeError when the bytes are not a usable font.
     explicit FontFace(std::shared_ptr<const std::string> bytes);
+    // Face `index` of a font file or collection whose bytes `owner` keeps
+    // alive (a mapped file).
+    FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index);
     ~FontFace();
     FontFace(const FontFace &) = delete;
     FontFace &operator=(const FontFace &) = delete;
@@ -63,10 +82,20 @@ public:
     // xMin, yMin, xMax, yMax of the head table, in font units.
     const std::array<int, 4> &boundingBox() const { return m_boundingBox; }
     int capHeight() const { return m_capHeight; }
+    // Outlines in a CFF table (embedded as FontFile3) rather than glyf.
+    bool isCff() const { return m_cff; }
+    // The glyph the character map gives, or 0.
+    std::uint32_t glyphFor(char32_t codePoint) const;
+    bool hasCharacter(char32_t codePoint) const { return glyphFor(codePoint) != 0; }
 
     // Shapes left to right; ligatures off when `ligatures` is false (letter-
     // spaced text must not merge letters). Results are cached by content.
     std::shared_ptr<const ShapedRun> shape(std::string_view text, bool ligatures) const;
+    // Shapes one run of a single script and direction.
+    std::shared_ptr<const ShapedRun> shape(std::string_view text, const ShapeOptions &options) const;
+    // The same without the cache, for callers that cache what they make of
+    // the run (the text layout keeps whole shaped paragraphs).
+    std::shared_ptr<const ShapedRun> shapeUncached(std::string_view text, const ShapeOptions &options) const;
 
     // A deflated TrueType subset that keeps the given glyph ids in place,
     // with the layout tables dropped. Cached by glyph set.
@@ -79,9 +108,15 @@ public:
     static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);
 
 private:
-    std::shared_ptr<const std::string> m_bytes;
+    void open(std::string_view bytes, unsigned index);
+
+    std::shared_ptr<const void> m_owner;
     std::uint64_t m_serial = 0; // names this face in the shape and subset caches
     hb_face_t *m_face = nullptr;
+    // What a CFF face is subset from: its CFF, head and maxp tables alone.
+    // The subset needs nothing else, and a CJK face's character map and
+    // layout tables would cost the subsetter far more than its few glyphs.
+    hb_face_t *m_subsetSource = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
     int m_ascender = 0;
@@ -90,6 +125,7 @@ private:
     std::string m_postScriptName;
     std::array<int, 4> m_boundingBox{};
     int m_capHeight = 0;
+    bool m_cff = false;
 };
 
 } // namespace fennick

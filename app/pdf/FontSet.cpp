@@ -1,6 +1,7 @@
 #include "FontSet.h"
 
 #include <cerrno>
+#include <cstdlib>
 #ifdef _WIN32
 #include <fstream>
 #else
@@ -91,7 +92,31 @@ std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
             return std::nullopt;
         files[i] = std::move(*bytes);
     }
-    return fromBytes(std::move(files[0]), std::move(files[1]), std::move(files[2]), std::move(files[3]));
+    FontSet set = fromBytes(std::move(files[0]), std::move(files[1]), std::move(files[2]), std::move(files[3]));
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(folder / "fallback" / "index.txt", ignored))
+        set.fallbackFolder = folder / "fallback";
+    return set;
+}
+
+std::filesystem::path FontSet::fallbackFolderOfProgram()
+{
+    std::error_code ignored;
+    const auto found = [&](const std::filesystem::path &fonts) {
+        return std::filesystem::is_regular_file(fonts / "fallback" / "index.txt", ignored);
+    };
+    if (const char *dir = std::getenv("FENNICK_FONT_DIR"); dir && *dir)
+        return found(dir) ? std::filesystem::path(dir) / "fallback" : std::filesystem::path();
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    // The program sits one folder below the assets' root, in the build tree
+    // (build/host, build/tools) and in an installed one (prefix/bin).
+    const auto root = program.parent_path().parent_path();
+    for (const auto &fonts :
+         {root / "packages/belrino_core/fonts", root / "share/fennick/packages/belrino_core/fonts"}) {
+        if (found(fonts))
+            return fonts / "fallback";
+    }
+    return {};
 }
 
 } // namespace fennick

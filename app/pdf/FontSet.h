@@ -15,22 +15,33 @@ enum class FontWeight
     extraBold
 };
 
-// The four Public Sans weights the composer draws with, as TrueType bytes.
-// Immutable once filled, and cheap to copy: compositions on several threads
-// share the same bytes.
+// The four Public Sans weights the composer draws with, as TrueType bytes,
+// and the folder of the faces it falls back to for characters Public Sans
+// lacks. Immutable once filled, and cheap to copy: compositions on several
+// threads share the same bytes.
 struct FontSet
 {
     std::shared_ptr<const std::string> regular;
     std::shared_ptr<const std::string> semiBold;
     std::shared_ptr<const std::string> bold;
     std::shared_ptr<const std::string> extraBold;
+    // Where the build put the fallback faces and their index; empty for none
+    // (such characters then get Public Sans's missing glyph).
+    std::filesystem::path fallbackFolder;
 
     const std::shared_ptr<const std::string> &bytes(FontWeight weight) const;
 
     static FontSet fromBytes(std::string regular, std::string semiBold, std::string bold, std::string extraBold);
     // Reads PublicSans-Regular.ttf and its three siblings from a folder;
-    // nothing when one of them cannot be read.
+    // nothing when one of them cannot be read. The fallback faces are those
+    // of its "fallback" subfolder, when it has one.
     static std::optional<FontSet> fromFolder(const std::filesystem::path &folder);
+
+    // The fallback folder of the program's own assets: the build's (or an
+    // installed tree's) packages/belrino_core/fonts/fallback found from the
+    // running program's location, or under FENNICK_FONT_DIR when that is
+    // set. Empty when there is none.
+    static std::filesystem::path fallbackFolderOfProgram();
 };
 
 } // namespace fennick

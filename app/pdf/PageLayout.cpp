@@ -47,8 +47,14 @@ void Block::text(const TextBox &box, double x, double y, double columnWidth, Ali
             lineX = x + columnWidth - line.width;
         else if (align == Align::centre)
             lineX = x + (columnWidth - line.width) / 2;
-        if (line.end > line.begin)
-            ops.push_back(DrawText{box.style, box.face, line, lineX, baseline});
+        for (const TextSegment &segment : box.segmentsOf(line)) {
+            if (segment.end <= segment.begin)
+                continue;
+            TextStyle style = box.style;
+            if (segment.cursive)
+                style.letterSpacing = 0;
+            ops.push_back(DrawText{style, segment, lineX + segment.x, baseline});
+        }
         baseline += box.lineAdvance();
     }
 }

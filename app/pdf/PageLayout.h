@@ -16,11 +16,11 @@ struct FillRect
     RgbColor color;
     double cornerRadius = 0;
 };
+// A glyph range in one face, its left end at x on the baseline.
 struct DrawText
 {
     TextStyle style;
-    std::shared_ptr<const FontFace> face;
-    TextLine line;
+    TextSegment segment;
     double x = 0;
     double baseline = 0;
 };

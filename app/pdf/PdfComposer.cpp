@@ -2,6 +2,7 @@
 
 #include "CiiWriter.h"
 #include "ComposeError.h"
+#include "FontFallback.h"
 #include "PageLayout.h"
 #include "PaymentBlock.h"
 #include "PdfImage.h"
@@ -28,6 +29,9 @@ constexpr RgbColor rgb(unsigned hex)
 }
 
 constexpr double unbounded = std::numeric_limits<double>::max();
+// How small an amount may be set to stay on one line: the widest amount a
+// stored document can hold fits every column at this size.
+constexpr double minimumAmountSize = 4.5;
 
 constexpr PageGeometry geometry{a4Width, a4Height, 46, 46, 56};
 const double contentWidth = geometry.contentWidth();
@@ -45,14 +49,16 @@ public:
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
+        if (!fonts.fallbackFolder.empty())
+            m_fallback = FontFallback::forFolder(fonts.fallbackFolder);
         m_logo = PdfImage::fromLogo(doc.logo);
         // A handful of rates serve fifty rows: lay each one's cell out once.
         if (m_taxColumn) {
             for (const LineItem &item : doc.items) {
                 const double rate = rowTaxRate(item, doc.taxRate);
                 if (!taxCell(rate))
-                    m_taxCells.emplace_back(
-                        rate, text(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4, taxCellText(rate), cellWidth(3)));
+                    m_taxCells.emplace_back(rate, oneLine(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4,
+                                                          taxCellText(rate), cellWidth(3)));
             }
         }
     }
@@ -95,7 +101,15 @@ private:
                  double maxWidth) const
     {
         return layoutText(m_faces[static_cast<int>(weight)], TextStyle{weight, size, color, spacing, h}, value,
-                          maxWidth);
+                          maxWidth, m_fallback.get());
+    }
+    // An amount, quantity, date or document number: one line, set smaller
+    // where it is wider than its place, never broken inside.
+    TextBox oneLine(FontWeight weight, double size, RgbColor color, double spacing, double h, std::string_view value,
+                    double maxWidth) const
+    {
+        return layoutOneLine(m_faces[static_cast<int>(weight)], TextStyle{weight, size, color, spacing, h}, value,
+                             maxWidth, std::min(size, minimumAmountSize), m_fallback.get());
     }
     // A trimmed field, or the placeholder when it is blank.
     static std::string_view orPlaceholder(std::string_view field, std::string_view placeholder)
@@ -147,7 +161,7 @@ private:
         const TextBox title = text(FontWeight::extraBold, 8.5, minimal() ? rgb(0x8A96A7) : m_accent, 1.4, 1.4,
                                    m_estimate ? "ESTIMATE" : "INVOICE", maxTitleWidth);
         const TextBox number =
-            text(FontWeight::bold, minimal() ? 26 : 22, rgb(0x11232A), -0.8, 1.4, m_number, maxTitleWidth);
+            oneLine(FontWeight::bold, minimal() ? 26 : 22, rgb(0x11232A), -0.8, 1.4, m_number, maxTitleWidth);
         const double innerWidth = std::max(title.width, number.width);
         const double boxWidth = innerWidth + 2 * padX;
         const double boxHeight = title.height + 6 + number.height + 2 * padY;
@@ -254,17 +268,19 @@ private:
 
         const double datesX = innerWidth - datesWidth;
         double dy = 0;
-        const auto dateRow = [&](std::string_view labelText, std::string_view valueText) {
-            const TextBox value = text(FontWeight::semiBold, 8.5, rgb(0x29364A), 0, 1.4, valueText, datesWidth * 0.75);
+        const auto dateRow = [&](std::string_view labelText, std::string_view valueText, bool dated) {
+            const TextBox value =
+                dated ? oneLine(FontWeight::semiBold, 8.5, rgb(0x29364A), 0, 1.4, valueText, datesWidth * 0.75)
+                      : text(FontWeight::semiBold, 8.5, rgb(0x29364A), 0, 1.4, valueText, datesWidth * 0.75);
             const TextBox rowLabel = text(FontWeight::regular, 8.5, rgb(0x8A96A6), 0, 1.4, labelText,
                                           std::max(1.0, datesWidth - value.width));
             dy += labelValueRow(content, datesX, dy, datesWidth, rowLabel, value) + 7;
         };
-        dateRow(m_estimate ? "Estimate date" : "Issue date", displayDate(m_doc.issueDate));
-        dateRow(m_estimate ? "Valid until" : "Due date", displayDate(m_doc.dueDate));
+        dateRow(m_estimate ? "Estimate date" : "Issue date", displayDate(m_doc.issueDate), true);
+        dateRow(m_estimate ? "Valid until" : "Due date", displayDate(m_doc.dueDate), true);
         const std::string_view reference = trimmedView(m_doc.reference);
         if (!reference.empty())
-            dateRow("Reference", reference);
+            dateRow("Reference", reference, false);
 
         const double contentHeight = std::max(clientHeight, dy);
         const double boxHeight = ruleTop + padTop + contentHeight + padBottom + ruleTop;
@@ -364,14 +380,14 @@ private:
         const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
         std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
-            text(FontWeight::regular, 8.5, ink, 0, 1.4, quantityText(item), cellWidth(1)),
-            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, quantityText(item), cellWidth(1)),
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
         };
         if (m_taxColumn)
             cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
-        cells.push_back(
-            text(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)), cellWidth(last)));
+        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)),
+                                cellWidth(last)));
         std::optional<TextBox> note;
         if (item.discountRate > 0)
             note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4, rowDiscountText(item.discountRate),
@@ -406,11 +422,11 @@ private:
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer =
-                paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                             [this](const TextStyle &style, std::string_view value, double width) {
-                                 return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width);
-                             });
+            const Block transfer = paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                                                [this](const TextStyle &style, std::string_view value, double width) {
+                                                    return layoutText(m_faces[static_cast<int>(style.weight)], style,
+                                                                      value, width, m_fallback.get());
+                                                });
             block.draw(transfer, 0, y);
             y += transfer.height;
         }
@@ -421,7 +437,8 @@ private:
         const double totalsX = contentWidth - totalsWidth;
         double ty = top;
         const auto plainRow = [&](const std::string &label, const std::string &value) {
-            const TextBox valueBox = text(FontWeight::semiBold, 8.5, rgb(0x28364A), 0, 1.4, value, totalsWidth * 0.6);
+            const TextBox valueBox =
+                oneLine(FontWeight::semiBold, 8.5, rgb(0x28364A), 0, 1.4, value, totalsWidth * 0.6);
             const TextBox labelBox = text(FontWeight::regular, 8.5, rgb(0x6E7A8C), 0, 1.4, label,
                                           std::max(1.0, totalsWidth - valueBox.width));
             ty += labelValueRow(block, totalsX, ty, totalsWidth, labelBox, valueBox) + 8;
@@ -443,8 +460,8 @@ private:
         ty += 4;
         block.fill(totalsX, ty, totalsWidth, 1, rgb(0xDCE8ED));
         ty += 1 + 11;
-        const TextBox totalValue = text(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
-                                        formatMoney(currency, totals.total), totalsWidth * 0.75);
+        const TextBox totalValue = oneLine(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
+                                           formatMoney(currency, totals.total), totalsWidth * 0.75);
         const TextBox totalLabel =
             text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, "Total", std::max(1.0, totalsWidth - totalValue.width));
         ty += labelValueRow(block, totalsX, ty, totalsWidth, totalLabel, totalValue);
@@ -474,6 +491,7 @@ private:
     std::vector<std::pair<double, TextBox>> m_taxCells;
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
+    std::shared_ptr<const FontFallback> m_fallback;
     std::shared_ptr<const PdfImage> m_logo;
 };
 
@@ -495,6 +513,8 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 void clearCompositionCaches()
 {
     FontFace::clearCaches();
+    FontFallback::clearCaches();
+    clearLayoutCaches();
     PdfImage::clearCache();
     QrCode::clearCache();
 }

@@ -1,6 +1,7 @@
 #include "PdfWriter.h"
 
 #include "Deflate.h"
+#include "GlyphTextMap.h"
 #include "SrgbProfile.h"
 #include "core/UnicodeText.h"
 
@@ -159,13 +160,13 @@ struct FontUse
 {
     std::shared_ptr<const FontFace> face;
     std::set<std::uint32_t> glyphs;
-    std::map<std::uint32_t, std::string> unicode; // first text seen for each glyph
+    GlyphTextMap unicode;
     int resource = 0;
     // The font's advance of each glyph used, asked of HarfBuzz once: the
     // text operators and /W need it for every glyph drawn.
     std::vector<std::int32_t> advances;
-    // Per glyph id: already in `glyphs`, already given its text.
-    static constexpr std::uint8_t inSet = 1, hasText = 2;
+    // Per glyph id: already in `glyphs` (its text is the GlyphTextMap's).
+    static constexpr std::uint8_t inSet = 1;
     std::vector<std::uint8_t> flags;
 
     std::uint8_t &seen(std::uint32_t glyph)
@@ -302,16 +303,16 @@ std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchiv
            "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
 }
 
-std::string toUnicodeCMap(const std::map<std::uint32_t, std::string> &unicode)
+std::string toUnicodeCMap(const std::map<std::uint32_t, GlyphTextMap::Entry> &unicode)
 {
     std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<std::uint32_t, const std::string *>> entries;
-    for (const auto &[glyph, text] : unicode) {
-        if (!text.empty())
-            entries.emplace_back(glyph, &text);
+    for (const auto &[glyph, entry] : unicode) {
+        if (!entry.text.empty())
+            entries.emplace_back(glyph, &entry.text);
     }
     for (std::size_t i = 0; i < entries.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
@@ -381,23 +382,20 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const auto *text = std::get_if<DrawText>(&op);
             if (!text)
                 continue;
-            FontUse *use = useOf(text->face.get());
+            const TextSegment &segment = text->segment;
+            FontUse *use = useOf(segment.face.get());
             if (!use)
-                use = &fonts.emplace_back(FontUse{text->face, {}, {}, int(fonts.size()) + 1, {}, {}});
-            const ShapedRun &run = *text->line.run;
-            for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
-                const ShapedGlyph &glyph = run.glyphs[i];
-                std::uint8_t &seen = use->seen(glyph.glyphId);
+                use = &fonts.emplace_back(FontUse{segment.face, {}, {}, int(fonts.size()) + 1, {}, {}});
+            const ShapedRun &run = *segment.run;
+            for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
+                const std::uint32_t glyph = run.glyphs[i].glyphId;
+                std::uint8_t &seen = use->seen(glyph);
                 if (!(seen & FontUse::inSet)) {
                     seen |= FontUse::inSet;
-                    use->glyphs.insert(glyph.glyphId);
-                }
-                if (!(seen & FontUse::hasText) && glyph.glyphId != 0 && glyph.clusterEnd > glyph.clusterBegin) {
-                    seen |= FontUse::hasText;
-                    use->unicode.emplace(glyph.glyphId,
-                                         run.text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin));
+                    use->glyphs.insert(glyph);
                 }
             }
+            use->unicode.record(*segment.face, run, segment.begin, segment.end);
         }
     }
     Serializer pdf;
@@ -449,9 +447,17 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (const auto *text = std::get_if<DrawText>(&op)) {
-                FontUse &use = *useOf(text->face.get());
-                const FontFace &face = *text->face;
+                const TextSegment &segment = text->segment;
+                FontUse &use = *useOf(segment.face.get());
+                const FontFace &face = *segment.face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
+                const auto actualText = use.unicode.actualText(*segment.run, segment.begin, segment.end);
+                if (actualText) {
+                    // Readers take this text for the glyphs inside the span.
+                    content += "/Span <</ActualText <FEFF";
+                    appendUtf16Hex(content, *actualText);
+                    content += ">>> BDC\n";
+                }
                 content += "BT\n/F" + std::to_string(use.resource) + ' ';
                 appendPdfNumber(content, text->style.size);
                 content += " Tf\n";
@@ -467,8 +473,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 content += ' ';
                 appendPdfNumber(content, m_pageHeight - text->baseline);
                 content += " Tm\n[<";
-                const ShapedRun &run = *text->line.run;
-                for (std::uint32_t i = text->line.begin; i < text->line.end; ++i) {
+                const ShapedRun &run = *segment.run;
+                for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
                     const ShapedGlyph &glyph = run.glyphs[i];
                     // TJ moves by the nominal width; make up the difference
                     // to the shaped advance (kerning) and any mark offset.
@@ -487,6 +493,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     }
                 }
                 content += ">] TJ\nET\n";
+                if (actualText)
+                    content += "EMC\n";
             }
         }
         const int contentId = pdf.reserve();
@@ -506,9 +514,17 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
         const auto program = face.subset(use.glyphs);
 
+        // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
+        // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3
+        // under a CIDFontType0, whose CIDs are the CFF's own (here equal to
+        // the glyph ids of the whole font).
+        const bool cff = face.isCff();
         const int fileId = pdf.reserve();
-        pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
-                   program->deflated);
+        if (cff)
+            pdf.stream(fileId, "/Subtype /CIDFontType0C /Filter /FlateDecode ", program->deflated);
+        else
+            pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
+                       program->deflated);
         const int descriptorId = pdf.reserve();
         std::string descriptor = "<</Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
         const auto bbox = face.boundingBox();
@@ -519,7 +535,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
         descriptor += "] /ItalicAngle 0 /Ascent " + exactNumber(face.ascender() * toGlyphSpace) + " /Descent " +
                       exactNumber(face.descender() * toGlyphSpace) + " /CapHeight " +
-                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 /FontFile2 " + ref(fileId);
+                      exactNumber(face.capHeight() * toGlyphSpace) + " /StemV 80 " +
+                      (cff ? "/FontFile3 " : "/FontFile2 ") + ref(fileId);
         if (archive) {
             // PDF/A-1 readers ask for the set of glyphs a subset holds.
             const int cidSetId = pdf.reserve();
@@ -548,12 +565,15 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             widths += ']';
         widths += ']';
         const int cidFontId = pdf.reserve();
-        pdf.object(cidFontId, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
+        pdf.object(cidFontId, std::string("<</Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") +
+                                  " /BaseFont /" + baseFont +
                                   " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                                   " /FontDescriptor " +
-                                  ref(descriptorId) + " /DW 0 /W " + widths + " /CIDToGIDMap /Identity>>");
+                                  ref(descriptorId) + " /DW 0 /W " + widths +
+                                  (cff ? ">>" : " /CIDToGIDMap /Identity>>"));
         const int toUnicodeId = pdf.reserve();
-        pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflateBytes(toUnicodeCMap(use.unicode), m_streamLevel));
+        pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
+                   deflateBytes(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

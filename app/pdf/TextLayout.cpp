@@ -1,70 +1,321 @@
 #include "TextLayout.h"
 
+#include "BidiRuns.h"
+#include "FontFallback.h"
+#include "LruCache.h"
+#include "TextItemizer.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
 namespace fennick {
 
 namespace {
 constexpr double epsilon = 1e-9;
 
-bool isSpaceGlyph(const ShapedRun &run, const ShapedGlyph &glyph)
+// A cluster of one item, the unit lines break between: glyphs [begin, end)
+// of the item's run (in visual order), and whether it is a space.
+struct Cluster
 {
-    return glyph.clusterBegin < run.text.size() && run.text[glyph.clusterBegin] == ' ';
+    std::uint32_t item;
+    std::uint32_t begin;
+    std::uint32_t end;
+    std::int32_t advance; // of its glyphs, in the item's font units
+    bool space;
+};
+
+struct ShapedItem
+{
+    TextItem item;
+    std::shared_ptr<const ShapedRun> run;
+};
+
+// A paragraph itemized and shaped once, with its clusters in logical order.
+struct ShapedParagraph
+{
+    std::vector<ShapedItem> items;
+    std::vector<Cluster> clusters;
+    bool rightToLeft = false;
+    bool mixedLevels = false;
+};
+
+struct ParagraphKey
+{
+    const FontFace *face;
+    const FontFallback *fallback;
+    int weight;
+    bool ligatures;
+    std::string text;
+    bool operator==(const ParagraphKey &) const = default;
+};
+struct ParagraphKeyHash
+{
+    std::size_t operator()(const ParagraphKey &key) const
+    {
+        return std::hash<std::string>()(key.text) ^ std::hash<const void *>()(key.face) * 31 ^
+               std::hash<const void *>()(key.fallback) * 7 ^ std::size_t(key.weight) ^ (key.ligatures ? 0x9e37 : 0);
+    }
+};
+// Keyed by the faces' addresses: a paragraph holds its faces, so an address
+// cannot be reused while its entry lives.
+LruCache<ParagraphKey, ShapedParagraph, ParagraphKeyHash> paragraphCache(4096);
+
+bool plainAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-void wrapParagraph(const std::shared_ptr<const ShapedRun> &run, double scale, double spacing, double maxWidth,
-                   std::vector<TextLine> &lines)
+std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<const FontFace> &face,
+                                                      const FontFallback *fallback, int weight, bool ligatures,
+                                                      std::string_view text)
 {
-    const auto &glyphs = run->glyphs;
-    const auto count = static_cast<std::uint32_t>(glyphs.size());
-    const auto glyphWidth = [&](std::uint32_t i) { return glyphs[i].advance * scale + spacing; };
-    if (count == 0) {
-        lines.push_back({run, 0, 0, 0});
-        return;
-    }
-
-    TextLine line{run, 0, 0, 0};
-    bool lineHasWord = false;
-    std::uint32_t i = 0;
-    // Leading spaces of a paragraph are the writer's; they stay.
-    while (i < count && isSpaceGlyph(*run, glyphs[i])) {
-        line.width += glyphWidth(i);
-        line.end = ++i;
-    }
-    lineHasWord = line.end > 0;
-    double pendingSpace = 0;
-    while (i < count) {
-        const std::uint32_t wordBegin = i;
-        double wordWidth = 0;
-        while (i < count && !isSpaceGlyph(*run, glyphs[i]))
-            wordWidth += glyphWidth(i++);
-        const std::uint32_t wordEnd = i;
-        double spaceWidth = 0;
-        while (i < count && isSpaceGlyph(*run, glyphs[i]))
-            spaceWidth += glyphWidth(i++);
-
-        if (lineHasWord && line.width + pendingSpace + wordWidth <= maxWidth + epsilon) {
-            line.width += pendingSpace + wordWidth;
-            line.end = wordEnd;
+    ParagraphKey key{face.get(), fallback, weight, ligatures, std::string(text)};
+    return paragraphCache.get(key, [&] {
+        auto paragraph = std::make_shared<ShapedParagraph>();
+        ItemizedParagraph itemized;
+        if (plainAscii(text)) {
+            // Every printable ASCII character is in the primary face.
+            itemized.items.reserve(1);
+            itemized.items.push_back({0, static_cast<std::uint32_t>(text.size()), face, 0, 0, false, ""});
         } else {
-            if (lineHasWord)
-                lines.push_back(line);
-            line = {run, wordBegin, wordBegin, 0};
-            // A word too wide for a line of its own breaks between characters.
-            for (std::uint32_t g = wordBegin; g < wordEnd; ++g) {
-                const double w = glyphWidth(g);
-                if (line.end > line.begin && line.width + w > maxWidth + epsilon) {
-                    lines.push_back(line);
-                    line = {run, g, g, 0};
-                }
-                line.width += w;
-                line.end = g + 1;
-            }
-            lineHasWord = true;
+            itemized = itemizeParagraph(text, face, fallback, weight);
         }
-        pendingSpace = spaceWidth;
-    }
-    lines.push_back(line);
+        paragraph->rightToLeft = itemized.rightToLeft;
+        paragraph->items.reserve(itemized.items.size());
+        for (TextItem &item : itemized.items) {
+            const std::string_view part = text.substr(item.begin, item.end - item.begin);
+            std::shared_ptr<const ShapedRun> run;
+            // Cached here as part of the paragraph, not as runs as well.
+            ShapeOptions options;
+            options.ligatures = ligatures;
+            if (item.face != face || item.level % 2 == 1) {
+                // The primary face's own left-to-right text is shaped as it
+                // always was, its script guessed; the rest as itemized.
+                options.rightToLeft = item.level % 2 == 1;
+                options.script = item.script;
+                options.language = item.language;
+            }
+            run = item.face->shapeUncached(part, options);
+            paragraph->mixedLevels = paragraph->mixedLevels || item.level != 0;
+            paragraph->items.push_back({std::move(item), std::move(run)});
+        }
+        std::size_t glyphCount = 0;
+        for (const ShapedItem &item : paragraph->items)
+            glyphCount += item.run->glyphs.size();
+        paragraph->clusters.reserve(glyphCount);
+        for (std::uint32_t index = 0; index < paragraph->items.size(); ++index) {
+            const ShapedRun &run = *paragraph->items[index].run;
+            const auto count = static_cast<std::uint32_t>(run.glyphs.size());
+            const auto advanceOf = [&](std::uint32_t begin, std::uint32_t end) {
+                std::int32_t advance = 0;
+                for (std::uint32_t g = begin; g < end; ++g)
+                    advance += run.glyphs[g].advance;
+                return advance;
+            };
+            const auto isSpace = [&](std::uint32_t glyph) {
+                const std::uint32_t at = run.glyphs[glyph].clusterBegin;
+                return at < run.text.size() && run.text[at] == ' ';
+            };
+            if (!run.rightToLeft) {
+                for (std::uint32_t g = 0; g < count;) {
+                    std::uint32_t end = g + 1;
+                    while (end < count && run.glyphs[end].clusterBegin == run.glyphs[g].clusterBegin)
+                        ++end;
+                    paragraph->clusters.push_back({index, g, end, advanceOf(g, end), isSpace(g)});
+                    g = end;
+                }
+            } else {
+                for (std::uint32_t g = count; g > 0;) {
+                    std::uint32_t begin = g - 1;
+                    while (begin > 0 && run.glyphs[begin - 1].clusterBegin == run.glyphs[g - 1].clusterBegin)
+                        --begin;
+                    paragraph->clusters.push_back({index, begin, g, advanceOf(begin, g), isSpace(begin)});
+                    g = begin;
+                }
+            }
+        }
+        return std::shared_ptr<const ShapedParagraph>(std::move(paragraph));
+    });
 }
+
+// A line as a range of the paragraph's clusters.
+struct ClusterLine
+{
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    double width = 0;
+};
+
+class ParagraphLines
+{
+public:
+    ParagraphLines(const ShapedParagraph &paragraph, double size, double spacing)
+        : m_paragraph(paragraph), m_size(size), m_spacing(spacing)
+    {}
+
+    double clusterWidth(std::uint32_t index) const
+    {
+        const Cluster &cluster = m_paragraph.clusters[index];
+        if (cluster.item != m_scaleItem) {
+            const ShapedItem &item = m_paragraph.items[cluster.item];
+            m_scaleItem = cluster.item;
+            m_scale = m_size / item.item.face->unitsPerEm();
+            m_itemSpacing = item.item.cursive ? 0 : m_spacing;
+        }
+        // Letter spacing follows every glyph.
+        return cluster.advance * m_scale + double(cluster.end - cluster.begin) * m_itemSpacing;
+    }
+
+    // Wraps the paragraph and adds its lines to the box.
+    void wrap(double maxWidth, TextBox &box) const
+    {
+        const auto &clusters = m_paragraph.clusters;
+        const auto count = static_cast<std::uint32_t>(clusters.size());
+        ClusterLine line;
+        std::uint32_t i = 0;
+        // Leading spaces of a paragraph are the writer's; they stay.
+        while (i < count && clusters[i].space) {
+            line.width += clusterWidth(i);
+            line.end = ++i;
+        }
+        bool lineHasWord = line.end > 0;
+        double pendingSpace = 0;
+        while (i < count) {
+            const std::uint32_t wordBegin = i;
+            double wordWidth = 0;
+            while (i < count && !clusters[i].space)
+                wordWidth += clusterWidth(i++);
+            const std::uint32_t wordEnd = i;
+            double spaceWidth = 0;
+            while (i < count && clusters[i].space)
+                spaceWidth += clusterWidth(i++);
+
+            if (lineHasWord && line.width + pendingSpace + wordWidth <= maxWidth + epsilon) {
+                line.width += pendingSpace + wordWidth;
+                line.end = wordEnd;
+            } else {
+                if (lineHasWord)
+                    add(line, box);
+                line = {wordBegin, wordBegin, 0};
+                // A word too wide for a line of its own breaks between clusters.
+                for (std::uint32_t c = wordBegin; c < wordEnd; ++c) {
+                    const double w = clusterWidth(c);
+                    if (line.end > line.begin && line.width + w > maxWidth + epsilon) {
+                        add(line, box);
+                        line = {c, c, 0};
+                    }
+                    line.width += w;
+                    line.end = c + 1;
+                }
+                lineHasWord = true;
+            }
+            pendingSpace = spaceWidth;
+        }
+        add(line, box);
+    }
+
+private:
+    // The line's segments, one per item it touches (per word, right to
+    // left), in logical order, each placed where the bidirectional order
+    // puts it.
+    void add(const ClusterLine &range, TextBox &box) const
+    {
+        TextLine line;
+        line.width = range.width;
+        line.rightToLeft = m_paragraph.rightToLeft;
+        line.firstSegment = static_cast<std::uint32_t>(box.segments.size());
+        if (m_paragraph.items.size() == 1 && !m_paragraph.mixedLevels) {
+            // One face, left to right (most text): the line is one segment.
+            const ShapedItem &item = m_paragraph.items.front();
+            TextSegment segment;
+            segment.face = item.item.face;
+            segment.run = item.run;
+            segment.cursive = item.item.cursive;
+            if (range.end > range.begin) {
+                segment.begin = m_paragraph.clusters[range.begin].begin;
+                segment.end = m_paragraph.clusters[range.end - 1].end;
+            }
+            segment.width = range.width;
+            box.segments.push_back(std::move(segment));
+            line.segmentCount = 1;
+            box.lines.push_back(line);
+            return;
+        }
+        for (std::uint32_t c = range.begin; c < range.end;) {
+            const Cluster &first = m_paragraph.clusters[c];
+            const ShapedItem &item = m_paragraph.items[first.item];
+            TextSegment segment;
+            segment.face = item.item.face;
+            segment.run = item.run;
+            segment.cursive = item.item.cursive;
+            segment.level = item.item.level;
+            segment.begin = first.begin;
+            segment.end = first.end;
+            const bool rightToLeft = item.run->rightToLeft;
+            while (c < range.end && m_paragraph.clusters[c].item == first.item) {
+                const Cluster &cluster = m_paragraph.clusters[c];
+                // Right to left, each word is a segment of its own, so the
+                // words are drawn in reading order (text extraction that
+                // follows the drawing order reads them so).
+                if (rightToLeft && c > range.begin && m_paragraph.clusters[c - 1].space && !cluster.space &&
+                    segment.width > 0)
+                    break;
+                segment.begin = std::min(segment.begin, cluster.begin);
+                segment.end = std::max(segment.end, cluster.end);
+                segment.width += clusterWidth(c);
+                ++c;
+            }
+            box.segments.push_back(std::move(segment));
+        }
+        line.segmentCount = static_cast<std::uint32_t>(box.segments.size()) - line.firstSegment;
+        box.lines.push_back(line);
+        if (line.segmentCount < 2)
+            return; // x = 0: exactly as wide as the line
+        const auto segments = std::span<TextSegment>(box.segments).subspan(line.firstSegment, line.segmentCount);
+        double x = 0;
+        if (!m_paragraph.mixedLevels) {
+            for (TextSegment &segment : segments) {
+                segment.x = x;
+                x += segment.width;
+            }
+            return;
+        }
+        // Words of one right-to-left run share its level: placed as one
+        // run, they keep their order from right to left.
+        std::vector<unsigned char> levels;
+        levels.reserve(segments.size());
+        for (const TextSegment &segment : segments)
+            levels.push_back(segment.level);
+        for (std::size_t index : BidiRuns::visualOrder(levels)) {
+            segments[index].x = x;
+            x += segments[index].width;
+        }
+    }
+
+    const ShapedParagraph &m_paragraph;
+    double m_size;
+    double m_spacing;
+    mutable std::uint32_t m_scaleItem = std::numeric_limits<std::uint32_t>::max();
+    mutable double m_scale = 0;
+    mutable double m_itemSpacing = 0;
+};
 } // namespace
+
+int numericWeight(FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::semiBold:
+        return 600;
+    case FontWeight::bold:
+        return 700;
+    case FontWeight::extraBold:
+        return 800;
+    case FontWeight::regular:
+        break;
+    }
+    return 400;
+}
 
 double TextBox::lineAdvance() const
 {
@@ -72,20 +323,21 @@ double TextBox::lineAdvance() const
 }
 
 TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
-                   double maxWidth)
+                   double maxWidth, const FontFallback *fallback)
 {
     TextBox box;
     box.style = style;
     box.face = face;
-    const double scale = style.size / face->unitsPerEm();
     const bool ligatures = style.letterSpacing == 0;
+    const int weight = numericWeight(style.weight);
     std::size_t start = 0;
     while (true) {
         const std::size_t newline = text.find('\n', start);
         std::string_view paragraph = text.substr(start, newline == std::string_view::npos ? newline : newline - start);
         if (!paragraph.empty() && paragraph.back() == '\r')
             paragraph.remove_suffix(1);
-        wrapParagraph(face->shape(paragraph, ligatures), scale, style.letterSpacing, maxWidth, box.lines);
+        const auto shaped = shapeParagraph(face, fallback, weight, ligatures, paragraph);
+        ParagraphLines(*shaped, style.size, style.letterSpacing).wrap(maxWidth, box);
         if (newline == std::string_view::npos)
             break;
         start = newline + 1;
@@ -97,6 +349,30 @@ TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle 
     box.height = n * lineHeight + (n - 1) * (style.lineHeight - 1) * style.size;
     box.ascent = double(face->ascender()) / face->unitsPerEm() * style.size;
     return box;
+}
+
+TextBox layoutOneLine(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+                      double maxWidth, double minimumSize, const FontFallback *fallback)
+{
+    constexpr double unbounded = 1e300;
+    TextBox box = layoutText(face, style, text, unbounded, fallback);
+    // Width grows with the size (letter spacing aside), so one or two
+    // proportional steps land within a hair of the column.
+    for (int step = 0; step < 3 && box.width > maxWidth + epsilon && box.style.size > minimumSize; ++step) {
+        TextStyle smaller = box.style;
+        smaller.size = std::max(minimumSize, box.style.size * maxWidth / box.width * (1 - 1e-9));
+        box = layoutText(face, smaller, text, unbounded, fallback);
+    }
+    // Only text far longer than any amount gets here: wrapped at the
+    // smallest size rather than run into its neighbours.
+    if (box.width > maxWidth + epsilon)
+        box = layoutText(face, box.style, text, maxWidth, fallback);
+    return box;
+}
+
+void clearLayoutCaches()
+{
+    paragraphCache.clear();
 }
 
 } // namespace fennick

@@ -15,8 +15,12 @@ FontSet loadFontAssets()
         const QByteArray bytes = file.readAll();
         return bytes.toStdString();
     };
-    return FontSet::fromBytes(read("PublicSans-Regular.ttf"), read("PublicSans-SemiBold.ttf"),
-                              read("PublicSans-Bold.ttf"), read("PublicSans-ExtraBold.ttf"));
+    FontSet fonts = FontSet::fromBytes(read("PublicSans-Regular.ttf"), read("PublicSans-SemiBold.ttf"),
+                                       read("PublicSans-Bold.ttf"), read("PublicSans-ExtraBold.ttf"));
+    // The fallback faces are too large to compile in; they sit beside the
+    // program and are read only when a document needs them.
+    fonts.fallbackFolder = FontSet::fallbackFolderOfProgram();
+    return fonts;
 }
 
 } // namespace fennick

@@ -21,12 +21,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -114,6 +117,37 @@ TEST_F(InvoiceFormTest, TypedTextReachesTheDocumentTheDraftAndThePreview)
     // Typing past a limit is not accepted.
     type(QStringLiteral("Invoice number"), QString(100, QLatin1Char('9')));
     EXPECT_EQ(workspace.document().invoiceNumber.size(), 60u);
+}
+
+TEST_F(InvoiceFormTest, TextInOtherScriptsReachesThePreviewInItsOwnFaces)
+{
+    // Committed by the input method, as text in these scripts is typed; the
+    // preview is composed with the fallback faces beside the program.
+    const QString name = QStringLiteral("\u0634\u0631\u0643\u0629 \u5317\u4eac Zo\u00eb");
+    QLineEdit *client = line(QStringLiteral("Client name"));
+    ASSERT_TRUE(client);
+    client->setFocus();
+    client->selectAll();
+    QInputMethodEvent commit;
+    commit.setCommitString(name);
+    QApplication::sendEvent(client, &commit);
+    settle();
+    EXPECT_EQ(workspace.document().clientName, name.toStdString());
+    ASSERT_TRUE(test::eventually([&] {
+        return workspace.previewPdf() && workspace.previewPdf()->contains("NotoSansCJK") &&
+               workspace.previewPdf()->contains("NotoSansArabic");
+    }));
+    QTemporaryFile pdf;
+    ASSERT_TRUE(pdf.open());
+    pdf.write(*workspace.previewPdf());
+    pdf.flush();
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                pdf.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(10000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("\u0634\u0631\u0643\u0629"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\u5317\u4eac Zo\u00eb"))) << text.toStdString();
 }
 
 TEST_F(InvoiceFormTest, KindSwitchRelabelsAndKeepsTheValues)

@@ -208,7 +208,7 @@ TEST(PdfComposerLayout, RightAlignedAmountsLineUp)
         double edge = 0;
         for (const DrawText *text : found) {
             if (textOf(*text) == amount)
-                edge = std::max(edge, text->x + text->line.width);
+                edge = std::max(edge, text->x + text->segment.width);
         }
         rightEdges.push_back(edge);
     }

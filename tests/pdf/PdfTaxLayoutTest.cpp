@@ -35,7 +35,7 @@ int count(const Page &page, const std::string &text)
 
 double rightEdge(const DrawText &text)
 {
-    return text.x + text.line.width;
+    return text.x + text.segment.width;
 }
 
 InvoiceDocument mixed()

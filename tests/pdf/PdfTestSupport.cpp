@@ -48,13 +48,15 @@ std::filesystem::path writeTempFile(const std::string &bytes, const std::string 
 
 std::string textOf(const DrawText &text)
 {
-    const ShapedRun &run = *text.line.run;
-    if (text.line.begin >= text.line.end)
+    const ShapedRun &run = *text.segment.run;
+    if (text.segment.begin >= text.segment.end)
         return {};
-    const std::uint32_t begin = run.glyphs[text.line.begin].clusterBegin;
+    std::uint32_t begin = run.glyphs[text.segment.begin].clusterBegin;
     std::uint32_t end = begin;
-    for (std::uint32_t i = text.line.begin; i < text.line.end; ++i)
+    for (std::uint32_t i = text.segment.begin; i < text.segment.end; ++i) {
+        begin = std::min(begin, run.glyphs[i].clusterBegin);
         end = std::max(end, run.glyphs[i].clusterEnd);
+    }
     return run.text.substr(begin, end - begin);
 }
 

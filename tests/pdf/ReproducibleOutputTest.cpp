@@ -29,9 +29,13 @@ fs::path copiedProgram()
     fs::create_directories(root / "bin");
     fs::create_directories(root / "packages/belrino_core/fonts");
     fs::copy_file(FENNICK_RENDER, root / "bin/fennick-render", fs::copy_options::overwrite_existing);
-    for (const auto &font : fs::directory_iterator(test::fontDir()))
-        fs::copy_file(font.path(), root / "packages/belrino_core/fonts" / font.path().filename(),
-                      fs::copy_options::overwrite_existing);
+    // The Public Sans files; the fallback faces (a folder of 67 MB) are not
+    // needed by these Latin documents.
+    for (const auto &font : fs::directory_iterator(test::fontDir())) {
+        if (font.is_regular_file())
+            fs::copy_file(font.path(), root / "packages/belrino_core/fonts" / font.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    }
     return root / "bin/fennick-render";
 }
 

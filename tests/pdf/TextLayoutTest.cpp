@@ -14,8 +14,12 @@ std::shared_ptr<const FontFace> regular()
 std::vector<std::string> lineTexts(const TextBox &box)
 {
     std::vector<std::string> texts;
-    for (const TextLine &line : box.lines)
-        texts.push_back(test::textOf(DrawText{box.style, box.face, line, 0, 0}));
+    for (const TextLine &line : box.lines) {
+        std::string text;
+        for (const TextSegment &segment : box.segmentsOf(line))
+            text += test::textOf(DrawText{box.style, segment, 0, 0});
+        texts.push_back(text);
+    }
     return texts;
 }
 } // namespace
@@ -67,8 +71,8 @@ TEST(TextLayout, LetterSpacingTurnsLigaturesOffAndWidensEveryCharacter)
     const auto face = regular();
     const TextBox plain = layoutText(face, {FontWeight::regular, 10, {}, 0, 1.4}, "office", 1e9);
     const TextBox spaced = layoutText(face, {FontWeight::regular, 10, {}, 1.0, 1.4}, "office", 1e9);
-    const auto &plainRun = *plain.lines[0].run;
-    const auto &spacedRun = *spaced.lines[0].run;
+    const auto &plainRun = *plain.segments.at(0).run;
+    const auto &spacedRun = *spaced.segments.at(0).run;
     EXPECT_LT(plainRun.glyphs.size(), 6u) << "Public Sans forms a ligature in \"office\"";
     EXPECT_EQ(spacedRun.glyphs.size(), 6u);
     double advance = 0;

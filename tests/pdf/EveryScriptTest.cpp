@@ -1,0 +1,250 @@
+// Text in every script the fallback faces cover, as readers get it back:
+// poppler's text extraction and fonts list, qpdf's checks, rendered pixels.
+#include "PdfTestSupport.h"
+#include "core/FixedClock.h"
+#include "core/Money.h"
+#include "core/SampleDocument.h"
+#include "core/TaxBreakdown.h"
+#include "pdf/FontFallback.h"
+#include "pdf/PdfComposer.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace fennick;
+
+namespace {
+const FixedClock fixedClock(std::chrono::sys_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours{9});
+
+InvoiceDocument documentWith(const std::string &sample)
+{
+    InvoiceDocument doc = sampleDocument(fixedClock);
+    doc.clientName = sample;
+    doc.clientAddress = sample;
+    doc.items[0].description = sample;
+    doc.notes = sample;
+    // The bank transfer block draws the payee in the same faces.
+    doc.iban = "DE89370400440532013000";
+    doc.payeeName = sample;
+    return doc;
+}
+
+// pdftotext marks right-to-left words with embedding controls and puts line
+// breaks where the drawing order turns back; neither is part of the text.
+std::string readableText(const std::string &extracted)
+{
+    std::string out;
+    bool space = false;
+    for (std::size_t i = 0; i < extracted.size();) {
+        const auto c = static_cast<unsigned char>(extracted[i]);
+        if (c == 0xE2 && i + 2 < extracted.size() && static_cast<unsigned char>(extracted[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(extracted[i + 2]) >= 0xAA &&
+             static_cast<unsigned char>(extracted[i + 2]) <= 0xAE)) {
+            i += 3;
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\f' || c == '\t') {
+            space = true;
+            ++i;
+            continue;
+        }
+        if (space && !out.empty())
+            out += ' ';
+        space = false;
+        out += extracted[i++];
+    }
+    return out;
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::vector<std::uint32_t> glyphsOf(const ComposedPages &composed)
+{
+    std::vector<std::uint32_t> glyphs;
+    for (const Page &page : composed.pages) {
+        for (const DrawText *text : test::textsOf(page)) {
+            for (std::uint32_t i = text->segment.begin; i < text->segment.end; ++i)
+                glyphs.push_back(text->segment.run->glyphs[i].glyphId);
+        }
+    }
+    return glyphs;
+}
+
+struct Sample
+{
+    const char *name;
+    const char *text;
+    bool publicSansOnly = false;
+};
+const Sample samples[] = {
+    {"Arabic", "شركة الأمل للتجارة"},
+    {"Urdu", "پاکستان کی کمپنی"},
+    {"Hebrew", "חברת השלום בע״מ"},
+    {"Persian with digits", "فاکتور شماره ۱۲۳۴"},
+    {"Hindi", "नमस्ते दुनिया कंपनी"},
+    {"Bengali", "বাংলা কোম্পানি"},
+    {"Tamil", "தமிழ் நிறுவனம்"},
+    {"Thai", "บริษัท ไทย จำกัด"},
+    {"Simplified Chinese", "北京科技有限公司"},
+    {"Traditional Chinese", "臺北科技股份有限公司"},
+    {"Japanese with kana", "株式会社カタカナとひらがな"},
+    {"Korean", "한국 주식회사"},
+    {"Cyrillic", "ООО «Ромашка»"},
+    {"Greek", "Ελληνική Εταιρεία"},
+    {"Vietnamese", "Công ty Tiếng Việt Ặ ỗ", true},
+    {"Emoji", "🚀 👍🏽 🇵🇰 👨‍👩‍👧‍👦"},
+    {"Arabic with Latin and numbers", "فاتورة رقم 123 لشركة ABC Ltd"},
+};
+} // namespace
+
+TEST(EveryScript, ReadsBackWithEmbeddedSubsetsAndNoMissingGlyph)
+{
+    for (const Sample &sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const InvoiceDocument doc = documentWith(sample.text);
+        const ComposedPages composed = layOutDocument(doc, test::testFonts());
+        for (std::uint32_t glyph : glyphsOf(composed))
+            ASSERT_NE(glyph, 0u) << "a missing glyph is drawn";
+
+        const auto path = test::writeTempFile(compose(doc, test::testFonts(), fixedClock));
+        int status = 0;
+        const std::string text =
+            readableText(test::runCommand("pdftotext -raw -enc UTF-8 '" + path.string() + "' -", &status));
+        ASSERT_EQ(status, 0);
+        // The client name, its address, the item, the notes and the payee.
+        EXPECT_GE(occurrences(text, sample.text), 5u) << text;
+
+        const std::string fonts = test::runCommand("pdffonts '" + path.string() + "'", &status);
+        ASSERT_EQ(status, 0);
+        std::istringstream lines(fonts);
+        std::string line;
+        int faces = 0;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            ++faces;
+            // ... emb sub uni object ID
+            std::istringstream fields(line.substr(line.find("Identity-H") + 10));
+            std::string embedded, subset, unicode;
+            fields >> embedded >> subset >> unicode;
+            EXPECT_EQ(embedded + subset + unicode, "yesyesyes") << line;
+            EXPECT_NE(line.find('+'), std::string::npos) << "a subset tag: " << line;
+        }
+        EXPECT_EQ(faces > 4, !sample.publicSansOnly) << "fallback faces besides Public Sans: " << fonts;
+
+        const std::string check = test::runCommand("qpdf --check '" + path.string() + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << check;
+    }
+}
+
+TEST(EveryScript, LatinTextReadsNoFallbackFileAndComposesAsWithoutFallback)
+{
+    FontSet publicSansOnly = test::testFonts();
+    publicSansOnly.fallbackFolder.clear();
+    clearCompositionCaches();
+    InvoiceDocument doc = sampleDocument(fixedClock);
+    doc.clientName = "Zoë Müller — “Quotes” & Co. €";
+    const std::string withFallback = compose(doc, test::testFonts(), fixedClock);
+    const auto chain = FontFallback::forFolder(test::testFonts().fallbackFolder);
+    EXPECT_FALSE(chain->indexRead());
+    EXPECT_EQ(chain->filesOpened(), 0u);
+    EXPECT_EQ(withFallback, compose(doc, publicSansOnly, fixedClock));
+
+    // One character outside Public Sans opens the index and one family's file.
+    doc.clientName += " Ж";
+    compose(doc, test::testFonts(), fixedClock);
+    EXPECT_TRUE(chain->indexRead());
+    EXPECT_EQ(chain->filesOpened(), 1u);
+}
+
+TEST(EveryScript, ACharacterNoFaceHasIsTheOnlyMissingGlyph)
+{
+    // U+0378 is unassigned: no face has it.
+    const InvoiceDocument doc = documentWith("abc \u0378 شركة");
+    const auto glyphs = glyphsOf(layOutDocument(doc, test::testFonts()));
+    // Once in each of the five places the sample goes.
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 5);
+}
+
+TEST(EveryScript, ArabicLettersAreJoined)
+{
+    // The same letters, once joined and once kept apart by zero-width
+    // non-joiners: isolated forms are wider, and only the joined word has an
+    // unbroken stroke along its baseline.
+    const auto inkOf = [](const std::string &name) {
+        InvoiceDocument doc = sampleDocument(fixedClock);
+        doc.clientName = name;
+        const auto path = test::writeTempFile(compose(doc, test::testFonts(), fixedClock));
+        const test::Raster page = test::renderPage(path, 1, 144);
+        // The client name's line in the parties block, left column.
+        int left = page.width, right = 0, longestRun = 0;
+        for (int y = 200 * 2; y < 260 * 2; ++y) {
+            int run = 0;
+            for (int x = 46 * 2; x < 300 * 2; ++x) {
+                const bool ink = (page.pixel(x, y) & 0xFF) < 0x80;
+                if (ink) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+                run = ink ? run + 1 : 0;
+                longestRun = std::max(longestRun, run);
+            }
+        }
+        return std::pair{right - left, longestRun};
+    };
+    const auto [joinedWidth, joinedRun] = inkOf("سلسلة");
+    const auto [isolatedWidth, isolatedRun] = inkOf("س\u200cل\u200cس\u200cل\u200cة");
+    EXPECT_LT(joinedWidth, isolatedWidth * 0.9) << joinedWidth << " vs " << isolatedWidth;
+    EXPECT_GT(joinedRun, isolatedRun * 1.5) << joinedRun << " vs " << isolatedRun;
+}
+
+TEST(EveryScript, WidestAmountsStayOnOneLineInEveryTemplate)
+{
+    const std::string widest = formatMoney("PKR", 999999999999.99);
+    ASSERT_EQ(widest, "PKR\u00a0999,999,999,999.99");
+    for (TemplateStyle style : {TemplateStyle::classic, TemplateStyle::modern, TemplateStyle::minimal}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        InvoiceDocument doc = sampleDocument(fixedClock);
+        doc.templateStyle = style;
+        doc.currency = "PKR";
+        doc.items = {{"Widest rate", 1, 999999999999.99}, {"Largest storable amount", maxQuantity, maxRate}};
+        const std::string largest = formatMoney("PKR", rowAmount(doc.items[1]));
+        const ComposedPages composed = layOutDocument(doc, test::testFonts());
+        int widestSeen = 0, largestSeen = 0;
+        for (const DrawText *text : test::textsOf(composed.pages.at(0))) {
+            const std::string value = test::textOf(*text);
+            if (value.find("PKR") == std::string::npos)
+                continue;
+            // Every money text is drawn whole: one draw ending in its cents,
+            // inside the content area, at a readable size.
+            EXPECT_EQ(value.substr(value.size() - 3, 1), ".") << "a broken amount: " << value;
+            EXPECT_LE(text->x + text->segment.width, 46 + 503.275590551181 + 1e-6) << value;
+            EXPECT_GE(text->style.size, 4.5) << value;
+            if (value == widest) {
+                ++widestSeen;
+                // Clear of the description column.
+                EXPECT_GE(text->x, 46 + 503.275590551181 - 268 - 1e-6) << value;
+            }
+            largestSeen += value == largest;
+        }
+        EXPECT_EQ(widestSeen, 1) << "the rate";
+        EXPECT_EQ(largestSeen, 1) << "the largest amount a row can hold";
+    }
+}
+
+TEST(EveryScript, LongRunsOfCombiningMarksCompose)
+{
+    for (const char *base : {"a", "ب", "क", "北"}) {
+        std::string text = base;
+        for (int i = 0; i < 4000; ++i)
+            text += "\u0301";
+        text += " شركة Zoë";
+        EXPECT_NO_THROW(compose(documentWith(text), test::testFonts(), fixedClock)) << base;
+    }
+}
