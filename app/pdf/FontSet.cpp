@@ -4,6 +4,7 @@
 #include <cstdlib>
 #ifdef _WIN32
 #include <fstream>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,12 +108,20 @@ std::filesystem::path FontSet::fallbackFolderOfProgram()
     };
     if (const char *dir = std::getenv("FENNICK_FONT_DIR"); dir && *dir)
         return found(dir) ? std::filesystem::path(dir) / "fallback" : std::filesystem::path();
+#ifdef _WIN32
+    // On Windows the assets sit beside the program.
+    wchar_t module[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, module, 32768);
+    const std::filesystem::path program = length > 0 && length < 32768 ? module : L"";
+    for (const auto &fonts : {program.parent_path() / "packages/belrino_core/fonts"}) {
+#else
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ignored);
     // The program sits one folder below the assets' root, in the build tree
     // (build/host, build/tools) and in an installed one (prefix/bin).
     const auto root = program.parent_path().parent_path();
     for (const auto &fonts :
          {root / "packages/belrino_core/fonts", root / "share/fennick/packages/belrino_core/fonts"}) {
+#endif
         if (found(fonts))
             return fonts / "fallback";
     }

@@ -111,7 +111,7 @@ if [ -n "$linux_render" ] && [ -f "$build/fennick-render.exe" ]; then
     for i in $(seq 1 50); do
         rows+="${rows:+,}{\"description\":\"Row $i of the work\",\"qty\":$i,\"rate\":12.5}"
     done
-    printf '{"businessName":"Ünïcode Büro","clientName":"Zoë 北京","items":[%s]}' "$rows" >"$work/rows.json"
+    printf '{"businessName":"Ünïcode Büro","clientName":"Zoë Ångström","items":[%s]}' "$rows" >"$work/rows.json"
     winrender() { (cd "$work" && timeout 60 wine "$build/fennick-render.exe" "$@"); }
     "$linux_render" --sample -o "$work/sample-linux.pdf"
     "$linux_render" "$work/rows.json" -o "$work/rows-linux.pdf"
@@ -128,6 +128,15 @@ if [ -n "$linux_render" ] && [ -f "$build/fennick-render.exe" ]; then
     winrender --out-dir batch rows.json --sample >/dev/null 2>&1
     check "fennick-render.exe: several inputs into a folder" \
         "cmp -s '$work/batch/INV-0042.pdf' '$work/sample-linux.pdf' && [ \$(ls '$work/batch' | wc -l) = 2 ]"
+    # The fallback faces, from the Linux build's folder (the same files an
+    # installation lays beside the program).
+    fonts=$(cd "$(dirname "$linux_render")/../packages/belrino_core/fonts" && pwd)
+    printf '{"businessName":"شركة الأمل","clientName":"北京科技有限公司 Zoë 🚀","items":[{"description":"तकनीकी सलाह","qty":2,"rate":99.5}]}' \
+        >"$work/scripts.json"
+    FENNICK_FONT_DIR=$fonts "$linux_render" "$work/scripts.json" -o "$work/scripts-linux.pdf"
+    (export FENNICK_FONT_DIR=$fonts; winrender scripts.json -o scripts.pdf >/dev/null 2>&1)
+    check "fennick-render.exe: Arabic, Chinese, Hindi and emoji, the Linux build's bytes" \
+        "cmp -s '$work/scripts.pdf' '$work/scripts-linux.pdf'"
     winrender missing.json -o out.pdf >/dev/null 2>&1
     status=$?
     check "fennick-render.exe: an unreadable input ends with status 1" "[ $status -eq 1 ] && [ ! -e '$work/out.pdf' ]"
