@@ -56,6 +56,20 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
+// The page in German (de-DE formats) or Arabic (ar-EG formats, right to
+// left) instead of English: range(4), 1 or 2.
+InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
+{
+    if (language == 1) {
+        doc.documentLanguage = "de";
+        doc.formatLocale = "de-DE";
+    } else if (language == 2) {
+        doc.documentLanguage = "ar";
+        doc.formatLocale = "ar-EG";
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
 // range(3): 0 composes an exported file, 1 a preview (page contents deflated
 // at level 1), as the workspace does after a pause in typing.
 ComposePurpose purpose(const benchmark::State &state)
@@ -68,6 +82,7 @@ void composeCold(benchmark::State &state)
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     if (state.range(2))
         doc = withPaymentCode(doc);
+    doc = inLanguage(doc, state.range(4));
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
@@ -81,6 +96,7 @@ void composeAfterEdit(benchmark::State &state)
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     if (state.range(2))
         doc = withPaymentCode(doc);
+    doc = inLanguage(doc, state.range(4));
     const std::string client = doc.clientName;
     compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
@@ -210,26 +226,35 @@ void renderProcessPeakMemory(benchmark::State &state)
 }
 } // namespace
 
-// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview.
+// Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview, the page language (0 English,
+// 1 German, 2 Arabic).
 BENCHMARK(composeCold)
-    ->ArgNames({"rows", "rates", "qr", "preview"})
-    ->Args({3, 1, 0, 0})
-    ->Args({50, 1, 0, 0})
-    ->Args({50, 3, 0, 0})
-    ->Args({3, 1, 1, 0})
-    ->Args({3, 1, 0, 1})
-    ->Args({50, 1, 0, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
+    ->Args({3, 1, 0, 0, 0})
+    ->Args({50, 1, 0, 0, 0})
+    ->Args({50, 3, 0, 0, 0})
+    ->Args({3, 1, 1, 0, 0})
+    ->Args({3, 1, 0, 1, 0})
+    ->Args({50, 1, 0, 1, 0})
+    ->Args({3, 1, 0, 0, 1})
+    ->Args({3, 1, 0, 0, 2})
+    ->Args({50, 1, 0, 0, 1})
+    ->Args({50, 1, 0, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(composeAfterEdit)
-    ->ArgNames({"rows", "rates", "qr", "preview"})
-    ->Args({3, 1, 0, 0})
-    ->Args({50, 1, 0, 0})
-    ->Args({50, 3, 0, 0})
-    ->Args({3, 1, 1, 0})
-    ->Args({3, 1, 0, 1})
-    ->Args({50, 1, 0, 1})
+    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
+    ->Args({3, 1, 0, 0, 0})
+    ->Args({50, 1, 0, 0, 0})
+    ->Args({50, 3, 0, 0, 0})
+    ->Args({3, 1, 1, 0, 0})
+    ->Args({3, 1, 0, 1, 0})
+    ->Args({50, 1, 0, 1, 0})
+    ->Args({3, 1, 0, 0, 1})
+    ->Args({3, 1, 0, 0, 2})
+    ->Args({50, 1, 0, 0, 1})
+    ->Args({50, 1, 0, 0, 2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

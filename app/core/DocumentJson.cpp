@@ -1,9 +1,12 @@
 #include "DocumentJson.h"
 
 #include "Bic.h"
+#include "CurrencyInfo.h"
+#include "DocumentLanguage.h"
 #include "EInvoiceFields.h"
 #include "Iban.h"
 #include "IsoDate.h"
+#include "LocaleFormat.h"
 #include "Logo.h"
 #include "NumberText.h"
 #include "StreamSafeText.h"
@@ -29,6 +32,13 @@ std::string textOr(const Json &object, const char *key, std::string_view fallbac
     if (found != object.end() && found->is_string())
         return streamSafe(found->get_ref<const std::string &>());
     return std::string(fallback);
+}
+
+std::string asciiLower(std::string text)
+{
+    for (char &c : text)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return text;
 }
 
 const Json &member(const Json &object, const char *key)
@@ -92,6 +102,10 @@ Json documentToJson(const InvoiceDocument &doc)
     optional("iban", doc.iban);
     optional("bic", doc.bic);
     optional("paymentReference", doc.paymentReference);
+    optional("documentLanguage", doc.documentLanguage == "en" ? std::string() : doc.documentLanguage);
+    optional("formatLocale", doc.formatLocale);
+    if (doc.pageSize != PageSize::a4)
+        out["pageSize"] = pageSizeText(doc.pageSize);
     writeEInvoiceFields(out, doc);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
@@ -108,7 +122,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.documentType = textOr(object, "documentType") == "estimate" ? DocumentKind::estimate : DocumentKind::invoice;
     doc.invoiceNumber = textOr(object, "invoiceNumber", defaultInvoiceNumber);
     const std::string currency = textOr(object, "currency");
-    doc.currency = isCurrencyCode(currency) ? currency : "USD";
+    doc.currency = CurrencyInfo::isKnown(currency) ? currency : "USD";
 
     const std::string issueDate = textOr(object, "issueDate");
     doc.issueDate = parseIsoDate(issueDate) ? issueDate : todayIsoDate(clock);
@@ -130,6 +144,11 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     doc.iban = Iban::compact(textOr(object, "iban"));
     doc.bic = Bic::compact(textOr(object, "bic"));
     doc.paymentReference = textOr(object, "paymentReference");
+    const std::string language = trimmed(textOr(object, "documentLanguage"));
+    doc.documentLanguage = isDocumentLanguage(language) && language != "en" ? language : std::string();
+    doc.formatLocale = LocaleFormat::canonicalTag(trimmed(textOr(object, "formatLocale")));
+    const std::string pageSize = trimmed(textOr(object, "pageSize"));
+    doc.pageSize = asciiLower(pageSize) == "letter" ? PageSize::letter : PageSize::a4;
     readEInvoiceFields(object, doc);
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);

@@ -2,6 +2,7 @@
 // in cents and its totals as sums of those (EN 16931 BR-CO-10), so its rows
 // are rounded to the cent before they are summed; the page shows the same
 // figures. A document that is not an e-invoice sums the exact row amounts.
+#include "CurrencyInfo.h"
 #include "EInvoiceFields.h"
 #include "Money.h"
 #include "TaxBreakdown.h"
@@ -28,7 +29,7 @@ TaxBreakdown taxBreakdown(const InvoiceDocument &doc)
 {
     if (isEInvoice(doc))
         return taxBreakdown(centRows(doc.items), doc.discountRate, doc.taxRate);
-    return taxBreakdown(doc.items, doc.discountRate, doc.taxRate);
+    return taxBreakdown(doc.items, doc.discountRate, doc.taxRate, CurrencyInfo::minorUnits(doc.currency));
 }
 
 Totals computeTotals(const InvoiceDocument &doc)

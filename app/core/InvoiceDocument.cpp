@@ -24,6 +24,11 @@ std::string_view templateText(TemplateStyle style)
     return "classic";
 }
 
+std::string_view pageSizeText(PageSize size)
+{
+    return size == PageSize::letter ? "letter" : "a4";
+}
+
 bool isCurrencyCode(std::string_view code)
 {
     return std::find(currencyCodes.begin(), currencyCodes.end(), code) != currencyCodes.end();

@@ -15,6 +15,11 @@ enum class DocumentKind
     invoice,
     estimate
 };
+enum class PageSize
+{
+    a4,
+    letter
+};
 enum class TemplateStyle
 {
     classic,
@@ -35,8 +40,11 @@ enum class ZeroRateCategory
 
 std::string_view kindText(DocumentKind kind);
 std::string_view templateText(TemplateStyle style);
+std::string_view pageSizeText(PageSize size);
 
-// The eight currencies a document can be in, in the order the editor lists them.
+// The eight long-standing currencies, first in the editor's list and shown
+// with their own short symbols; a document may be in any active ISO 4217
+// currency (CurrencyInfo).
 inline constexpr std::array<std::string_view, 8> currencyCodes{"USD", "EUR", "GBP", "PKR", "AED", "CAD", "AUD", "INR"};
 bool isCurrencyCode(std::string_view code);
 
@@ -88,6 +96,11 @@ struct InvoiceDocument
     std::string iban;             // stored without blanks
     std::string bic;              // stored without blanks
     std::string paymentReference; // "" prints the document number
+    // The page's own language and formats; the stored form holds each only
+    // when set. "" is English with the fixed formats.
+    std::string documentLanguage; // one of documentLanguages other than "en", or ""
+    std::string formatLocale;     // a canonical tag such as "de-DE", or ""
+    PageSize pageSize = PageSize::a4;
     // The e-invoice switch and what an e-invoice needs beyond the page; the
     // stored form holds each only when it is set (EInvoiceFields.h).
     bool eInvoice = false;

@@ -1,5 +1,6 @@
 #include "Money.h"
 
+#include "CurrencyInfo.h"
 #include "IsoDate.h"
 #include "NumberText.h"
 #include "TaxBreakdown.h"
@@ -15,9 +16,17 @@ double roundCents(double x)
     return std::floor((x + 2.220446049250313e-16) * 100 + 0.5) / 100;
 }
 
-Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate)
+double roundMinorUnits(double x, int digits)
 {
-    return taxBreakdown(items, discountRate, taxRate).totals;
+    if (digits == 2)
+        return roundCents(x);
+    const double scale = std::pow(10.0, std::clamp(digits, 0, 6));
+    return std::floor((x + 2.220446049250313e-16) * scale + 0.5) / scale;
+}
+
+Totals computeTotals(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits)
+{
+    return taxBreakdown(items, discountRate, taxRate, digits).totals;
 }
 
 std::string currencySymbol(std::string_view code)
@@ -44,27 +53,49 @@ std::string currencySymbol(std::string_view code)
 std::string formatMoney(std::string_view code, double amount)
 {
     const bool negative = amount < 0 || (amount == 0 && std::signbit(amount));
-    return (negative ? "-" : "") + currencySymbol(code) + formatAmount(std::fabs(amount));
+    return (negative ? "-" : "") + currencySymbol(code) +
+           formatAmount(std::fabs(amount), CurrencyInfo::minorUnits(code));
 }
 
-std::string formatAmount(double x)
+namespace {
+// The integer and fraction digits of |x| rounded half up at `digits` places
+// of its shortest decimal form.
+std::pair<std::string, std::string> roundedDigits(double x, int digits)
 {
-    if (!std::isfinite(x) || x < 0)
-        x = 0;
-    const std::string text = shortestFixed(x + 0.0);
+    const std::size_t places = std::size_t(std::clamp(digits, 0, 6));
+    const std::string text = shortestFixed(std::fabs(x) + 0.0);
     const std::size_t point = text.find('.');
     std::string integer = text.substr(0, point);
     std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    if (fraction.size() > 2) {
-        const bool roundUp = fraction[2] >= '5';
-        fraction.resize(2);
+    if (fraction.size() > places) {
+        const bool roundUp = fraction[places] >= '5';
+        fraction.resize(places);
         if (roundUp) {
             const std::string sum = incrementDigits(integer + fraction);
-            integer = sum.substr(0, sum.size() - 2);
-            fraction = sum.substr(sum.size() - 2);
+            integer = sum.substr(0, sum.size() - places);
+            fraction = sum.substr(sum.size() - places);
         }
     }
-    fraction.resize(2, '0');
+    fraction.resize(places, '0');
+    return {integer, fraction};
+}
+} // namespace
+
+std::string plainDecimal(double x, int digits)
+{
+    if (!std::isfinite(x))
+        x = 0;
+    const auto [integer, fraction] = roundedDigits(x, digits);
+    const bool negative = x < 0 && (integer.find_first_not_of('0') != std::string::npos ||
+                                    fraction.find_first_not_of('0') != std::string::npos);
+    return (negative ? "-" : "") + integer + (fraction.empty() ? "" : "." + fraction);
+}
+
+std::string formatAmount(double x, int digits)
+{
+    if (!std::isfinite(x) || x < 0)
+        x = 0;
+    const auto [integer, fraction] = roundedDigits(x, digits);
     std::string grouped;
     grouped.reserve(integer.size() + integer.size() / 3);
     for (std::size_t i = 0; i < integer.size(); ++i) {
@@ -72,7 +103,7 @@ std::string formatAmount(double x)
             grouped += ',';
         grouped += integer[i];
     }
-    return grouped + "." + fraction;
+    return fraction.empty() ? grouped : grouped + "." + fraction;
 }
 
 std::string displayDate(std::string_view text)

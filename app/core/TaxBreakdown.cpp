@@ -24,17 +24,18 @@ double rowTaxRate(const LineItem &item, double documentTaxRate)
     return clamped(item.taxRate.value_or(documentTaxRate), maxPercent);
 }
 
-double rowAmount(const LineItem &item)
+double rowAmount(const LineItem &item, int digits)
 {
     const double discount = clamped(item.discountRate, maxPercent);
     if (discount == 0)
         return grossAmount(item);
     // Multiplying first keeps a 100 % discount at exactly 0.
-    return roundCents(grossAmount(item) * (100 - discount) / 100);
+    return roundMinorUnits(grossAmount(item) * (100 - discount) / 100, digits);
 }
 
-TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate)
+TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits)
 {
+    const auto toUnits = [digits](double x) { return roundMinorUnits(x, digits); };
     TaxBreakdown result;
     Totals &totals = result.totals;
     totals.discountRate = clamped(discountRate, maxPercent);
@@ -54,15 +55,15 @@ TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRat
         double sum = 0;
         for (const LineItem &item : items) {
             if (rowTaxRate(item, totals.taxRate) == rate)
-                sum += rowAmount(item);
+                sum += rowAmount(item, digits);
         }
         TaxGroup group;
         group.rate = rate;
-        group.amount = roundCents(sum);
-        group.discount = roundCents(group.amount * totals.discountRate / 100);
+        group.amount = toUnits(sum);
+        group.discount = toUnits(group.amount * totals.discountRate / 100);
         const double base = group.amount - group.discount;
-        group.base = roundCents(base <= 0 ? 0 : base);
-        group.tax = roundCents(group.base * rate / 100);
+        group.base = toUnits(base <= 0 ? 0 : base);
+        group.tax = toUnits(group.base * rate / 100);
         result.groups.push_back(group);
     }
 
@@ -73,7 +74,7 @@ TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRat
         totals.discount = only.discount;
         totals.taxRate = only.rate;
         totals.tax = only.tax;
-        totals.total = roundCents(only.base + only.tax);
+        totals.total = toUnits(only.base + only.tax);
         return result;
     }
     double subtotal = 0, discount = 0, base = 0, tax = 0;
@@ -84,10 +85,10 @@ TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRat
         tax += group.tax;
     }
     // Sums of cents: the rounding only removes the binary noise.
-    totals.subtotal = roundCents(subtotal);
-    totals.discount = roundCents(discount);
-    totals.tax = roundCents(tax);
-    totals.total = roundCents(base + tax);
+    totals.subtotal = toUnits(subtotal);
+    totals.discount = toUnits(discount);
+    totals.tax = toUnits(tax);
+    totals.total = toUnits(base + tax);
     return result;
 }
 

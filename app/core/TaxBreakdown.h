@@ -30,7 +30,8 @@ struct TaxBreakdown
     friend bool operator==(const TaxBreakdown &, const TaxBreakdown &) = default;
 };
 
-TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate);
+// Rounded to `digits` minor units: 2 for cents, 0 for yen, 3 for dinars.
+TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits = 2);
 // A document's breakdown; an e-invoice's rows count in whole cents
 // (DocumentTotals.cpp).
 TaxBreakdown taxBreakdown(const InvoiceDocument &doc);
@@ -42,7 +43,7 @@ double rowTaxRate(const LineItem &item, double documentTaxRate);
 // its own discount. A row without a discount of its own keeps the exact
 // product, so that a document without row discounts sums exactly as it
 // always did; a discounted row's amount is rounded to the cent.
-double rowAmount(const LineItem &item);
+double rowAmount(const LineItem &item, int digits = 2);
 
 // True when rows are taxed at more than one rate.
 bool hasSeveralTaxRates(const InvoiceDocument &doc);

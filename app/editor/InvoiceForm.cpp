@@ -1,7 +1,9 @@
 #include "InvoiceForm.h"
 
 #include "AccentSwatches.h"
+#include "CurrencyList.h"
 #include "DateField.h"
+#include "DocumentFormatRow.h"
 #include "EInvoiceInputs.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
@@ -183,9 +185,8 @@ void InvoiceForm::syncInputs()
         row->syncFromDocument();
     m_kind->setSelected(isEstimate(doc) ? 1 : 0);
     m_template->setSelected(int(doc.templateStyle));
-    const QString currency = q(doc.currency);
-    if (m_currency->currentText() != currency)
-        m_currency->setCurrentText(currency);
+    m_currency->showCode(doc.currency);
+    m_documentFormat->syncFromDocument();
     m_issue->setValue(doc.issueDate);
     m_due->setValue(doc.dueDate);
 }
@@ -305,18 +306,13 @@ SectionCard *InvoiceForm::documentSection()
     currencyLabel->setProperty("muted", true);
     LiveText::setText(currencyLabel, t, "Currency");
     card->body()->addWidget(currencyLabel);
-    m_currency = new QComboBox;
-    m_currency->setObjectName(QStringLiteral("currencyList"));
-    for (std::string_view code : currencyCodes)
-        m_currency->addItem(QString::fromLatin1(code.data(), qsizetype(code.size())));
-    m_currency->setCurrentText(q(doc.currency));
-    LiveText::setAccessibleName(m_currency, t, "Currency");
-    currencyLabel->setBuddy(m_currency);
-    connect(m_currency, &QComboBox::activated, this, [this](int) {
-        const std::string code = m_currency->currentText().toStdString();
-        m_workspace.document().currency = isCurrencyCode(code) ? code : "USD";
+    m_currency = new CurrencyList(doc.currency, [this](const std::string &code) {
+        m_workspace.document().currency = code;
         edited(Workspace::Edit::step);
     });
+    m_currency->setObjectName(QStringLiteral("currencyList"));
+    LiveText::setAccessibleName(m_currency, t, "Currency");
+    currencyLabel->setBuddy(m_currency);
     card->body()->addWidget(m_currency);
 
     auto *dates = new QHBoxLayout;
@@ -504,6 +500,8 @@ SectionCard *InvoiceForm::styleSection()
     hex->setObjectName(QStringLiteral("fieldAccent"));
     m_fields.push_back(hex);
     card->body()->addWidget(hex);
+    m_documentFormat = new DocumentFormatRow(m_workspace, m_translator, [this] { edited(Workspace::Edit::step); });
+    card->body()->addWidget(m_documentFormat);
     return card;
 }
 

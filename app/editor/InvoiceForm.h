@@ -17,7 +17,9 @@ class QVBoxLayout;
 namespace fennick {
 
 class AccentSwatches;
+class CurrencyList;
 class DateField;
+class DocumentFormatRow;
 class LineItemRow;
 class MessageBanner;
 class PdfExporter;
@@ -92,7 +94,8 @@ private:
     FormTextField *m_number = nullptr;
     SegmentedChoice *m_kind = nullptr;
     SegmentedChoice *m_template = nullptr;
-    QComboBox *m_currency = nullptr;
+    CurrencyList *m_currency = nullptr;
+    DocumentFormatRow *m_documentFormat = nullptr;
     DateField *m_issue = nullptr;
     DateField *m_due = nullptr;
     AccentSwatches *m_swatches = nullptr;

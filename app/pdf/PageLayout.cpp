@@ -27,6 +27,8 @@ void translate(DrawOp &op, double dx, double dy)
 
 void Block::draw(const Block &other, double dx, double dy)
 {
+    if (mirrored)
+        dx = width - dx - other.width;
     for (DrawOp op : other.ops) {
         translate(op, dx, dy);
         ops.push_back(std::move(op));
@@ -35,11 +37,24 @@ void Block::draw(const Block &other, double dx, double dy)
 
 void Block::fill(double x, double y, double w, double h, RgbColor color, double radius)
 {
+    if (mirrored)
+        x = width - x - w;
     ops.push_back(FillRect{x, y, w, h, color, radius});
+}
+
+void Block::image(int index, double x, double y, double w, double h)
+{
+    if (mirrored)
+        x = width - x - w;
+    ops.push_back(DrawImage{index, x, y, w, h});
 }
 
 void Block::text(const TextBox &box, double x, double y, double columnWidth, Align align)
 {
+    if (mirrored) {
+        x = width - x - columnWidth;
+        align = align == Align::left ? Align::right : align == Align::right ? Align::left : align;
+    }
     double baseline = y + box.ascent;
     for (const TextLine &line : box.lines) {
         double lineX = x;

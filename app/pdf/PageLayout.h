@@ -48,10 +48,15 @@ struct Block
     double width = 0;
     double height = 0;
     std::vector<DrawOp> ops;
+    // A right-to-left page: every placement below is mirrored within the
+    // block's width (x counts from the right edge, left and right alignment
+    // swap), so one layout serves both directions. Set width first.
+    bool mirrored = false;
 
     // Adds another block's drawing at an offset; grows nothing.
     void draw(const Block &other, double dx, double dy);
     void fill(double x, double y, double width, double height, RgbColor color, double radius = 0);
+    void image(int index, double x, double y, double width, double height);
     // Draws a text box with its lines aligned in a column of the given width.
     enum class Align
     {

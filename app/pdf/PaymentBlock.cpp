@@ -29,13 +29,14 @@ Block qrCodeBlock(const QrCode &code, double minSide)
 }
 
 Block paymentBlock(const PaymentDetails &details, const std::optional<std::string> &qrPayload, double width,
-                   const TextMaker &text)
+                   const TextMaker &text, const DocumentTexts &texts, bool rightToLeft)
 {
     Block block;
     block.width = width;
+    block.mirrored = rightToLeft;
     double y = 0;
     const TextBox heading =
-        text(TextStyle{FontWeight::extraBold, 6.5, rgb(0x8A96A7), 1.1, 1.4}, "BANK TRANSFER", width);
+        text(TextStyle{FontWeight::extraBold, 6.5, rgb(0x8A96A7), 1.1, 1.4}, texts("BANK TRANSFER"), width);
     block.text(heading, 0, y, width);
     y += heading.height + 6;
 
@@ -49,10 +50,10 @@ Block paymentBlock(const PaymentDetails &details, const std::optional<std::strin
         block.text(valueBox, labelWidth, y, valueWidth);
         y += std::max(labelBox.height, valueBox.height) + 3;
     };
-    row("Payee", details.payee);
-    row("IBAN", Iban::grouped(details.iban));
-    row("BIC", details.bic);
-    row("Reference", details.reference);
+    row(texts("Payee"), details.payee);
+    row(texts("IBAN"), Iban::grouped(details.iban));
+    row(texts("BIC"), details.bic);
+    row(texts("Reference"), details.reference);
     y -= 3;
 
     if (qrPayload) {
@@ -61,7 +62,7 @@ Block paymentBlock(const PaymentDetails &details, const std::optional<std::strin
         block.draw(code, 0, y);
         y += code.height;
         const TextBox caption =
-            text(TextStyle{FontWeight::regular, 6.5, rgb(0x8A96A6), 0, 1.4}, "Scan to pay", code.width);
+            text(TextStyle{FontWeight::regular, 6.5, rgb(0x8A96A6), 0, 1.4}, texts("Scan to pay"), code.width);
         block.text(caption, 0, y, code.width, Block::Align::centre);
         y += caption.height;
     }

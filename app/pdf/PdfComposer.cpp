@@ -2,6 +2,7 @@
 
 #include "CiiWriter.h"
 #include "ComposeError.h"
+#include "DocumentTexts.h"
 #include "FontFallback.h"
 #include "PageLayout.h"
 #include "PaymentBlock.h"
@@ -9,8 +10,11 @@
 #include "PdfWriter.h"
 #include "TaxTexts.h"
 #include "TextBudget.h"
+#include "core/CurrencyInfo.h"
+#include "core/DocumentLanguage.h"
 #include "core/EInvoiceFields.h"
 #include "core/EpcQrPayload.h"
+#include "core/LocaleFormat.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
 #include "core/TaxBreakdown.h"
@@ -33,18 +37,23 @@ constexpr double unbounded = std::numeric_limits<double>::max();
 // stored document can hold fits every column at this size.
 constexpr double minimumAmountSize = 4.5;
 
-constexpr PageGeometry geometry{a4Width, a4Height, 46, 46, 56};
-const double contentWidth = geometry.contentWidth();
-
-// The one-page and many-page footers may differ in height only when a very
-// long number wraps; the flow reserves the larger.
-constexpr const char *longestPagePart = "   \u00b7   Page 9999 of 9999";
+// The same margins on every paper size; what depends on the page's width
+// (the content width, the description column, the bars) follows it.
+PageGeometry geometryOf(PageSize size)
+{
+    if (size == PageSize::letter)
+        return {letterWidth, letterHeight, 46, 46, 56};
+    return {a4Width, a4Height, 46, 46, 56};
+}
 
 class InvoiceLayout
 {
 public:
     InvoiceLayout(const InvoiceDocument &doc, const FontSet &fonts)
         : m_doc(doc), m_style(doc.templateStyle), m_accent(accentRgb(doc)), m_estimate(isEstimate(doc)),
+          m_geometry(geometryOf(doc.pageSize)), m_contentWidth(m_geometry.contentWidth()),
+          m_texts(DocumentTexts::forLanguage(doc.documentLanguage)),
+          m_rightToLeft(isRightToLeftLanguage(doc.documentLanguage)), m_format(doc.formatLocale),
           m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
@@ -58,15 +67,17 @@ public:
                 const double rate = rowTaxRate(item, doc.taxRate);
                 if (!taxCell(rate))
                     m_taxCells.emplace_back(rate, oneLine(FontWeight::regular, 8.5, rgb(0x223A43), 0, 1.4,
-                                                          taxCellText(rate), cellWidth(3)));
+                                                          rateCellText(rate), cellWidth(3)));
             }
         }
     }
 
     std::vector<Page> layOut()
     {
-        const double footerHeight = std::max(footer(m_number).height, footer(m_number + longestPagePart).height);
-        PageFlow flow(geometry, footerHeight);
+        // The one-page and many-page footers may differ in height only when
+        // a very long number wraps; the flow reserves the larger.
+        const double footerHeight = std::max(footer(m_number).height, footer(footerText(9999, 9999)).height);
+        PageFlow flow(m_geometry, footerHeight);
         flow.background(accentBar(), 0, 0);
         if (m_style == TemplateStyle::modern) {
             Block space;
@@ -81,13 +92,10 @@ public:
             rows.push_back(itemRow(item));
         flow.addTable(tableHeader(), rows);
         flow.add(notesAndTotals());
-        return flow.finish([&](int page, int count) {
-            std::string text = m_number;
-            if (count > 1)
-                text += "   \u00b7   Page " + std::to_string(page) + " of " + std::to_string(count);
-            return footer(text);
-        });
+        return flow.finish([&](int page, int count) { return footer(count > 1 ? footerText(page, count) : m_number); });
     }
+
+    double pageWidth() const { return m_geometry.width; }
 
     std::vector<std::shared_ptr<const PdfImage>> images() const
     {
@@ -97,6 +105,32 @@ public:
     }
 
 private:
+    std::string footerText(int page, int count) const
+    {
+        return m_number + "   \u00b7   " +
+               m_texts.format("Page {page} of {count}",
+                              {{"page", m_format.number(page)}, {"count", m_format.number(count)}});
+    }
+    // A block as wide as the content, mirrored on a right-to-left page.
+    Block contentBlock() const
+    {
+        Block block;
+        block.width = m_contentWidth;
+        block.mirrored = m_rightToLeft;
+        return block;
+    }
+    std::string money(double amount) const { return m_format.money(m_doc.currency, amount); }
+    std::string rateCellText(double rate) const { return m_format.rate(rate) + "%"; }
+    // The row's quantity and its unit, in the page's digits.
+    std::string quantityCellText(const LineItem &item) const
+    {
+        std::string text = m_format.number(item.qty);
+        const std::string_view unit = trimmedView(item.unit);
+        if (!unit.empty())
+            text += " " + std::string(unit);
+        return text;
+    }
+
     TextBox text(FontWeight weight, double size, RgbColor color, double spacing, double h, std::string_view value,
                  double maxWidth) const
     {
@@ -133,17 +167,19 @@ private:
     Block accentBar() const
     {
         Block bar;
+        bar.width = pageWidth();
+        bar.mirrored = m_rightToLeft;
         switch (m_style) {
         case TemplateStyle::classic:
-            bar.fill(0, 0, a4Width, 7, m_accent);
+            bar.fill(0, 0, pageWidth(), 7, m_accent);
             break;
         case TemplateStyle::modern: {
-            const double width = a4Width * 0.34;
-            bar.fill(a4Width - width, 0, width, 12, m_accent);
+            const double width = pageWidth() * 0.34;
+            bar.fill(pageWidth() - width, 0, width, 12, m_accent);
             break;
         }
         case TemplateStyle::minimal:
-            bar.fill(0, 0, a4Width, 2, m_accent);
+            bar.fill(0, 0, pageWidth(), 2, m_accent);
             break;
         }
         return bar;
@@ -151,21 +187,20 @@ private:
 
     Block header() const
     {
-        Block block;
-        block.width = contentWidth;
+        Block block = contentBlock();
 
         // Title box on the right, as wide as its content.
         const double padX = modern() ? 18 : 0;
         const double padY = modern() ? 14 : 0;
-        const double maxTitleWidth = contentWidth / 2 - 2 * padX;
+        const double maxTitleWidth = m_contentWidth / 2 - 2 * padX;
         const TextBox title = text(FontWeight::extraBold, 8.5, minimal() ? rgb(0x8A96A7) : m_accent, 1.4, 1.4,
-                                   m_estimate ? "ESTIMATE" : "INVOICE", maxTitleWidth);
+                                   m_texts(m_estimate ? "ESTIMATE" : "INVOICE"), maxTitleWidth);
         const TextBox number =
             oneLine(FontWeight::bold, minimal() ? 26 : 22, rgb(0x11232A), -0.8, 1.4, m_number, maxTitleWidth);
         const double innerWidth = std::max(title.width, number.width);
         const double boxWidth = innerWidth + 2 * padX;
         const double boxHeight = title.height + 6 + number.height + 2 * padY;
-        const double boxX = contentWidth - boxWidth;
+        const double boxX = m_contentWidth - boxWidth;
         if (modern())
             block.fill(boxX, 0, boxWidth, boxHeight, rgb(0xF4FBFD), 12);
         block.text(title, boxX + padX, padY, innerWidth, Block::Align::right);
@@ -178,18 +213,18 @@ private:
             const double scale = std::min(88.0 / m_logo->width, 62.0 / m_logo->height);
             const double width = m_logo->width * scale;
             const double height = m_logo->height * scale;
-            block.ops.push_back(DrawImage{0, 0, 0, width, height});
+            block.image(0, 0, 0, width, height);
             x = width + 14;
             leftHeight = height;
         }
         const double columnWidth = std::max(1.0, boxX - 30 - x);
         double y = 0;
         const TextBox name = text(FontWeight::bold, 16, rgb(0x102127), -0.4, 1.4,
-                                  orPlaceholder(m_doc.businessName, "Your business"), columnWidth);
+                                  orPlaceholder(m_doc.businessName, m_texts("Your business")), columnWidth);
         stack(block, name, x, y, columnWidth, 4);
         const std::string postal = postalAddress(m_doc, false);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.55,
-                                     orPlaceholder(postal, "Business address"), columnWidth);
+                                     orPlaceholder(postal, m_texts("Business address")), columnWidth);
         stack(block, address, x, y, columnWidth, 3);
         const std::string_view email = trimmedView(m_doc.businessEmail);
         const std::string_view phone = trimmedView(m_doc.businessPhone);
@@ -211,7 +246,7 @@ private:
         const double rowHeight = std::max(leftHeight, boxHeight);
         switch (m_style) {
         case TemplateStyle::classic:
-            block.fill(0, rowHeight + 32, contentWidth, 1, rgb(0xE4E9EF));
+            block.fill(0, rowHeight + 32, m_contentWidth, 1, rgb(0xE4E9EF));
             block.height = rowHeight + 33;
             break;
         case TemplateStyle::modern:
@@ -237,27 +272,28 @@ private:
 
     Block parties() const
     {
-        Block block;
-        block.width = contentWidth;
+        Block block = contentBlock();
         const double padX = modern() ? 20 : 0;
         const double padTop = modern() ? 20 : 28;
         const double padBottom = padTop;
         const double ruleTop = minimal() ? 1 : 0;
-        const double innerWidth = contentWidth - 2 * padX;
+        const double innerWidth = m_contentWidth - 2 * padX;
         const double datesWidth = 190;
         const double clientWidth = std::max(1.0, innerWidth - 40 - datesWidth);
         const double top = ruleTop + padTop;
 
         Block content;
+        content.width = innerWidth;
+        content.mirrored = m_rightToLeft;
         double y = 0;
-        const TextBox label = sectionLabel(m_estimate ? "PREPARED FOR" : "BILL TO");
+        const TextBox label = sectionLabel(m_texts(m_estimate ? "PREPARED FOR" : "BILL TO"));
         stack(content, label, 0, y, clientWidth, 7);
         const TextBox name = text(FontWeight::bold, 11, rgb(0x152931), 0, 1.4,
-                                  orPlaceholder(m_doc.clientName, "Client name"), clientWidth);
+                                  orPlaceholder(m_doc.clientName, m_texts("Client name")), clientWidth);
         stack(content, name, 0, y, clientWidth, 4);
         const std::string postal = postalAddress(m_doc, true);
         const TextBox address = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.55,
-                                     orPlaceholder(postal, "Client address"), clientWidth);
+                                     orPlaceholder(postal, m_texts("Client address")), clientWidth);
         stack(content, address, 0, y, clientWidth, 3);
         const std::string_view email = trimmedView(m_doc.clientEmail);
         if (!email.empty()) {
@@ -276,19 +312,19 @@ private:
                                           std::max(1.0, datesWidth - value.width));
             dy += labelValueRow(content, datesX, dy, datesWidth, rowLabel, value) + 7;
         };
-        dateRow(m_estimate ? "Estimate date" : "Issue date", displayDate(m_doc.issueDate), true);
-        dateRow(m_estimate ? "Valid until" : "Due date", displayDate(m_doc.dueDate), true);
+        dateRow(m_texts(m_estimate ? "Estimate date" : "Issue date"), m_format.date(m_doc.issueDate), true);
+        dateRow(m_texts(m_estimate ? "Valid until" : "Due date"), m_format.date(m_doc.dueDate), true);
         const std::string_view reference = trimmedView(m_doc.reference);
         if (!reference.empty())
-            dateRow("Reference", reference, false);
+            dateRow(m_texts("Reference"), reference, false);
 
         const double contentHeight = std::max(clientHeight, dy);
         const double boxHeight = ruleTop + padTop + contentHeight + padBottom + ruleTop;
         if (modern())
-            block.fill(0, 0, contentWidth, boxHeight, rgb(0xF8FBFC), 12);
+            block.fill(0, 0, m_contentWidth, boxHeight, rgb(0xF8FBFC), 12);
         if (minimal()) {
-            block.fill(0, 0, contentWidth, 1, rgb(0xECEFF3));
-            block.fill(0, boxHeight - 1, contentWidth, 1, rgb(0xECEFF3));
+            block.fill(0, 0, m_contentWidth, 1, rgb(0xECEFF3));
+            block.fill(0, boxHeight - 1, m_contentWidth, 1, rgb(0xECEFF3));
         }
         block.draw(content, padX, top);
         block.height = boxHeight + (modern() ? 16 : 0);
@@ -309,7 +345,7 @@ private:
         const double tax = m_taxColumn ? 50 : 0;
         // Offsets are summed before they are added, so the four plain columns
         // sit exactly where they always have.
-        const double description = contentWidth - (qty + 100 + tax + 110);
+        const double description = m_contentWidth - (qty + 100 + tax + 110);
         std::vector<Column> cols{{0, description, Block::Align::left},
                                  {description, qty, Block::Align::centre},
                                  {description + qty, 100, Block::Align::right}};
@@ -331,17 +367,16 @@ private:
         if (note)
             cellHeight = std::max(cellHeight, cells.back().height + 2 + note->height);
         const double rowHeight = padY + cellHeight + padY;
-        Block block;
-        block.width = contentWidth;
+        Block block = contentBlock();
         if (fillColor)
-            block.fill(0, 0, contentWidth, rowHeight, *fillColor);
+            block.fill(0, 0, m_contentWidth, rowHeight, *fillColor);
         for (std::size_t i = 0; i < cells.size(); ++i)
             block.text(cells[i], cols[i].x + padX, padY, cols[i].width - 2 * padX, cols[i].align);
         if (note) {
             const Column &last = cols.back();
             block.text(*note, last.x + padX, padY + cells.back().height + 2, last.width - 2 * padX, last.align);
         }
-        block.fill(0, rowHeight, contentWidth, 1, ruleColor);
+        block.fill(0, rowHeight, m_contentWidth, 1, ruleColor);
         block.height = rowHeight + 1;
         return block;
     }
@@ -360,9 +395,10 @@ private:
     Block tableHeader() const
     {
         const RgbColor color = modern() ? rgb(0xFFFFFF) : rgb(0x738095);
-        std::vector<const char *> titles{"DESCRIPTION", "QTY", "RATE", "AMOUNT"};
+        std::vector<std::string_view> titles{m_texts("DESCRIPTION"), m_texts("QTY"), m_texts("RATE"),
+                                             m_texts("AMOUNT")};
         if (m_taxColumn)
-            titles.insert(titles.begin() + 3, "TAX");
+            titles.insert(titles.begin() + 3, m_texts("TAX"));
         std::vector<TextBox> cells;
         for (std::size_t i = 0; i < titles.size(); ++i)
             cells.push_back(text(FontWeight::extraBold, 6.5, color, 0.6, 1.4, titles[i], cellWidth(i)));
@@ -377,32 +413,32 @@ private:
     Block itemRow(const LineItem &item) const
     {
         const RgbColor ink = rgb(0x223A43); // also the tax cells' colour, made in the constructor
-        const std::string_view description = item.description.empty() ? "Item" : std::string_view(item.description);
+        const std::string_view description =
+            item.description.empty() ? m_texts("Item") : std::string_view(item.description);
         std::vector<TextBox> cells = {
             text(FontWeight::semiBold, 8.5, ink, 0, 1.4, description, cellWidth(0)),
-            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, quantityText(item), cellWidth(1)),
-            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, item.rate), cellWidth(2)),
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, quantityCellText(item), cellWidth(1)),
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(item.rate), cellWidth(2)),
         };
         if (m_taxColumn)
             cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
-        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, formatMoney(m_doc.currency, rowAmount(item)),
-                                cellWidth(last)));
+        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4,
+                                money(rowAmount(item, CurrencyInfo::minorUnits(m_doc.currency))), cellWidth(last)));
         std::optional<TextBox> note;
         if (item.discountRate > 0)
-            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4, rowDiscountText(item.discountRate),
-                        cellWidth(last));
+            note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4,
+                        "\u2212" + m_format.rate(item.discountRate) + " %", cellWidth(last));
         return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5), note);
     }
 
     Block notesAndTotals() const
     {
-        Block block;
-        block.width = contentWidth;
-        block.fill(0, 24, contentWidth, 1, rgb(0xE4E9EF));
+        Block block = contentBlock();
+        block.fill(0, 24, m_contentWidth, 1, rgb(0xE4E9EF));
         const double top = 49;
         const double totalsWidth = 220;
-        const double notesWidth = std::max(1.0, contentWidth - 40 - totalsWidth);
+        const double notesWidth = std::max(1.0, m_contentWidth - 40 - totalsWidth);
 
         double y = top;
         const auto section = [&](std::string_view label, std::string_view body) {
@@ -414,19 +450,20 @@ private:
         const std::string_view notes = trimmedView(m_doc.notes);
         const std::string_view payment = trimmedView(m_doc.paymentInstructions);
         if (!notes.empty()) {
-            section("NOTES", notes);
+            section(m_texts("NOTES"), notes);
             y += 14;
         }
         if (!payment.empty())
-            section("PAYMENT", payment);
+            section(m_texts("PAYMENT"), payment);
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer = paymentBlock(*details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                                                [this](const TextStyle &style, std::string_view value, double width) {
-                                                    return layoutText(m_faces[static_cast<int>(style.weight)], style,
-                                                                      value, width, m_fallback.get());
-                                                });
+            const Block transfer = paymentBlock(
+                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                [this](const TextStyle &style, std::string_view value, double width) {
+                    return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
+                },
+                m_texts, m_rightToLeft);
             block.draw(transfer, 0, y);
             y += transfer.height;
         }
@@ -434,7 +471,7 @@ private:
 
         const TaxBreakdown breakdown = taxBreakdown(m_doc);
         const Totals &totals = breakdown.totals;
-        const double totalsX = contentWidth - totalsWidth;
+        const double totalsX = m_contentWidth - totalsWidth;
         double ty = top;
         const auto plainRow = [&](const std::string &label, const std::string &value) {
             const TextBox valueBox =
@@ -443,27 +480,34 @@ private:
                                           std::max(1.0, totalsWidth - valueBox.width));
             ty += labelValueRow(block, totalsX, ty, totalsWidth, labelBox, valueBox) + 8;
         };
-        const std::string &currency = m_doc.currency;
-        plainRow("Subtotal", formatMoney(currency, totals.subtotal));
+        plainRow(std::string(m_texts("Subtotal")), money(totals.subtotal));
         if (totals.discountRate > 0) {
             const std::string sign = totals.discount != 0 ? "\u2212" : "";
-            plainRow("Discount (" + percentText(totals.discountRate) + "%)",
-                     sign + formatMoney(currency, totals.discount));
+            plainRow(m_texts.format("Discount ({rate}%)", {{"rate", m_format.rate(totals.discountRate)}}),
+                     sign + money(totals.discount));
         }
-        const std::string taxLabel = taxLabelOf(m_doc);
+        // The user's own label (such as "VAT") as typed; the default one in
+        // the page's language.
+        const bool ownLabel = taxLabelOf(m_doc) != defaultTaxLabel;
+        const std::string taxLabel = ownLabel ? taxLabelOf(m_doc) : std::string(m_texts("Tax"));
         if (breakdown.groups.size() > 1) {
             for (const TaxGroup &group : breakdown.groups)
-                plainRow(taxGroupLabel(taxLabel, group, currency), formatMoney(currency, group.tax));
+                plainRow(m_texts.format(
+                             "{label} {rate}% on {amount}",
+                             {{"label", taxLabel}, {"rate", m_format.rate(group.rate)}, {"amount", money(group.base)}}),
+                         money(group.tax));
         } else if (totals.taxRate > 0) {
-            plainRow(taxLabel + " (" + percentText(totals.taxRate) + "%)", formatMoney(currency, totals.tax));
+            plainRow(ownLabel ? taxLabel + " (" + m_format.rate(totals.taxRate) + "%)"
+                              : m_texts.format("Tax ({rate}%)", {{"rate", m_format.rate(totals.taxRate)}}),
+                     money(totals.tax));
         }
         ty += 4;
         block.fill(totalsX, ty, totalsWidth, 1, rgb(0xDCE8ED));
         ty += 1 + 11;
         const TextBox totalValue = oneLine(FontWeight::extraBold, 15, minimal() ? rgb(0x152931) : m_accent, 0, 1.4,
-                                           formatMoney(currency, totals.total), totalsWidth * 0.75);
-        const TextBox totalLabel =
-            text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, "Total", std::max(1.0, totalsWidth - totalValue.width));
+                                           money(totals.total), totalsWidth * 0.75);
+        const TextBox totalLabel = text(FontWeight::bold, 10, rgb(0x152931), 0, 1.4, m_texts("Total"),
+                                        std::max(1.0, totalsWidth - totalValue.width));
         ty += labelValueRow(block, totalsX, ty, totalsWidth, totalLabel, totalValue);
 
         block.height = top + std::max(notesHeight, ty - top);
@@ -472,11 +516,10 @@ private:
 
     Block footer(const std::string &line) const
     {
-        Block block;
-        block.width = contentWidth;
-        block.fill(0, 0, contentWidth, 1, rgb(0xEEF1F5));
-        const TextBox box = text(FontWeight::regular, 6.5, rgb(0x9AA5B3), 0, 1.4, line, contentWidth);
-        block.text(box, 0, 10, contentWidth, Block::Align::right);
+        Block block = contentBlock();
+        block.fill(0, 0, m_contentWidth, 1, rgb(0xEEF1F5));
+        const TextBox box = text(FontWeight::regular, 6.5, rgb(0x9AA5B3), 0, 1.4, line, m_contentWidth);
+        block.text(box, 0, 10, m_contentWidth, Block::Align::right);
         block.height = 10 + box.height;
         return block;
     }
@@ -485,6 +528,11 @@ private:
     TemplateStyle m_style;
     RgbColor m_accent;
     bool m_estimate;
+    PageGeometry m_geometry;
+    double m_contentWidth;
+    const DocumentTexts &m_texts;
+    bool m_rightToLeft;
+    mutable LocaleFormat m_format;
     bool m_taxColumn; // rows are taxed at different rates
     bool m_units;     // some row has a unit
     std::vector<Column> m_columns;
@@ -541,7 +589,9 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
 {
     const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
-    info.title = std::string(isEstimate(document) ? "Estimate " : "Invoice ") + document.invoiceNumber;
+    const DocumentTexts &texts = DocumentTexts::forLanguage(document.documentLanguage);
+    info.title = std::string(texts(isEstimate(document) ? "Estimate" : "Invoice")) + " " + document.invoiceNumber;
+    const PageGeometry page = geometryOf(document.pageSize);
     info.author = document.businessName;
     info.creator = "belrino Fennick";
     info.producer = "belrino";
@@ -549,9 +599,9 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     const int streamLevel = purpose == ComposePurpose::preview ? 1 : 6;
     if (isEInvoice(document)) {
         const PdfArchive archive{writeCii(document)};
-        return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info, &archive);
+        return PdfWriter(page.width, page.height, streamLevel).write(composed.pages, composed.images, info, &archive);
     }
-    return PdfWriter(a4Width, a4Height, streamLevel).write(composed.pages, composed.images, info);
+    return PdfWriter(page.width, page.height, streamLevel).write(composed.pages, composed.images, info);
 }
 
 } // namespace fennick

@@ -13,6 +13,9 @@ namespace fennick {
 // A4 in points, as PDF readers measure it.
 inline constexpr double a4Width = 595.275590551181;
 inline constexpr double a4Height = 841.8897637795275;
+// US Letter, 8.5 x 11 inches.
+inline constexpr double letterWidth = 612;
+inline constexpr double letterHeight = 792;
 
 // What a composition is for. The preview is composed again after every
 // pause in typing and thrown away at the next, so its page contents are

@@ -17,10 +17,12 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -612,4 +614,82 @@ TEST_F(InvoiceFormTest, PaymentSectionStoresTheAccountAndExportChecksIt)
     EXPECT_EQ(workspace.document().iban, "de89370400440532013000");
     EXPECT_FALSE(validateDocument(workspace.document()).has_value());
     QTRY_VERIFY_WITH_TIMEOUT(workspace.previewPdf().has_value(), 5000);
+}
+
+namespace {
+// Picks an entry of a real drop-down the way a user does: open it, move to
+// the entry, press Enter.
+void pick(QComboBox *box, int index)
+{
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    view->setCurrentIndex(view->model()->index(index, 0));
+    QTest::keyClick(view->viewport(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+} // namespace
+
+TEST_F(InvoiceFormTest, DocumentLanguageFormatAndPaperReachTheDocumentAndThePreview)
+{
+    auto *language = form->findChild<QComboBox *>(QStringLiteral("documentLanguageList"));
+    auto *format = form->findChild<QComboBox *>(QStringLiteral("formatLocaleList"));
+    auto *paper = form->findChild<QComboBox *>(QStringLiteral("pageSizeList"));
+    ASSERT_TRUE(language && format && paper);
+    EXPECT_EQ(language->currentText(), QStringLiteral("English"));
+    EXPECT_EQ(format->currentData().toString(), QString());
+
+    pick(language, language->findData(QStringLiteral("de")));
+    EXPECT_EQ(workspace.document().documentLanguage, "de");
+    EXPECT_EQ(workspace.document().formatLocale, "de-DE"); // the language's usual format comes with it
+    EXPECT_EQ(format->currentData().toString(), QStringLiteral("de-DE"));
+    pick(format, format->findData(QStringLiteral("de-CH")));
+    EXPECT_EQ(workspace.document().formatLocale, "de-CH");
+    pick(paper, 1);
+    EXPECT_EQ(workspace.document().pageSize, PageSize::letter);
+    ASSERT_TRUE(test::eventually(
+        [&] { return workspace.previewPdf() && workspace.previewPdf()->contains("/MediaBox [0 0 612 792]"); }));
+    // The interface stays in its own language.
+    EXPECT_TRUE(translator.tr("Style") == QStringLiteral("Style"));
+
+    pick(language, language->findData(QStringLiteral("en")));
+    EXPECT_EQ(workspace.document().documentLanguage, "");
+    EXPECT_EQ(workspace.document().formatLocale, "");
+    const std::string stored = toJsonText(documentToJson(workspace.document()));
+    EXPECT_EQ(stored.find("documentLanguage"), std::string::npos);
+    EXPECT_NE(stored.find("\"pageSize\":\"letter\""), std::string::npos);
+}
+
+TEST_F(InvoiceFormTest, CurrencySearchAsYouType)
+{
+    auto *currency = form->findChild<QComboBox *>(QStringLiteral("currencyList"));
+    ASSERT_TRUE(currency);
+    EXPECT_EQ(currency->itemText(0), QStringLiteral("USD"));
+    EXPECT_EQ(currency->itemText(8), QStringLiteral("AFN")); // then the rest by code
+    QLineEdit *edit = currency->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("jpy"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(workspace.document().currency, "JPY");
+    EXPECT_EQ(currency->currentText(), QStringLiteral("JPY"));
+    // A search that names no currency leaves the stored one when focus moves on.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("zq"));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    currency->setFocus();
+    input(QStringLiteral("Client name"))->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(workspace.document().currency, "JPY");
+    EXPECT_EQ(currency->currentText(), QStringLiteral("JPY"));
+    // The search finds codes by any part: "wd" offers KWD and TWD; KWD is picked from the popup.
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("wd"));
+    QAbstractItemView *popup = currency->completer()->popup();
+    ASSERT_TRUE(test::eventually([&] { return popup->isVisible(); }));
+    ASSERT_EQ(popup->model()->rowCount(), 2);
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("KWD"));
+    EXPECT_EQ(popup->model()->index(1, 0).data().toString(), QStringLiteral("TWD"));
+    popup->setCurrentIndex(popup->model()->index(0, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(workspace.document().currency, "KWD");
 }

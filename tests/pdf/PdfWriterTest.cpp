@@ -1,5 +1,6 @@
 #include "pdf/PdfWriter.h"
 #include "PdfTestSupport.h"
+#include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
@@ -67,12 +68,14 @@ TEST(PdfWriter, IntegerFormattingGivesTheBytesOfTheRoundedShortestForm)
 
 TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
 {
-    InvoiceDocument doc = sampleDocument(Clock::system());
+    // One pinned moment for both: two readings of the system clock can fall
+    // in different seconds and so differ in the creation date.
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument doc = sampleDocument(clock);
     for (int i = 0; i < 40; ++i)
         doc.items.push_back({"Row " + std::to_string(i), 1, 10});
-    const auto exported =
-        test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::exportFile));
-    const auto preview = test::writeTempFile(compose(doc, test::testFonts(), Clock::system(), ComposePurpose::preview));
+    const auto exported = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::exportFile));
+    const auto preview = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::preview));
     EXPECT_NE(test::readFileBytes(exported), test::readFileBytes(preview));
     const auto expanded = [](const std::filesystem::path &pdf) {
         int status = 0;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <functional>
+#include <string>
+
+namespace fennick {
+
+// The currency drop-down: the eight long-standing currencies first, then
+// every other active ISO 4217 code by code. Typing searches the list (a code
+// or part of one, in any case); only a listed code is ever stored.
+class CurrencyList : public QComboBox
+{
+    Q_OBJECT
+public:
+    CurrencyList(const std::string &current, std::function<void(const std::string &)> onChosen,
+                 QWidget *parent = nullptr);
+
+    // Shows the document's code after a change from elsewhere (a new,
+    // opened or sample document); calls nothing back.
+    void showCode(const std::string &code);
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void choose(const QString &text);
+
+    std::function<void(const std::string &)> m_onChosen;
+    QString m_chosen;
+};
+
+} // namespace fennick
