@@ -137,6 +137,17 @@ if [ -n "$linux_render" ] && [ -f "$build/fennick-render.exe" ]; then
     (export FENNICK_FONT_DIR=$fonts; winrender scripts.json -o scripts.pdf >/dev/null 2>&1)
     check "fennick-render.exe: Arabic, Chinese, Hindi and emoji, the Linux build's bytes" \
         "cmp -s '$work/scripts.pdf' '$work/scripts-linux.pdf'"
+    # Page texts, CLDR formats and paper from ICU as the Windows build links it.
+    printf '{"documentLanguage":"%s","formatLocale":"%s","pageSize":"letter","currency":"%s","businessName":"Nordlicht","clientName":"Zoë","items":[{"description":"Beratung","qty":3,"rate":1234.5}]}' \
+        de de-DE EUR >"$work/german.json"
+    printf '{"documentLanguage":"%s","formatLocale":"%s","currency":"%s","businessName":"شركة الأمل","clientName":"Zoë","items":[{"description":"استشارة","qty":3,"rate":1234.5}]}' \
+        ar ar-EG KWD >"$work/arabic.json"
+    for doc in german arabic; do
+        FENNICK_FONT_DIR=$fonts "$linux_render" "$work/$doc.json" -o "$work/$doc-linux.pdf"
+        (export FENNICK_FONT_DIR=$fonts; winrender $doc.json -o $doc.pdf >/dev/null 2>&1)
+        check "fennick-render.exe: a document in ${doc^} with its own formats, the Linux build's bytes" \
+            "cmp -s '$work/$doc.pdf' '$work/$doc-linux.pdf'"
+    done
     winrender missing.json -o out.pdf >/dev/null 2>&1
     status=$?
     check "fennick-render.exe: an unreadable input ends with status 1" "[ $status -eq 1 ] && [ ! -e '$work/out.pdf' ]"
