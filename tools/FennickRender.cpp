@@ -2,6 +2,7 @@
 // the same composer the desktop program uses.
 #include "RenderBatch.h"
 #include "RenderOptions.h"
+#include "Utf8Path.h"
 #include "core/FixedClock.h"
 
 #include <charconv>
@@ -12,7 +13,17 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <variant>
+#include <vector>
+
+#ifdef _WIN32
+#include "win32/Utf16.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 using namespace fennick;
 
@@ -23,13 +34,32 @@ int usageError(const std::string &message)
     return 64;
 }
 
+std::filesystem::path executablePath()
+{
+#ifdef _WIN32
+    wchar_t path[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, path, 32768);
+    return length > 0 && length < 32768 ? std::filesystem::path(path) : std::filesystem::path();
+#else
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored);
+#endif
+}
+
 std::filesystem::path fontFolder()
 {
+#ifdef _WIN32
+    if (const wchar_t *dir = _wgetenv(L"FENNICK_FONT_DIR"))
+        return dir;
+#else
     if (const char *dir = std::getenv("FENNICK_FONT_DIR"))
         return dir;
+#endif
     std::error_code ignored;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    for (const auto &candidate : {exe.parent_path().parent_path() / "packages/belrino_core/fonts",
+    const auto exe = executablePath();
+    // Beside the program (Windows), the build tree, and the installed tree.
+    for (const auto &candidate : {exe.parent_path() / "packages/belrino_core/fonts",
+                                  exe.parent_path().parent_path() / "packages/belrino_core/fonts",
                                   exe.parent_path().parent_path() / "share/fennick/packages/belrino_core/fonts"}) {
         if (std::filesystem::exists(candidate / "PublicSans-Regular.ttf", ignored))
             return candidate;
@@ -51,17 +81,19 @@ std::variant<std::unique_ptr<FixedClock>, std::string> sourceDateClock()
     if (error != std::errc() || end != text.data() + text.size() || seconds < 0 || seconds > 253402300799)
         return "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (up to the year 9999), not \"" +
                std::string(text) + "\"";
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
     return std::make_unique<FixedClock>(std::chrono::system_clock::time_point(std::chrono::seconds(seconds)));
 }
 } // namespace
 
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
-    // A reader that goes away (a closed pipe) is a write error, not a kill.
-    std::signal(SIGPIPE, SIG_IGN);
-
     const auto parsed = parseRenderOptions(argc, argv);
     if (const auto *error = std::get_if<UsageError>(&parsed))
         return usageError(error->message);
@@ -77,12 +109,12 @@ int main(int argc, char **argv)
 
     const auto fonts = FontSet::fromFolder(fontFolder());
     if (!fonts) {
-        std::cerr << "fennick-render: the Public Sans fonts cannot be read from " << fontFolder().string() << '\n';
+        std::cerr << "fennick-render: the Public Sans fonts cannot be read from " << utf8Text(fontFolder()) << '\n';
         return 1;
     }
     if (options.outDir) {
         std::error_code error;
-        std::filesystem::create_directories(*options.outDir, error);
+        std::filesystem::create_directories(utf8Path(*options.outDir), error);
         if (error) {
             std::cerr << "fennick-render: " << *options.outDir << ": cannot be made: " << error.message() << '\n';
             return 1;
@@ -90,3 +122,29 @@ int main(int argc, char **argv)
     }
     return RenderBatch(options, *fonts, fixed ? static_cast<const Clock &>(*fixed) : Clock::system()).run();
 }
+
+#ifdef _WIN32
+// Arguments arrive as UTF-16 and go on as UTF-8; PDFs and documents cross
+// standard input and output as bytes.
+int wmain(int argc, wchar_t **wideArguments)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(utf8(wideArguments[i]));
+    std::vector<char *> pointers;
+    for (std::string &argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+    return run(argc, pointers.data());
+}
+#else
+int main(int argc, char **argv)
+{
+    // A reader that goes away (a closed pipe) is a write error, not a kill.
+    std::signal(SIGPIPE, SIG_IGN);
+    return run(argc, argv);
+}
+#endif

@@ -1,4 +1,5 @@
 #include "RenderBatch.h"
+#include "Utf8Path.h"
 
 #include "InputText.h"
 #include "OutputFile.h"
@@ -125,7 +126,7 @@ public:
             if (given != wanted)
                 outcome.warnings.push_back(name + ": " + wanted +
                                            " is already the name of an earlier input's PDF; written as " + given);
-            target = (std::filesystem::path(*m_options.outDir) / given).string();
+            target = utf8Text(utf8Path(*m_options.outDir) / utf8Path(given));
         } else {
             target = *m_options.output;
         }

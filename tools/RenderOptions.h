@@ -16,8 +16,8 @@ struct RenderOptions
         bool sample = false;
     };
     std::vector<Input> inputs;
-    std::optional<std::string> output; // -o: one input, one target ("-" is standard output)
-    std::optional<std::string> outDir; // --out-dir: a PDF per input, named as the export names it
+    std::optional<std::string> output;    // -o: one input, one target ("-" is standard output)
+    std::optional<std::string> outDir;    // --out-dir: a PDF per input, named as the export names it
     std::optional<std::string> ciiOutput; // --cii: the input's e-invoice XML, beside -o or alone
     bool validate = true;
     bool check = false; // validate and compose, write nothing, one line per document

@@ -21,7 +21,11 @@ LocalDateTime LocalDateTime::fromUnixSeconds(std::int64_t seconds, int microseco
 {
     const auto t = static_cast<std::time_t>(seconds);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     return {{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
             local.tm_hour,
             local.tm_min,

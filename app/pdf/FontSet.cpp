@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#ifdef _WIN32
+#include <fstream>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace fennick {
 
@@ -34,6 +39,20 @@ FontSet FontSet::fromBytes(std::string regular, std::string semiBold, std::strin
 namespace {
 // One read of the whole file into a buffer of its size (a stream iterator
 // took a fifth of a whole fennick-render run, byte by byte).
+#ifdef _WIN32
+std::optional<std::string> readWholeFile(const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    const auto size = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(error ? 0 : std::size_t(size), '\0');
+    if (error || !file.read(bytes.data(), std::streamsize(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+#else
 std::optional<std::string> readWholeFile(const std::filesystem::path &path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,6 +79,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path)
         return std::nullopt;
     return bytes;
 }
+#endif
 } // namespace
 
 std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
@@ -88,12 +108,20 @@ std::filesystem::path FontSet::fallbackFolderOfProgram()
     };
     if (const char *dir = std::getenv("FENNICK_FONT_DIR"); dir && *dir)
         return found(dir) ? std::filesystem::path(dir) / "fallback" : std::filesystem::path();
+#ifdef _WIN32
+    // On Windows the assets sit beside the program.
+    wchar_t module[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, module, 32768);
+    const std::filesystem::path program = length > 0 && length < 32768 ? module : L"";
+    for (const auto &fonts : {program.parent_path() / "packages/belrino_core/fonts"}) {
+#else
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ignored);
     // The program sits one folder below the assets' root, in the build tree
     // (build/host, build/tools) and in an installed one (prefix/bin).
     const auto root = program.parent_path().parent_path();
     for (const auto &fonts :
          {root / "packages/belrino_core/fonts", root / "share/fennick/packages/belrino_core/fonts"}) {
+#endif
         if (found(fonts))
             return fonts / "fallback";
     }
