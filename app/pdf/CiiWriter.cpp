@@ -1,6 +1,7 @@
 #include "CiiWriter.h"
 
 #include "XmlText.h"
+#include "XmlTextWriter.h"
 #include "core/EInvoiceFields.h"
 #include "core/IsoDate.h"
 #include "core/Money.h"
@@ -9,11 +10,8 @@
 #include "core/UnicodeText.h"
 #include "core/UnitCode.h"
 
-#include <libxml/xmlwriter.h>
-
 #include <charconv>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace fennick {
@@ -23,11 +21,6 @@ constexpr const char *rsm = "urn:un:unece:uncefact:data:standard:CrossIndustryIn
 constexpr const char *ram = "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
 constexpr const char *udt = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
 constexpr const char *qdt = "urn:un:unece:uncefact:data:standard:QualifiedDataType:100";
-
-const xmlChar *x(const char *text)
-{
-    return reinterpret_cast<const xmlChar *>(text);
-}
 
 // Amounts in cents, with a point whatever the locale.
 std::string amountText(double amount)
@@ -105,43 +98,17 @@ TaxCategory categoryOf(const InvoiceDocument &doc, double rate)
     return {"Z", {}};
 }
 
-class Writer
+// The CII document: ram: and udt: elements by prefix, indented by two.
+class Writer : public XmlTextWriter
 {
 public:
-    Writer()
+    Writer() : XmlTextWriter("the e-invoice XML")
     {
-        m_buffer = xmlBufferCreate();
-        m_writer = m_buffer ? xmlNewTextWriterMemory(m_buffer, 0) : nullptr;
-        if (!m_writer)
-            throw std::runtime_error("cannot start the e-invoice XML");
-        xmlTextWriterSetIndent(m_writer, 1);
-        xmlTextWriterSetIndentString(m_writer, x("  "));
-        check(xmlTextWriterStartDocument(m_writer, "1.0", "UTF-8", nullptr));
+        indentWith("  ");
+        startDocument();
     }
-    ~Writer()
-    {
-        if (m_writer)
-            xmlFreeTextWriter(m_writer);
-        if (m_buffer)
-            xmlBufferFree(m_buffer);
-    }
-    Writer(const Writer &) = delete;
-    Writer &operator=(const Writer &) = delete;
 
-    void start(const char *prefix, const char *name)
-    {
-        check(xmlTextWriterStartElementNS(m_writer, x(prefix), x(name), nullptr));
-    }
-    void end() { check(xmlTextWriterEndElement(m_writer)); }
-    void attribute(const char *name, const std::string &value)
-    {
-        check(xmlTextWriterWriteAttribute(m_writer, x(name), x(value.c_str())));
-    }
-    void namespaceDeclaration(const char *prefix, const char *uri)
-    {
-        check(xmlTextWriterWriteAttributeNS(m_writer, x("xmlns"), x(prefix), nullptr, x(uri)));
-    }
-    void text(const std::string &text) { check(xmlTextWriterWriteString(m_writer, x(text.c_str()))); }
+    void text(const std::string &text) { writeString(text); }
     // A ram: element holding a text.
     void element(const char *name, const std::string &value)
     {
@@ -153,7 +120,7 @@ public:
     {
         start("ram", name);
         attribute(attributeName, value);
-        check(xmlTextWriterWriteString(m_writer, x(text.c_str())));
+        writeString(text);
         end();
     }
     void date(const char *name, const std::string &stored)
@@ -161,28 +128,10 @@ public:
         start("ram", name);
         start("udt", "DateTimeString");
         attribute("format", "102");
-        check(xmlTextWriterWriteString(m_writer, x(dateText(stored).c_str())));
+        writeString(dateText(stored));
         end();
         end();
     }
-    std::string finish()
-    {
-        check(xmlTextWriterEndDocument(m_writer));
-        xmlFreeTextWriter(m_writer);
-        m_writer = nullptr;
-        return std::string(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)),
-                           static_cast<std::size_t>(xmlBufferLength(m_buffer)));
-    }
-
-private:
-    static void check(int result)
-    {
-        if (result < 0)
-            throw std::runtime_error("cannot write the e-invoice XML");
-    }
-
-    xmlBufferPtr m_buffer = nullptr;
-    xmlTextWriterPtr m_writer = nullptr;
 };
 
 class CiiDocument

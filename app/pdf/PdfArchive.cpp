@@ -2,85 +2,36 @@
 
 #include "PdfWriter.h"
 #include "XmlText.h"
-
-#include <libxml/xmlwriter.h>
+#include "XmlTextWriter.h"
 
 #include <cstdint>
-#include <stdexcept>
 
 namespace fennick {
 
 namespace {
 constexpr const char *facturXNamespace = "urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#";
 
-const xmlChar *x(const char *text)
-{
-    return reinterpret_cast<const xmlChar *>(text);
-}
-
-class XmpWriter
+// The XMP packet: element names carry their prefixes, texts are made safe.
+class XmpWriter : public XmlTextWriter
 {
 public:
-    XmpWriter()
-    {
-        m_buffer = xmlBufferCreate();
-        m_writer = m_buffer ? xmlNewTextWriterMemory(m_buffer, 0) : nullptr;
-        if (!m_writer)
-            throw std::runtime_error("cannot start the XMP metadata");
-        xmlTextWriterSetIndent(m_writer, 1);
-    }
-    ~XmpWriter()
-    {
-        if (m_writer)
-            xmlFreeTextWriter(m_writer);
-        if (m_buffer)
-            xmlBufferFree(m_buffer);
-    }
-    XmpWriter(const XmpWriter &) = delete;
-    XmpWriter &operator=(const XmpWriter &) = delete;
+    XmpWriter() : XmlTextWriter("the XMP metadata") {}
 
-    void pi(const char *target, const char *content) { check(xmlTextWriterWritePI(m_writer, x(target), x(content))); }
-    void start(const char *name) { check(xmlTextWriterStartElement(m_writer, x(name))); }
-    void end() { check(xmlTextWriterEndElement(m_writer)); }
-    void attribute(const char *name, const char *value)
-    {
-        check(xmlTextWriterWriteAttribute(m_writer, x(name), x(value)));
-    }
-    void text(const std::string &value) { check(xmlTextWriterWriteString(m_writer, x(xmlSafe(value).c_str()))); }
+    void pi(const char *target, const char *content) { processingInstruction(target, content); }
+    void text(const std::string &value) { writeString(xmlSafe(value)); }
     void element(const char *name, const std::string &value)
     {
         start(name);
         text(value);
         end();
     }
-    void namespaceDeclaration(const char *prefix, const char *uri)
-    {
-        check(xmlTextWriterWriteAttributeNS(m_writer, x("xmlns"), x(prefix), nullptr, x(uri)));
-    }
     // An rdf:Description of one namespace.
     void description(const char *prefix, const char *uri)
     {
         start("rdf:Description");
         attribute("rdf:about", "");
-        check(xmlTextWriterWriteAttributeNS(m_writer, x("xmlns"), x(prefix), nullptr, x(uri)));
+        namespaceDeclaration(prefix, uri);
     }
-    std::string finish()
-    {
-        check(xmlTextWriterEndDocument(m_writer));
-        xmlFreeTextWriter(m_writer);
-        m_writer = nullptr;
-        return std::string(reinterpret_cast<const char *>(xmlBufferContent(m_buffer)),
-                           static_cast<std::size_t>(xmlBufferLength(m_buffer)));
-    }
-
-private:
-    static void check(int result)
-    {
-        if (result < 0)
-            throw std::runtime_error("cannot write the XMP metadata");
-    }
-    xmlBufferPtr m_buffer = nullptr;
-    xmlTextWriterPtr m_writer = nullptr;
 };
 
 void property(XmpWriter &w, const char *name, const char *description)
