@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <limits>
+#include <map>
+#include <memory>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -121,30 +123,46 @@ QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &nou
            QStringLiteral(" \u00b7 ") + (client.isEmpty() ? QStringLiteral("No client") : client);
 }
 
+namespace {
+// CLDR's skeleton "MMMEd": abbreviated weekday, abbreviated month and day, in
+// the language's own order ("Fri, Jul 14", "Fr., 14. Juli"), in UTC and the
+// proleptic Gregorian calendar the stored date is in (ICU's default turns
+// Julian before 1582). Made once per language: the pattern generator loads
+// the locale's data, and the cards are refreshed with every change. Used on
+// the event thread only.
+icu::SimpleDateFormat *savedDateFormat(const QString &languageCode)
+{
+    static std::map<QString, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const auto found = formats.find(languageCode);
+    if (found != formats.end())
+        return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale(languageCode.toLatin1().constData());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    std::unique_ptr<icu::SimpleDateFormat> format;
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMEd"), status);
+        format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
+        calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+        format->adoptCalendar(calendar.release());
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    return formats.emplace(languageCode, std::move(format)).first->second.get();
+}
+} // namespace
+
 QString SavedPanel::savedDate(const HistoryEntry &entry, const QString &languageCode)
 {
     // The day as it was saved, as a noon in UTC formatted in UTC, so no time
     // zone can move it and any year 1 to 9999 shows its own weekday.
     const double millis = (double(entry.savedAt.date.toDays()) * 86400.0 + 43200.0) * 1000.0;
-    // CLDR's skeleton "MMMEd": abbreviated weekday, abbreviated month and
-    // day, in the language's own order ("Fri, Jul 14", "Fr., 14. Juli").
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(languageCode.toLatin1().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"MMMEd"), status);
-        icu::SimpleDateFormat format(pattern, locale, status);
-        if (U_SUCCESS(status)) {
-            // The proleptic Gregorian calendar the stored date is in (ICU's
-            // default turns Julian before 1582).
-            auto calendar = std::make_unique<icu::GregorianCalendar>(*icu::TimeZone::getGMT(), locale, status);
-            calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
-            format.adoptCalendar(calendar.release());
-            icu::UnicodeString text;
-            format.format(UDate(millis), text);
-            return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.getBuffer()), text.length());
-        }
+    if (icu::SimpleDateFormat *format = savedDateFormat(languageCode)) {
+        icu::UnicodeString text;
+        format->format(UDate(millis), text);
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.getBuffer()), text.length());
     }
     const QDate date(entry.savedAt.date.year, entry.savedAt.date.month, entry.savedAt.date.day);
     return QLocale(languageCode).toString(date, QStringLiteral("ddd, MMM d"));
