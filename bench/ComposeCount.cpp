@@ -1,0 +1,72 @@
+// Composes one document a given number of times and exits, for counting
+// instructions under callgrind: bench/compose-instructions.sh runs it once
+// with one composition and once with eleven, so that the difference is what
+// ten compositions cost, without the process around them.
+//
+// Usage: compose_count ROWS LANGUAGE cold|edit COUNT [preview]
+//   LANGUAGE: en (the program's default page), de (de-DE formats) or
+//   ar (ar-EG formats, right to left).
+#include "core/DocumentJson.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace fennick;
+
+namespace {
+InvoiceDocument document(int rows, std::string_view language)
+{
+    InvoiceDocument doc = sampleDocument(Clock::system());
+    if (rows > 3) {
+        doc.items.clear();
+        for (int i = 1; i <= rows; ++i)
+            doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
+    }
+    if (language == "de") {
+        doc.documentLanguage = "de";
+        doc.formatLocale = "de-DE";
+    } else if (language == "ar") {
+        doc.documentLanguage = "ar";
+        doc.formatLocale = "ar-EG";
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: compose_count ROWS en|de|ar cold|edit COUNT [preview]\n");
+        return 2;
+    }
+    InvoiceDocument doc = document(std::atoi(argv[1]), argv[2]);
+    const bool cold = std::string_view(argv[3]) == "cold";
+    const int count = std::atoi(argv[4]);
+    const ComposePurpose purpose =
+        argc > 5 && std::string_view(argv[5]) == "preview" ? ComposePurpose::preview : ComposePurpose::exportFile;
+    const auto fonts = FontSet::fromFolder(FENNICK_FONT_DIR);
+    if (!fonts) {
+        std::fprintf(stderr, "compose_count: no fonts in %s\n", FENNICK_FONT_DIR);
+        return 1;
+    }
+    // The same typing as composer_bench: one more letter of the client name,
+    // from letters the page already uses.
+    const std::string client = doc.clientName;
+    const std::string letters = "aeinorst";
+    std::string typed;
+    std::size_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        if (cold) {
+            clearCompositionCaches();
+        } else if (i > 0) {
+            typed += letters[typed.size() % letters.size()];
+            doc.clientName = client + " " + typed;
+        }
+        bytes += compose(doc, *fonts, Clock::system(), purpose).size();
+    }
+    return bytes > 0 ? 0 : 1;
+}
