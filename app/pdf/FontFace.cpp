@@ -69,7 +69,7 @@ FontFace::FontFace(std::shared_ptr<const std::string> bytes)
     m_serial = ++faceSerials;
     const std::string_view view = *bytes;
     m_owner = std::move(bytes);
-    open(view, 0);
+    open(view, 0, false);
 }
 
 FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index)
@@ -77,10 +77,10 @@ FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, un
 {
     if (bytes.empty())
         throw ComposeError("font data is missing");
-    open(bytes, index);
+    open(bytes, index, true);
 }
 
-void FontFace::open(std::string_view bytes, unsigned index)
+void FontFace::open(std::string_view bytes, unsigned index, bool outlinesOnly)
 {
     hb_blob_t *blob = hb_blob_create_or_fail(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                              nullptr, nullptr);
@@ -96,14 +96,30 @@ void FontFace::open(std::string_view bytes, unsigned index)
     hb_blob_t *cff = hb_face_reference_table(m_face, HB_TAG('C', 'F', 'F', ' '));
     m_cff = hb_blob_get_length(cff) > 0;
     hb_blob_destroy(cff);
-    if (m_cff) {
-        m_subsetSource = hb_face_builder_create();
-        for (hb_tag_t tag : {HB_TAG('C', 'F', 'F', ' '), HB_TAG('h', 'e', 'a', 'd'), HB_TAG('m', 'a', 'x', 'p')}) {
+    const auto subsetSourceOf = [this](std::initializer_list<hb_tag_t> tags) {
+        hb_face_t *source = hb_face_builder_create();
+        for (hb_tag_t tag : tags) {
             hb_blob_t *table = hb_face_reference_table(m_face, tag);
-            hb_face_builder_add_table(m_subsetSource, tag, table);
+            if (hb_blob_get_length(table) > 0)
+                hb_face_builder_add_table(source, tag, table);
             hb_blob_destroy(table);
         }
-        hb_face_make_immutable(m_subsetSource);
+        hb_face_make_immutable(source);
+        return source;
+    };
+    if (m_cff) {
+        m_subsetSource =
+            subsetSourceOf({HB_TAG('C', 'F', 'F', ' '), HB_TAG('h', 'e', 'a', 'd'), HB_TAG('m', 'a', 'x', 'p')});
+    } else if (outlinesOnly) {
+        // A fallback face is subset from its outlines and metrics alone:
+        // its text is shaped before it is embedded, and its CIDs are its
+        // glyph ids, so the PDF needs no character map or layout tables of
+        // it. Subsetting Noto Sans Arabic's character map cost more than
+        // all the rest of its subset.
+        m_subsetSource =
+            subsetSourceOf({HB_TAG('g', 'l', 'y', 'f'), HB_TAG('l', 'o', 'c', 'a'), HB_TAG('h', 'e', 'a', 'd'),
+                            HB_TAG('h', 'h', 'e', 'a'), HB_TAG('h', 'm', 't', 'x'), HB_TAG('m', 'a', 'x', 'p'),
+                            HB_TAG('O', 'S', '/', '2'), HB_TAG('p', 'o', 's', 't')});
     }
     m_font = hb_font_create(m_face);
     m_unitsPerEm = static_cast<int>(hb_face_get_upem(m_face));

@@ -64,7 +64,8 @@ public:
     // Throws ComposeError when the bytes are not a usable font.
     explicit FontFace(std::shared_ptr<const std::string> bytes);
     // Face `index` of a font file or collection whose bytes `owner` keeps
-    // alive (a mapped file).
+    // alive (a mapped file): a fallback face, whose subsets keep only the
+    // tables that draw its glyphs (outlines, metrics, OS/2, post).
     FontFace(std::shared_ptr<const void> owner, std::string_view bytes, unsigned index);
     ~FontFace();
     FontFace(const FontFace &) = delete;
@@ -98,7 +99,8 @@ public:
     std::shared_ptr<const ShapedRun> shapeUncached(std::string_view text, const ShapeOptions &options) const;
 
     // A deflated TrueType subset that keeps the given glyph ids in place,
-    // with the layout tables dropped. Cached by glyph set.
+    // with the layout tables dropped (a fallback face's character map too).
+    // Cached by glyph set.
     std::shared_ptr<const FontProgram> subset(const std::set<std::uint32_t> &glyphIds) const;
 
     // Forgets every cached face, shaped run and subset (for measuring cold runs).
@@ -108,7 +110,7 @@ public:
     static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);
 
 private:
-    void open(std::string_view bytes, unsigned index);
+    void open(std::string_view bytes, unsigned index, bool outlinesOnly);
 
     std::shared_ptr<const void> m_owner;
     std::uint64_t m_serial = 0; // names this face in the shape and subset caches
@@ -116,6 +118,7 @@ private:
     // What a CFF face is subset from: its CFF, head and maxp tables alone.
     // The subset needs nothing else, and a CJK face's character map and
     // layout tables would cost the subsetter far more than its few glyphs.
+    // A TrueType fallback face likewise, from its outline and metric tables.
     hb_face_t *m_subsetSource = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;

@@ -5,6 +5,7 @@
 #include "LruCache.h"
 #include "MappedFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -79,11 +80,16 @@ void FontFallback::loadIndex() const
 {
     std::call_once(m_indexOnce, [this] {
         m_indexRead = true;
+        // The file's own size, not the most an index may hold: zeroing 4 MB
+        // for a 40 KB file cost more than parsing it.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(m_folder / "index.txt", error);
+        if (error || size > maxIndexBytes)
+            return;
         std::ifstream in(m_folder / "index.txt", std::ios::binary);
         if (!in)
             return;
-        std::string content;
-        content.resize(maxIndexBytes + 1);
+        std::string content(std::size_t(size) + 1, '\0');
         in.read(content.data(), std::streamsize(content.size()));
         content.resize(std::size_t(in.gcount()));
         std::string_view text = content;
@@ -126,8 +132,12 @@ void FontFallback::loadIndex() const
                         continue;
                     if (first > last || last >= codePointCount)
                         continue;
-                    // Earlier families keep what they cover.
-                    for (std::uint32_t c = first; c <= last; ++c) {
+                    // Earlier families keep what they cover. Block by block:
+                    // one code point at a time, the wide ranges (CJK, the
+                    // symbol faces) cost more than all the rest of a cold
+                    // composition.
+                    for (std::uint32_t c = first; c <= last;) {
+                        const std::uint32_t blockEnd = std::min(last, c | 0xFF);
                         unsigned short &block = blockOf[c / 256];
                         if (block == 0) {
                             if (blocks.size() >= 0xFFFF)
@@ -135,9 +145,10 @@ void FontFallback::loadIndex() const
                             block = static_cast<unsigned short>(blocks.size());
                             blocks.push_back(blocks[0]);
                         }
-                        unsigned char &entry = blocks[block][c % 256];
-                        if (entry == noFamily)
-                            entry = family;
+                        auto &entries = blocks[block];
+                        for (std::uint32_t k = c % 256; k <= blockEnd % 256; ++k)
+                            entries[k] = entries[k] == noFamily ? family : entries[k];
+                        c = blockEnd + 1;
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "GlyphTextMap.h"
 
+#include "TextItemizer.h"
 #include "core/UnicodeText.h"
 
 #include <vector>
@@ -47,6 +48,17 @@ std::string reversedCharacters(std::string_view text)
     return reversed;
 }
 
+// A cluster of one character the shaper hides (a direction mark): drawn as
+// the face's space glyph with no advance. Noted, it would make that glyph
+// read as the mark, or every space as one, by which came first.
+bool isHiddenCharacter(std::string_view text)
+{
+    if (text.size() < 2 || static_cast<unsigned char>(text[0]) < 0xC0)
+        return false;
+    char32_t c = 0;
+    return decodeUtf8(text, 0, c) == text.size() && isHiddenByShaper(c);
+}
+
 bool isSingleSpace(std::string_view text)
 {
     char32_t c = 0;
@@ -86,8 +98,9 @@ void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint3
         const std::string_view text = run.text;
         for (std::uint32_t g = begin; g < end; ++g) {
             const ShapedGlyph &glyph = run.glyphs[g];
-            if (glyph.glyphId != 0)
-                note(glyph.glyphId, text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin), true);
+            const std::string_view cluster = text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin);
+            if (glyph.glyphId != 0 && !isHiddenCharacter(cluster))
+                note(glyph.glyphId, cluster, true);
         }
         return;
     }
@@ -95,7 +108,7 @@ void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint3
         // The common case: one glyph for one character (a letter, or one of
         // its contextual forms).
         if (last == first + 1 && oneCharacter(text)) {
-            if (run.glyphs[first].glyphId != 0)
+            if (run.glyphs[first].glyphId != 0 && !isHiddenCharacter(text))
                 note(run.glyphs[first].glyphId, text, true);
             return;
         }
@@ -136,8 +149,9 @@ std::optional<std::string> GlyphTextMap::actualText(const ShapedRun &run, std::u
         textEnd = std::max(textEnd, run.glyphs[first].clusterEnd);
         if (needed)
             return;
-        if (last == first + 1 && oneCharacter(text) && !m_conflicts.count(run.glyphs[first].glyphId))
-            return; // read as recorded
+        if (last == first + 1 && oneCharacter(text) &&
+            (!m_conflicts.count(run.glyphs[first].glyphId) || isHiddenCharacter(text)))
+            return; // read as recorded, or invisible
         std::string read;
         for (std::uint32_t g = first; g < last; ++g) {
             const auto found = m_text.find(run.glyphs[g].glyphId);

@@ -23,13 +23,6 @@ bool isJoinerOrSelector(char32_t c)
            (c >= 0xE0020 && c <= 0xE007F) || (c >= 0x1F3FB && c <= 0x1F3FF);
 }
 
-// HarfBuzz draws these as nothing; no face needs to have them.
-bool isHiddenByShaper(char32_t c)
-{
-    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
-           (c >= 0xE0020 && c <= 0xE007F) || c == 0x200B || c == 0x2060 || c == 0xFEFF || c == 0x034F;
-}
-
 bool isMark(hb_unicode_funcs_t *funcs, char32_t c)
 {
     switch (hb_unicode_general_category(funcs, c)) {
@@ -87,6 +80,16 @@ bool hasAll(const FontFace &face, const std::vector<Char> &chars, std::size_t be
     return true;
 }
 } // namespace
+
+bool isHiddenByShaper(char32_t c)
+{
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           (c >= 0xE0020 && c <= 0xE007F) || c == 0x200B || c == 0x2060 || c == 0xFEFF || c == 0x034F ||
+           // Direction marks and controls: CLDR's Arabic amounts and dates
+           // hold them, and looking them up in the fallback chain embedded
+           // two more fonts in every such page for a glyph never seen.
+           c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 ItemizedParagraph itemizeParagraph(std::string_view paragraph, const std::shared_ptr<const FontFace> &primary,
                                    const FontFallback *fallback, int weight)

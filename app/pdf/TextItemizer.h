@@ -35,6 +35,10 @@ struct ItemizedParagraph
 // the weight nearest to `weight`. Spaces, digits and punctuation stay in the
 // face of the text around them when it has them. A character no face has is
 // left to `primary`, which draws its missing glyph. Linear in the text.
+// Characters HarfBuzz draws as nothing (joiners, selectors, direction
+// marks): no face needs to have them.
+bool isHiddenByShaper(char32_t c);
+
 ItemizedParagraph itemizeParagraph(std::string_view paragraph, const std::shared_ptr<const FontFace> &primary,
                                    const FontFallback *fallback, int weight);
 
