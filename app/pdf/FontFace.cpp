@@ -110,7 +110,9 @@ void FontFace::open(std::string_view bytes, unsigned index, bool outlinesOnly)
     if (m_cff) {
         m_subsetSource =
             subsetSourceOf({HB_TAG('C', 'F', 'F', ' '), HB_TAG('h', 'e', 'a', 'd'), HB_TAG('m', 'a', 'x', 'p')});
-    } else if (outlinesOnly) {
+    }
+    m_outlinesOnly = outlinesOnly;
+    if (!m_cff && outlinesOnly) {
         // A fallback face is subset from its outlines and metrics alone:
         // its text is shaped before it is embedded, and its CIDs are its
         // glyph ids, so the PDF needs no character map or layout tables of
@@ -303,7 +305,7 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
         unsigned length = 0;
         const char *data = hb_blob_get_data(blob, &length);
         auto program = std::make_shared<FontProgram>();
-        program->deflated = deflateBytes(std::string_view(data, length), 6);
+        program->deflated = deflateBytes(std::string_view(data, length), m_outlinesOnly ? 1 : 6);
         program->rawLength = length;
         hb_blob_destroy(blob);
         hb_face_destroy(result);

@@ -129,6 +129,7 @@ private:
     std::array<int, 4> m_boundingBox{};
     int m_capHeight = 0;
     bool m_cff = false;
+    bool m_outlinesOnly = false;
 };
 
 } // namespace fennick

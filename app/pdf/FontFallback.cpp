@@ -68,6 +68,45 @@ bool nextWord(std::string_view &line, std::string_view &word)
     return true;
 }
 
+// One hex number of at most six digits; `at` moves past what was read.
+bool readHex(const char *&at, const char *end, std::uint32_t &value)
+{
+    value = 0;
+    int digits = 0;
+    for (; at < end; ++at, ++digits) {
+        const char c = *at;
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = std::uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = std::uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = std::uint32_t(c - 'A' + 10);
+        else
+            break;
+        if (digits == 6)
+            return false;
+        value = value * 16 + digit;
+    }
+    return digits > 0;
+}
+
+// "first" or "first-last" up to the next blank; `at` moves to that blank
+// (past a malformed word as a whole).
+bool readCodePointRange(const char *&at, const char *end, std::uint32_t &first, std::uint32_t &last)
+{
+    bool valid = readHex(at, end, first);
+    last = first;
+    if (valid && at < end && *at == '-') {
+        ++at;
+        valid = readHex(at, end, last);
+    }
+    valid = valid && (at == end || *at == ' ');
+    while (at < end && *at != ' ')
+        ++at;
+    return valid;
+}
+
 template<typename Number>
 bool parseNumber(std::string_view word, Number &value, int base = 10)
 {
@@ -99,6 +138,7 @@ void FontFallback::loadIndex() const
         std::vector<Family> families;
         std::vector<unsigned short> blockOf(codePointCount / 256, 0);
         std::vector<std::array<unsigned char, 256>> blocks(1);
+        blocks.reserve(1024);
         blocks[0].fill(noFamily);
         while (nextLine(text, line)) {
             std::string_view kind, word;
@@ -122,15 +162,17 @@ void FontFallback::loadIndex() const
                 }
             } else if (kind == "covers" && !families.empty()) {
                 const auto family = static_cast<unsigned char>(families.size() - 1);
-                while (nextWord(line, word)) {
-                    const std::size_t dash = word.find('-');
+                // Thousands of ranges: read in one pass over the line.
+                const char *at = line.data();
+                const char *const lineEnd = at + line.size();
+                while (at < lineEnd) {
+                    if (*at == ' ') {
+                        ++at;
+                        continue;
+                    }
                     std::uint32_t first = 0, last = 0;
-                    if (!parseNumber(word.substr(0, dash), first, 16))
-                        continue;
-                    last = first;
-                    if (dash != std::string_view::npos && !parseNumber(word.substr(dash + 1), last, 16))
-                        continue;
-                    if (first > last || last >= codePointCount)
+                    const bool valid = readCodePointRange(at, lineEnd, first, last);
+                    if (!valid || first > last || last >= codePointCount)
                         continue;
                     // Earlier families keep what they cover. Block by block:
                     // one code point at a time, the wide ranges (CJK, the

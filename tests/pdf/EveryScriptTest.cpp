@@ -5,10 +5,14 @@
 #include "core/Money.h"
 #include "core/SampleDocument.h"
 #include "core/TaxBreakdown.h"
+#include "pdf/FontFace.h"
 #include "pdf/FontFallback.h"
+#include "pdf/MappedFile.h"
 #include "pdf/PdfComposer.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <set>
 #include <sstream>
 
 using namespace fennick;
@@ -161,6 +165,73 @@ TEST(EveryScript, LatinTextReadsNoFallbackFileAndComposesAsWithoutFallback)
     compose(doc, test::testFonts(), fixedClock);
     EXPECT_TRUE(chain->indexRead());
     EXPECT_EQ(chain->filesOpened(), 1u);
+}
+
+// The table tags of a TrueType program.
+std::set<std::string> tablesOf(const std::string &font)
+{
+    std::set<std::string> tags;
+    if (font.size() < 12)
+        return tags;
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(font[at]); };
+    const std::size_t count = std::size_t(byte(4)) << 8 | byte(5);
+    for (std::size_t i = 0; i < count && 12 + 16 * i + 4 <= font.size(); ++i)
+        tags.insert(font.substr(12 + 16 * i, 4));
+    return tags;
+}
+
+std::string inflated(const FontProgram &program)
+{
+    std::string out(program.rawLength, '\0');
+    libdeflate_decompressor *decompressor = libdeflate_alloc_decompressor();
+    const auto result = libdeflate_zlib_decompress(decompressor, program.deflated.data(), program.deflated.size(),
+                                                   out.data(), out.size(), nullptr);
+    libdeflate_free_decompressor(decompressor);
+    return result == LIBDEFLATE_SUCCESS ? out : std::string();
+}
+
+TEST(EveryScript, AFallbackFaceIsEmbeddedWithTheTablesThatDrawItAlone)
+{
+    const auto chain = FontFallback::forFolder(test::testFonts().fallbackFolder);
+    const auto face = chain->face(chain->familyOf(U'\u0634'), 400, "");
+    ASSERT_TRUE(face);
+    ShapeOptions options;
+    options.rightToLeft = true;
+    const auto run = face->shape("شركة الأمل", options);
+    std::set<std::uint32_t> glyphs;
+    for (const ShapedGlyph &glyph : run->glyphs)
+        glyphs.insert(glyph.glyphId);
+    const std::string program = inflated(*face->subset(glyphs));
+    EXPECT_EQ(tablesOf(program),
+              (std::set<std::string>{"OS/2", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"}));
+
+    // The same file as a primary face keeps its character map, and more.
+    const auto file = MappedFile::open(test::testFonts().fallbackFolder / "NotoSansArabic-Regular.ttf");
+    ASSERT_TRUE(file);
+    const FontFace whole(std::make_shared<const std::string>(file->bytes()));
+    const std::string full = inflated(*whole.subset(glyphs));
+    EXPECT_TRUE(tablesOf(full).count("cmap"));
+    EXPECT_LT(program.size(), full.size());
+}
+
+TEST(EveryScript, DirectionMarksEmbedNoFaceAndReadAsNothing)
+{
+    // CLDR's Arabic amounts and dates hold right-to-left marks; the mark
+    // before the space must not become what that space glyph reads as.
+    InvoiceDocument doc = sampleDocument(fixedClock);
+    doc.businessName = "Acme\u200F Trading \u200Eشركة\u200F";
+    doc.clientName = "\u202BZoë Client\u202C \u2067Ltd\u2069";
+    const auto path = test::writeTempFile(compose(doc, test::testFonts(), fixedClock));
+    int status = 0;
+    const std::string fonts = test::runCommand("pdffonts '" + path.string() + "'", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(fonts.find("+NotoSans-"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+NotoSansArabic-"), std::string::npos) << fonts;
+    const std::string text =
+        readableText(test::runCommand("pdftotext -raw -enc UTF-8 '" + path.string() + "' -", &status));
+    EXPECT_NE(text.find("Acme Trading"), std::string::npos) << text;
+    EXPECT_NE(text.find("Zoë Client Ltd"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\u200F"), std::string::npos) << text;
 }
 
 TEST(EveryScript, ACharacterNoFaceHasIsTheOnlyMissingGlyph)
