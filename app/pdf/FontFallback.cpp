@@ -136,10 +136,6 @@ void FontFallback::loadIndex() const
         if (text.size() > maxIndexBytes || !nextLine(text, line) || line != "fennick-fallback-fonts 1")
             return;
         std::vector<Family> families;
-        std::vector<unsigned short> blockOf(codePointCount / 256, 0);
-        std::vector<std::array<unsigned char, 256>> blocks(1);
-        blocks.reserve(1024);
-        blocks[0].fill(noFamily);
         while (nextLine(text, line)) {
             std::string_view kind, word;
             if (!nextWord(line, kind))
@@ -161,44 +157,50 @@ void FontFallback::loadIndex() const
                     families.back().faces.push_back(std::move(face));
                 }
             } else if (kind == "covers" && !families.empty()) {
-                const auto family = static_cast<unsigned char>(families.size() - 1);
-                // Thousands of ranges: read in one pass over the line.
-                const char *at = line.data();
-                const char *const lineEnd = at + line.size();
-                while (at < lineEnd) {
-                    if (*at == ' ') {
-                        ++at;
-                        continue;
-                    }
-                    std::uint32_t first = 0, last = 0;
-                    const bool valid = readCodePointRange(at, lineEnd, first, last);
-                    if (!valid || first > last || last >= codePointCount)
-                        continue;
-                    // Earlier families keep what they cover. Block by block:
-                    // one code point at a time, the wide ranges (CJK, the
-                    // symbol faces) cost more than all the rest of a cold
-                    // composition.
-                    for (std::uint32_t c = first; c <= last;) {
-                        const std::uint32_t blockEnd = std::min(last, c | 0xFF);
-                        unsigned short &block = blockOf[c / 256];
-                        if (block == 0) {
-                            if (blocks.size() >= 0xFFFF)
-                                break;
-                            block = static_cast<unsigned short>(blocks.size());
-                            blocks.push_back(blocks[0]);
-                        }
-                        auto &entries = blocks[block];
-                        for (std::uint32_t k = c % 256; k <= blockEnd % 256; ++k)
-                            entries[k] = entries[k] == noFamily ? family : entries[k];
-                        c = blockEnd + 1;
-                    }
-                }
+                // Read on the first lookup that gets this far down the chain.
+                families.back().coverage.append(line).push_back(' ');
             }
         }
         m_families = std::move(families);
-        m_blockOf = std::move(blockOf);
-        m_blocks = std::move(blocks);
+        m_blockOf.assign(codePointCount / 256, 0);
+        m_blocks.reserve(256);
+        m_blocks.resize(1);
+        m_blocks[0].fill(noFamily);
     });
+}
+
+void FontFallback::readCoverage(std::size_t family) const
+{
+    const auto entry = static_cast<unsigned char>(family);
+    const std::string &coverage = m_families[family].coverage;
+    const char *at = coverage.data();
+    const char *const end = at + coverage.size();
+    while (at < end) {
+        if (*at == ' ') {
+            ++at;
+            continue;
+        }
+        std::uint32_t first = 0, last = 0;
+        if (!readCodePointRange(at, end, first, last) || first > last || last >= codePointCount)
+            continue;
+        // Earlier families keep what they cover. Block by block: one code
+        // point at a time, the wide ranges (CJK, the symbol faces) cost more
+        // than all the rest of a cold composition.
+        for (std::uint32_t c = first; c <= last;) {
+            const std::uint32_t blockEnd = std::min(last, c | 0xFF);
+            unsigned short &block = m_blockOf[c / 256];
+            if (block == 0) {
+                if (m_blocks.size() >= 0xFFFF)
+                    return;
+                block = static_cast<unsigned short>(m_blocks.size());
+                m_blocks.push_back(m_blocks[0]);
+            }
+            auto &entries = m_blocks[block];
+            for (std::uint32_t k = c % 256; k <= blockEnd % 256; ++k)
+                entries[k] = entries[k] == noFamily ? entry : entries[k];
+            c = blockEnd + 1;
+        }
+    }
 }
 
 bool FontFallback::indexRead() const
@@ -217,7 +219,15 @@ int FontFallback::familyOf(char32_t codePoint) const
     loadIndex();
     if (codePoint >= codePointCount || m_blockOf.empty())
         return -1;
-    const unsigned char family = m_blocks[m_blockOf[codePoint / 256]][codePoint % 256];
+    // Families are read into the table in the chain's order, as far as a
+    // lookup needs: Arabic, second in the chain, never waits for the
+    // thousands of ranges of the CJK and symbol faces after it.
+    std::lock_guard lock(m_coverageMutex);
+    unsigned char family = m_blocks[m_blockOf[codePoint / 256]][codePoint % 256];
+    while (family == noFamily && m_familiesRead < m_families.size()) {
+        readCoverage(m_familiesRead++);
+        family = m_blocks[m_blockOf[codePoint / 256]][codePoint % 256];
+    }
     if (family == noFamily || family >= m_families.size() || m_families[family].faces.empty())
         return -1;
     return family;

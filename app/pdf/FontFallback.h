@@ -17,8 +17,9 @@ class MappedFile;
 // The fixed chain of faces the composer falls back to for characters Public
 // Sans lacks: the files the build copies into a folder with their index
 // (index.txt: per family its faces and the characters it covers). Nothing is
-// read until a character needs it: the index on the first lookup, each font
-// file when one of its faces is first asked for. Thread-safe.
+// read until a character needs it: the index on the first lookup, a family's
+// coverage when a lookup gets past the families before it, each font file
+// when one of its faces is first asked for. Thread-safe.
 class FontFallback
 {
 public:
@@ -58,9 +59,12 @@ private:
     {
         std::string name;
         std::vector<Face> faces;
+        std::string coverage; // its "covers" ranges, as the index gives them
     };
 
     void loadIndex() const;
+    // Adds the family's ranges to the table where no earlier family has them.
+    void readCoverage(std::size_t family) const;
     std::shared_ptr<const MappedFile> mapped(const std::string &file) const;
 
     std::filesystem::path m_folder;
@@ -68,7 +72,10 @@ private:
     mutable std::atomic<bool> m_indexRead{false};
     mutable std::vector<Family> m_families;
     // The family of each code point, 0xFF where none covers it, in blocks
-    // of 256 code points; blocks no family touches share block 0.
+    // of 256 code points; blocks no family touches share block 0. Holds the
+    // first m_familiesRead families, under m_coverageMutex.
+    mutable std::mutex m_coverageMutex;
+    mutable std::size_t m_familiesRead = 0;
     mutable std::vector<unsigned short> m_blockOf;
     mutable std::vector<std::array<unsigned char, 256>> m_blocks;
     mutable std::mutex m_mutex;
