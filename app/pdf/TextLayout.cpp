@@ -4,6 +4,7 @@
 #include "FontFallback.h"
 #include "LruCache.h"
 #include "TextItemizer.h"
+#include "core/UnicodeText.h"
 
 #include <algorithm>
 #include <limits>
@@ -66,6 +67,21 @@ bool plainAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// Whether every character of the text is one the shaper draws as nothing.
+bool onlyHidden(std::string_view text)
+{
+    if (text.empty() || static_cast<unsigned char>(text[0]) < 0xC0)
+        return false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(text, pos, c);
+        if (length == 0 || !isHiddenByShaper(c))
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
 std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<const FontFace> &face,
                                                       const FontFallback *fallback, int weight, bool ligatures,
                                                       std::string_view text)
@@ -96,7 +112,19 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
                 options.script = item.script;
                 options.language = item.language;
             }
-            run = item.face->shapeUncached(part, options);
+            if (onlyHidden(part)) {
+                // A direction mark on its own (CLDR puts them around Arabic
+                // amounts and dates, at a level of their own): nothing to
+                // draw, and shaping it made a shape plan for a direction
+                // and script the face draws nothing else in.
+                auto empty = std::make_shared<ShapedRun>();
+                empty->text = std::string(part);
+                empty->rightToLeft = options.rightToLeft;
+                empty->simpleClusters = true;
+                run = std::move(empty);
+            } else {
+                run = item.face->shapeUncached(part, options);
+            }
             paragraph->mixedLevels = paragraph->mixedLevels || item.level != 0;
             paragraph->items.push_back({std::move(item), std::move(run)});
         }
