@@ -286,8 +286,13 @@ std::string LocaleFormat::rate(double x)
         return text;
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return text;
+    // Looked up before the attribute is set: setting one makes ICU rebuild
+    // the formatter, which cost more than the rest of a German keystroke.
+    const char kind = whole ? 'w' : 'r';
+    if (const auto found = m_icu->formatted.find(kind + text); found != m_icu->formatted.end())
+        return found->second;
     unum_setAttribute(m_icu->decimal, UNUM_MIN_FRACTION_DIGITS, whole ? 0 : 2);
-    return m_icu->cachedDecimal(m_icu->decimal, whole ? 'w' : 'r', text);
+    return m_icu->cachedDecimal(m_icu->decimal, kind, text);
 }
 
 } // namespace fennick
