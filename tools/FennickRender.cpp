@@ -5,6 +5,12 @@
 #include "Utf8Path.h"
 #include "core/FixedClock.h"
 
+#ifdef FENNICK_RENDER_LINKS_ICU
+#include "IcuData.h"
+
+#include <unicode/uvernum.h>
+#endif
+
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -145,6 +151,12 @@ int main(int argc, char **argv)
 {
     // A reader that goes away (a closed pipe) is a write error, not a kill.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef FENNICK_RENDER_LINKS_ICU
+    if (!loadIcuData()) {
+        std::cerr << "fennick-render: ICU's data (libicudata.so." U_ICU_VERSION_SHORT ") cannot be loaded\n";
+        return 1;
+    }
+#endif
     return run(argc, argv);
 }
 #endif

@@ -94,8 +94,8 @@ TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
-// The tool carries its own copy of ICU's formatting code: the same texts as
-// the program's page.
+// The tool carries its own copy of ICU's code: the same texts as the
+// program's page, and the same reading of stored text.
 TEST(FennickRender, FormatsAmountsAndDatesInTheDocumentsLocale)
 {
     const struct
@@ -120,6 +120,18 @@ TEST(FennickRender, FormatsAmountsAndDatesInTheDocumentsLocale)
         for (const std::string &expected : c.expected)
             EXPECT_NE(text.find(expected), std::string::npos) << c.fields << ": " << expected << "\n" << text;
     }
+
+    // And reads text as the program does: a run of 40 accents keeps 30.
+    std::string accents;
+    for (int i = 0; i < 40; ++i)
+        accents += "\u0301";
+    const auto input = test::writeTempFile(R"({"businessName":"Me","clientName":"Ka)" + accents +
+                                               R"(te","items":[{"description":"W","qty":1,"rate":1}]})",
+                                           ".json");
+    const RenderRun run = render(input.string() + " -o " + file("marks.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext -raw '" + file("marks.pdf").string() + "' -");
+    EXPECT_NE(text.find("Ka" + accents.substr(0, 30 * 2) + "te"), std::string::npos) << text;
 }
 
 TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
