@@ -404,9 +404,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     // part of a cold composition and does not depend on the pages: idle
     // cores make them while this thread writes the pages.
     using Program = std::shared_ptr<const FontProgram>;
+    std::vector<Program> cachedPrograms(fonts.size());
     std::vector<std::optional<SharedWork<Program>>> programs(fonts.size());
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-        if (!fonts[i].face->cachedSubset(fonts[i].glyphs))
+        cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs);
+        if (!cachedPrograms[i])
             programs[i].emplace([face = fonts[i].face, glyphs = fonts[i].glyphs] { return face->subset(glyphs); });
     }
 
@@ -525,7 +527,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
-        const Program program = programs[i] ? programs[i]->get() : face.subset(use.glyphs);
+        const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
 
         // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
         // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3
