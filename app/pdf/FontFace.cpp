@@ -265,6 +265,7 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
             continue;
         }
         const auto lead = static_cast<unsigned char>(run->text[glyph.clusterBegin]);
+        run->mayHoldHidden = run->mayHoldHidden || lead >= 0xCD;
         const std::uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         if (glyph.clusterEnd - glyph.clusterBegin != length)
             run->simpleClusters = false;

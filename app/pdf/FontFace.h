@@ -37,6 +37,9 @@ struct ShapedRun
     // Every cluster is one glyph for one character: its glyphs read back one
     // by one (most Latin text, no ligature in it).
     bool simpleClusters = false;
+    // With simple clusters: a cluster may be a character the shaper hides
+    // (its first byte is U+034F's or above); false says none is.
+    bool mayHoldHidden = false;
 };
 
 // How a run of one script is shaped.

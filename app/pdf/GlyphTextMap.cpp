@@ -99,7 +99,7 @@ void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint3
         for (std::uint32_t g = begin; g < end; ++g) {
             const ShapedGlyph &glyph = run.glyphs[g];
             const std::string_view cluster = text.substr(glyph.clusterBegin, glyph.clusterEnd - glyph.clusterBegin);
-            if (glyph.glyphId != 0 && !isHiddenCharacter(cluster))
+            if (glyph.glyphId != 0 && !(run.mayHoldHidden && isHiddenCharacter(cluster)))
                 note(glyph.glyphId, cluster, true);
         }
         return;
