@@ -4,35 +4,18 @@
 
 #include <QFile>
 #include <QHash>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
-#include <png.h>
 
 namespace fennick {
 
 namespace {
-// A style sheet names images by file: an icon in a theme colour is drawn once
-// into a folder of the run and named from there.
-// With libpng rather than QImageWriter: Qt's writer loads every image-format
-// plugin there is to ask whether one of them wants to write PNG, which
-// cost the start more than everything else this file does.
-bool writePng(const QImage &image, const QString &path)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(rgba.width());
-    png.height = png_uint_32(rgba.height());
-    png.format = PNG_FORMAT_RGBA;
-    const bool written = png_image_write_to_file(&png, QFile::encodeName(path).constData(), 0, rgba.constBits(),
-                                                 png_int_32(rgba.bytesPerLine()), nullptr) != 0;
-    png_image_free(&png);
-    return written;
-}
-
+// A style sheet names images by file: an icon in a theme colour is written
+// once into a folder of the run as an SVG, drawn at whatever size and pixel
+// ratio it is shown. (A PNG would be read through QImageReader, which loads
+// every image-format plugin there is before it reads a PNG itself.)
 QString iconFile(const QString &name, const QColor &color)
 {
     static QTemporaryDir folder;
@@ -40,8 +23,10 @@ QString iconFile(const QString &name, const QColor &color)
     const QString key = name + color.name();
     if (const auto found = files.constFind(key); found != files.constEnd())
         return *found;
-    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral("@2x.png"));
-    if (!folder.isValid() || !writePng(MaterialIcon::pixmap(name, color, 20, 2).toImage(), path))
+    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral(".svg"));
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(MaterialIcon::svg(name, color)) < 0 ||
+        !file.flush())
         return {};
     files.insert(key, path);
     return path;
