@@ -74,9 +74,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://belrino.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The fonts for the scripts of the interface languages, and the library the
-# keyring support loads at run time (dpkg-shlibdeps cannot see a dlopen).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, qt6-qpa-plugins")
+# The libraries loaded at run time, which dpkg-shlibdeps cannot see: the
+# keyring support's, and libxml2 for e-invoices.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libxml2 (>= 2.9.14), qt6-qpa-plugins")
+# The fonts for the scripts of the interface languages.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, qt6-image-formats-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fennick makes invoices and estimates and exports them as PDF files: one

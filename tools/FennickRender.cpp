@@ -4,6 +4,13 @@
 #include "RenderOptions.h"
 #include "Utf8Path.h"
 #include "core/FixedClock.h"
+#include "pdf/IdleHelpers.h"
+
+#ifdef FENNICK_RENDER_LINKS_ICU
+#include "IcuData.h"
+
+#include <unicode/uvernum.h>
+#endif
 
 #include <charconv>
 #include <chrono>
@@ -94,6 +101,9 @@ std::variant<std::unique_ptr<FixedClock>, std::string> sourceDateClock()
 
 int run(int argc, char **argv)
 {
+    // One document composes on one thread, a batch on one per core: the
+    // composer's helper threads would only add fresh threads' page faults.
+    IdleHelpers::setEnabled(false);
     const auto parsed = parseRenderOptions(argc, argv);
     if (const auto *error = std::get_if<UsageError>(&parsed))
         return usageError(error->message);
@@ -145,6 +155,12 @@ int main(int argc, char **argv)
 {
     // A reader that goes away (a closed pipe) is a write error, not a kill.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef FENNICK_RENDER_LINKS_ICU
+    if (!loadIcuData()) {
+        std::cerr << "fennick-render: ICU's data (libicudata.so." U_ICU_VERSION_SHORT ") cannot be loaded\n";
+        return 1;
+    }
+#endif
     return run(argc, argv);
 }
 #endif

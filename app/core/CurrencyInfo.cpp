@@ -66,13 +66,19 @@ const std::pair<std::string, int> *find(std::string_view code)
 }
 } // namespace
 
+// The eight long-standing currencies have two decimals whatever ICU's data
+// says, and are nearly every document: answering them without the table
+// keeps the walk through ICU's currency data out of the runs that never
+// need another currency.
 bool CurrencyInfo::isKnown(std::string_view code)
 {
-    return find(code) != nullptr;
+    return isCurrencyCode(code) || find(code) != nullptr;
 }
 
 int CurrencyInfo::minorUnits(std::string_view code)
 {
+    if (isCurrencyCode(code))
+        return 2;
     const auto *entry = find(code);
     return entry ? entry->second : 2;
 }

@@ -4,42 +4,57 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
+#include <mutex>
+
 namespace fennick {
 
 const std::vector<std::pair<std::string_view, std::string_view>> &embeddedDocumentTexts();
 
 namespace {
-std::map<std::string_view, DocumentTexts> loadAll()
+// One table per language, read from its embedded text the first time a page
+// in that language is composed: most runs only ever compose English, which
+// has no table, and parsing all sixteen cost more than composing the sample.
+struct LazyTable
 {
-    std::map<std::string_view, DocumentTexts> tables;
-    for (std::string_view code : documentLanguages)
-        tables[code];
-    return tables;
-}
+    std::once_flag read;
+    DocumentTexts texts;
+};
 } // namespace
+
+DocumentTexts DocumentTexts::parse(std::string_view text)
+{
+    DocumentTexts texts;
+    // Our own build input: a broken table is a build fault, caught by the
+    // tables' test; here it only means English.
+    const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    if (!object.is_object())
+        return texts;
+    for (const auto &[key, value] : object.items()) {
+        if (value.is_string() && !value.get_ref<const std::string &>().empty())
+            texts.m_table.emplace(key, value.get<std::string>());
+    }
+    return texts;
+}
 
 const DocumentTexts &DocumentTexts::forLanguage(std::string_view code)
 {
-    static const std::map<std::string_view, DocumentTexts> tables = [] {
-        std::map<std::string_view, DocumentTexts> all = loadAll();
-        for (const auto &[language, text] : embeddedDocumentTexts()) {
-            const auto found = all.find(language);
-            if (found == all.end())
-                continue;
-            // Our own build input: a broken table is a build fault, caught by
-            // the tables' test; here it only means English.
-            const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
-            if (!object.is_object())
-                continue;
-            for (const auto &[key, value] : object.items()) {
-                if (value.is_string() && !value.get_ref<const std::string &>().empty())
-                    found->second.m_table.emplace(key, value.get<std::string>());
+    static const DocumentTexts english;
+    static std::array<LazyTable, documentLanguages.size()> tables;
+    const auto language = std::find(documentLanguages.begin(), documentLanguages.end(), code);
+    if (language == documentLanguages.begin() || language == documentLanguages.end())
+        return english;
+    LazyTable &table = tables[std::size_t(language - documentLanguages.begin())];
+    std::call_once(table.read, [&] {
+        for (const auto &[embedded, text] : embeddedDocumentTexts()) {
+            if (embedded == code) {
+                table.texts = parse(text);
+                break;
             }
         }
-        return all;
-    }();
-    const auto found = tables.find(code);
-    return found != tables.end() ? found->second : tables.at("en");
+    });
+    return table.texts;
 }
 
 std::string_view DocumentTexts::operator()(std::string_view english) const

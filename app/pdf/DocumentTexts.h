@@ -30,6 +30,8 @@ public:
     static const std::vector<std::string_view> &pageTexts();
 
 private:
+    static DocumentTexts parse(std::string_view text);
+
     std::map<std::string, std::string, std::less<>> m_table;
 };
 

@@ -255,6 +255,11 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
     return std::shared_ptr<const ShapedRun>(std::move(run));
 }
 
+std::shared_ptr<const FontProgram> FontFace::cachedSubset(const std::set<std::uint32_t> &glyphIds) const
+{
+    return subsetCache.find(SubsetKey{m_serial, std::vector<std::uint32_t>(glyphIds.begin(), glyphIds.end())});
+}
+
 std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t> &glyphIds) const
 {
     SubsetKey key{m_serial, std::vector<std::uint32_t>(glyphIds.begin(), glyphIds.end())};

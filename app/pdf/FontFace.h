@@ -100,6 +100,8 @@ public:
     // A deflated TrueType subset that keeps the given glyph ids in place,
     // with the layout tables dropped. Cached by glyph set.
     std::shared_ptr<const FontProgram> subset(const std::set<std::uint32_t> &glyphIds) const;
+    // The cached subset for these glyphs, or null if it has not been made.
+    std::shared_ptr<const FontProgram> cachedSubset(const std::set<std::uint32_t> &glyphIds) const;
 
     // Forgets every cached face, shaped run and subset (for measuring cold runs).
     static void clearCaches();

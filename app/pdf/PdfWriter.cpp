@@ -2,6 +2,7 @@
 
 #include "Deflate.h"
 #include "GlyphTextMap.h"
+#include "IdleHelpers.h"
 #include "SrgbProfile.h"
 #include "core/UnicodeText.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace fennick {
@@ -398,6 +400,18 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             use->unicode.record(*segment.face, run, segment.begin, segment.end);
         }
     }
+    // A font program not made before (subset and deflated) is the largest
+    // part of a cold composition and does not depend on the pages: idle
+    // cores make them while this thread writes the pages.
+    using Program = std::shared_ptr<const FontProgram>;
+    std::vector<Program> cachedPrograms(fonts.size());
+    std::vector<std::optional<SharedWork<Program>>> programs(fonts.size());
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs);
+        if (!cachedPrograms[i])
+            programs[i].emplace([face = fonts[i].face, glyphs = fonts[i].glyphs] { return face->subset(glyphs); });
+    }
+
     Serializer pdf;
     pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     const int catalog = pdf.reserve();
@@ -508,11 +522,12 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Fonts.
     std::string fontResources;
-    for (FontUse &use : fonts) {
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        FontUse &use = fonts[i];
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
-        const auto program = face.subset(use.glyphs);
+        const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
 
         // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
         // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3

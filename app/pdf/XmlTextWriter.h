@@ -6,6 +6,8 @@
 
 namespace fennick {
 
+struct LibXml2;
+
 // libxml2's xmlTextWriter into memory, each call checked: a failed write
 // throws std::runtime_error naming what was being written ("the e-invoice
 // XML"). Texts are written as given; xmlSafe keeps out what XML cannot hold.
@@ -33,6 +35,7 @@ private:
     void check(int result) const;
 
     std::string m_what;
+    const LibXml2 *m_xml;
     xmlBufferPtr m_buffer = nullptr;
     xmlTextWriterPtr m_writer = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace fennick;
 namespace fs = std::filesystem;
@@ -91,6 +92,46 @@ TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
     const std::string text = test::runCommand("pdftotext -raw '" + file("rates.pdf").string() + "' -");
     for (const char *expected : {"10 h", "VAT 7% on $47.50 $3.33", "VAT 19% on $1,140.00 $216.60", "$1,407.43"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// The tool carries its own copy of ICU's code: the same texts as the
+// program's page, and the same reading of stored text.
+TEST(FennickRender, FormatsAmountsAndDatesInTheDocumentsLocale)
+{
+    const struct
+    {
+        const char *fields;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {R"("currency":"EUR","documentLanguage":"de","formatLocale":"de-DE","items":[{"description":"W","qty":1,"rate":1234567.891}])",
+         {"Gesamtbetrag 1.234.567,89", "05.01.2026"}},
+        {R"("currency":"JPY","formatLocale":"ja-JP","items":[{"description":"W","qty":1,"rate":1234}])",
+         {"\uffe51,234", "2026/01/05"}},
+        {R"("currency":"KWD","documentLanguage":"ar","formatLocale":"ar-EG","items":[{"description":"W","qty":1,"rate":2.5}])",
+         {"\u0662\u066b\u0665\u0660\u0660", "\u0662\u0660\u0662\u0666"}},
+    };
+    for (const auto &c : cases) {
+        const auto input = test::writeTempFile(
+            std::string(R"({"businessName":"Me","clientName":"You","issueDate":"2026-01-05",)") + c.fields + "}",
+            ".json");
+        const RenderRun run = render(input.string() + " -o " + file("locale.pdf").string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string text = test::runCommand("pdftotext -raw '" + file("locale.pdf").string() + "' -");
+        for (const std::string &expected : c.expected)
+            EXPECT_NE(text.find(expected), std::string::npos) << c.fields << ": " << expected << "\n" << text;
+    }
+
+    // And reads text as the program does: a run of 40 accents keeps 30.
+    std::string accents;
+    for (int i = 0; i < 40; ++i)
+        accents += "\u0301";
+    const auto input = test::writeTempFile(R"({"businessName":"Me","clientName":"Ka)" + accents +
+                                               R"(te","items":[{"description":"W","qty":1,"rate":1}]})",
+                                           ".json");
+    const RenderRun run = render(input.string() + " -o " + file("marks.pdf").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext -raw '" + file("marks.pdf").string() + "' -");
+    EXPECT_NE(text.find("Ka" + accents.substr(0, 30 * 2) + "te"), std::string::npos) << text;
 }
 
 TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
