@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("Hello"));
     label.resize(1280, 800);
-    label.installEventFilter(new fennick::FirstFrameProbe(&label));
+    fennick::FirstFrameProbe::watch(&label);
     label.show();
     return app.exec();
 }

@@ -21,9 +21,9 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-QVBoxLayout *column(QWidget *&box, const QString &name)
+QVBoxLayout *column(QWidget *&box, const QString &name, QWidget *parent)
 {
-    box = new QWidget;
+    box = new QWidget(parent);
     box->setObjectName(name);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -33,7 +33,7 @@ QVBoxLayout *column(QWidget *&box, const QString &name)
 
 // A text field stored as typed (or in capitals).
 FormTextField *textField(Workspace &workspace, const Translator &translator, const char *label, const QString &hint,
-                         std::string InvoiceDocument::*member, std::size_t maxLength, bool capitals)
+                         std::string InvoiceDocument::*member, std::size_t maxLength, bool capitals, QWidget *parent)
 {
     const auto stored = [capitals](const QString &text) { return (capitals ? text.toUpper() : text).toStdString(); };
     return new FormTextField(
@@ -43,13 +43,14 @@ FormTextField *textField(Workspace &workspace, const Translator &translator, con
          [w = &workspace, member, stored](const QString &text) {
              w->document().*member = stored(text);
              w->markEdited();
-         }});
+         }},
+        parent);
 }
 } // namespace
 
-QWidget *EInvoiceInputs::eInvoiceSwitch()
+QWidget *EInvoiceInputs::eInvoiceSwitch(QWidget *parent)
 {
-    auto *box = new QCheckBox;
+    auto *box = new QCheckBox(parent);
     box->setObjectName(QStringLiteral("eInvoiceSwitch"));
     LiveText::setText(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
     LiveText::setAccessibleName(box, m_translator, "E-invoice (Factur-X / ZUGFeRD)");
@@ -63,28 +64,29 @@ QWidget *EInvoiceInputs::eInvoiceSwitch()
     return box;
 }
 
-QWidget *EInvoiceInputs::businessFields()
+QWidget *EInvoiceInputs::businessFields(QWidget *parent)
 {
-    return partyFields(false);
+    return partyFields(false, parent);
 }
 
-QWidget *EInvoiceInputs::clientFields()
+QWidget *EInvoiceInputs::clientFields(QWidget *parent)
 {
-    return partyFields(true);
+    return partyFields(true, parent);
 }
 
-QWidget *EInvoiceInputs::partyFields(bool client)
+QWidget *EInvoiceInputs::partyFields(bool client, QWidget *parent)
 {
     const QString prefix = client ? QStringLiteral("fieldClient") : QStringLiteral("fieldBusiness");
+    QWidget *box = nullptr;
+    QVBoxLayout *layout =
+        column(box, client ? QStringLiteral("eInvoiceClient") : QStringLiteral("eInvoiceBusiness"), parent);
     const auto field = [&](const char *label, const QString &hint, std::string InvoiceDocument::*member,
                            std::size_t maxLength, const QString &name, bool capitals) {
-        FormTextField *input = textField(m_workspace, m_translator, label, hint, member, maxLength, capitals);
+        FormTextField *input = textField(m_workspace, m_translator, label, hint, member, maxLength, capitals, box);
         input->setObjectName(prefix + name);
         m_fields.push_back(input);
         return input;
     };
-    QWidget *box = nullptr;
-    QVBoxLayout *layout = column(box, client ? QStringLiteral("eInvoiceClient") : QStringLiteral("eInvoiceBusiness"));
     m_shown.boxes.push_back(box);
     auto *address = new QHBoxLayout;
     address->setSpacing(12);
@@ -109,17 +111,17 @@ QWidget *EInvoiceInputs::partyFields(bool client)
     return box;
 }
 
-QWidget *EInvoiceInputs::taxCategoryFields()
+QWidget *EInvoiceInputs::taxCategoryFields(QWidget *parent)
 {
     const InvoiceDocument &doc = m_workspace.document();
     QWidget *box = nullptr;
-    QVBoxLayout *layout = column(box, QStringLiteral("eInvoiceTax"));
+    QVBoxLayout *layout = column(box, QStringLiteral("eInvoiceTax"), parent);
     m_shown.boxes.push_back(box);
-    auto *label = new QLabel;
+    auto *label = new QLabel(box);
     LiveText::setText(label, m_translator, "Rows at 0 % tax are");
     label->setProperty("muted", true);
     layout->addWidget(label);
-    auto *category = new QComboBox;
+    auto *category = new QComboBox(box);
     category->setObjectName(QStringLiteral("zeroRateCategory"));
     category->addItems({m_translator.tr("Zero-rated"), m_translator.tr("Exempt"), m_translator.tr("Reverse charge"),
                         m_translator.tr("Intra-community supply")});
@@ -133,7 +135,7 @@ QWidget *EInvoiceInputs::taxCategoryFields()
     });
     layout->addWidget(category);
     FormTextField *reason = textField(m_workspace, m_translator, "Reason for the exemption", QString(),
-                                      &InvoiceDocument::exemptionReason, maxExemptionReasonLength, false);
+                                      &InvoiceDocument::exemptionReason, maxExemptionReasonLength, false, box);
     reason->setObjectName(QStringLiteral("fieldExemptionReason"));
     m_fields.push_back(reason);
     m_shown.reason = reason;

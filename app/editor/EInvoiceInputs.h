@@ -38,13 +38,14 @@ public:
         : m_workspace(workspace), m_translator(translator), m_fields(fields), m_shown(shown)
     {}
 
+    // Each made inside `parent`, where the form puts it.
     // "E-invoice (Factur-X / ZUGFeRD)"; turning it on or off shows or hides
     // the fields below.
-    QWidget *eInvoiceSwitch();
-    QWidget *businessFields();
-    QWidget *clientFields();
+    QWidget *eInvoiceSwitch(QWidget *parent);
+    QWidget *businessFields(QWidget *parent);
+    QWidget *clientFields(QWidget *parent);
     // The category list, and "Reason for the exemption" (shown when exempt).
-    QWidget *taxCategoryFields();
+    QWidget *taxCategoryFields(QWidget *parent);
 
     // Shows what the document asks for: the e-invoice fields for an
     // e-invoice, the switch for an invoice, the reason for exempt rows; and
@@ -52,7 +53,7 @@ public:
     static void follow(const Shown &shown, const Workspace &workspace);
 
 private:
-    QWidget *partyFields(bool client);
+    QWidget *partyFields(bool client, QWidget *parent);
 
     Workspace &m_workspace;
     const Translator &m_translator;

@@ -55,6 +55,9 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     WheelGuard::install();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("formContent"));
+    // In place before anything is put in it, and every section made inside
+    // it: moving a finished tree of widgets restyles each one under it.
+    setWidget(content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(12);
@@ -116,7 +119,6 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
                               paymentSection(), notesSection(), styleSection()})
         m_sections->addWidget(card);
-    setWidget(content);
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
     refresh();
@@ -206,7 +208,8 @@ void InvoiceForm::syncRows()
         row->deleteLater();
     }
     while (m_rows.size() < count) {
-        auto *row = new LineItemRow(m_workspace, m_translator, m_theme, int(m_rows.size()), [this] { edited(); });
+        auto *row = new LineItemRow(
+            m_workspace, m_translator, m_theme, int(m_rows.size()), [this] { edited(); }, m_rowList->parentWidget());
         m_rowList->addWidget(row);
         if (!m_rows.empty())
             followInTabOrder(m_rows.back(), row);
@@ -251,8 +254,8 @@ void InvoiceForm::relabel()
 }
 
 // A text input bound to one text field of the document, stored as typed.
-FormTextField *InvoiceForm::textField(const char *label, std::string InvoiceDocument::*field, int maxLength, int lines,
-                                      FormTextField::Keyboard keyboard)
+FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, std::string InvoiceDocument::*field,
+                                      int maxLength, int lines, FormTextField::Keyboard keyboard)
 {
     auto *input = new FormTextField(
         m_translator, label, QString(), maxLength, lines, keyboard,
@@ -261,13 +264,14 @@ FormTextField *InvoiceForm::textField(const char *label, std::string InvoiceDocu
          [this, field](const QString &text) {
              m_workspace.document().*field = text.toStdString();
              edited();
-         }});
+         }},
+        parent);
     m_fields.push_back(input);
     return input;
 }
 
 // Empty for 0, with the hint "0" (not translated).
-FormTextField *InvoiceForm::percentField(const char *label, double InvoiceDocument::*field)
+FormTextField *InvoiceForm::percentField(QWidget *parent, const char *label, double InvoiceDocument::*field)
 {
     auto *input = new FormTextField(
         m_translator, label, QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
@@ -281,7 +285,8 @@ FormTextField *InvoiceForm::percentField(const char *label, double InvoiceDocume
          [this, field](const QString &text) {
              m_workspace.document().*field = readNumber(std::string_view(text.toStdString()), maxPercent);
              edited();
-         }});
+         }},
+        parent);
     m_fields.push_back(input);
     return input;
 }
@@ -290,26 +295,32 @@ SectionCard *InvoiceForm::documentSection()
 {
     Translator &t = m_translator;
     const InvoiceDocument &doc = m_workspace.document();
-    auto *card = new SectionCard(t, "Document");
+    auto *card = new SectionCard(t, "Document", widget());
     card->setObjectName(QStringLiteral("sectionDocument"));
-    m_kind = new SegmentedChoice(t, {"Invoice", "Estimate"}, isEstimate(doc) ? 1 : 0, [this](int index) {
-        m_workspace.document().documentType = index == 1 ? DocumentKind::estimate : DocumentKind::invoice;
-        edited(Workspace::Edit::step); // relabels; every value stays
-    });
+    m_kind = new SegmentedChoice(
+        t, {"Invoice", "Estimate"}, isEstimate(doc) ? 1 : 0,
+        [this](int index) {
+            m_workspace.document().documentType = index == 1 ? DocumentKind::estimate : DocumentKind::invoice;
+            edited(Workspace::Edit::step); // relabels; every value stays
+        },
+        card);
     m_kind->setObjectName(QStringLiteral("kindSwitch"));
     card->body()->addWidget(m_kind);
-    m_number = textField("Invoice number", &InvoiceDocument::invoiceNumber, 60, 1, FormTextField::Keyboard::text);
+    m_number = textField(card, "Invoice number", &InvoiceDocument::invoiceNumber, 60, 1, FormTextField::Keyboard::text);
     m_number->setObjectName(QStringLiteral("fieldInvoiceNumber"));
     card->body()->addWidget(m_number);
 
-    auto *currencyLabel = new QLabel;
+    auto *currencyLabel = new QLabel(card);
     currencyLabel->setProperty("muted", true);
     LiveText::setText(currencyLabel, t, "Currency");
     card->body()->addWidget(currencyLabel);
-    m_currency = new CurrencyList(doc.currency, [this](const std::string &code) {
-        m_workspace.document().currency = code;
-        edited(Workspace::Edit::step);
-    });
+    m_currency = new CurrencyList(
+        doc.currency,
+        [this](const std::string &code) {
+            m_workspace.document().currency = code;
+            edited(Workspace::Edit::step);
+        },
+        card);
     m_currency->setObjectName(QStringLiteral("currencyList"));
     LiveText::setAccessibleName(m_currency, t, "Currency");
     currencyLabel->setBuddy(m_currency);
@@ -317,68 +328,75 @@ SectionCard *InvoiceForm::documentSection()
 
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    m_issue = new DateField(t, m_theme, "Issue date", doc.issueDate, [this](const std::string &date) {
-        m_workspace.document().issueDate = date;
-        edited(Workspace::Edit::step); // the field shows the date itself
-    });
+    m_issue = new DateField(
+        t, m_theme, "Issue date", doc.issueDate,
+        [this](const std::string &date) {
+            m_workspace.document().issueDate = date;
+            edited(Workspace::Edit::step); // the field shows the date itself
+        },
+        card);
     m_issue->setObjectName(QStringLiteral("fieldIssueDate"));
-    m_due = new DateField(t, m_theme, "Due date", doc.dueDate, [this](const std::string &date) {
-        m_workspace.document().dueDate = date;
-        edited(Workspace::Edit::step);
-    });
+    m_due = new DateField(
+        t, m_theme, "Due date", doc.dueDate,
+        [this](const std::string &date) {
+            m_workspace.document().dueDate = date;
+            edited(Workspace::Edit::step);
+        },
+        card);
     m_due->setObjectName(QStringLiteral("fieldDueDate"));
     dates->addWidget(m_issue, 1);
     dates->addWidget(m_due, 1);
     card->body()->addLayout(dates);
     auto *reference =
-        textField("Reference / PO (optional)", &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
+        textField(card, "Reference / PO (optional)", &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));
     card->body()->addWidget(reference);
-    card->body()->addWidget(eInvoiceInputs().eInvoiceSwitch()); // shown for invoices only
+    card->body()->addWidget(eInvoiceInputs().eInvoiceSwitch(card)); // shown for invoices only
     return card;
 }
 
 SectionCard *InvoiceForm::fromSection()
 {
-    auto *card = new SectionCard(m_translator, "From");
+    auto *card = new SectionCard(m_translator, "From", widget());
     card->setObjectName(QStringLiteral("sectionFrom"));
     card->body()->addWidget(
-        textField("Business name", &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
+        textField(card, "Business name", &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
     card->body()->addWidget(
-        textField("Email", &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
-    card->body()->addWidget(textField("Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
+        textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
     card->body()->addWidget(
-        textField("Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
-    card->body()->addWidget(eInvoiceInputs().businessFields());
+        textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
     card->body()->addWidget(
-        textField("Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages()));
+        textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
+    card->body()->addWidget(eInvoiceInputs().businessFields(card));
+    card->body()->addWidget(
+        textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
+    card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card));
     return card;
 }
 
 SectionCard *InvoiceForm::clientSection()
 {
-    m_client = new SectionCard(m_translator, "Bill to");
+    m_client = new SectionCard(m_translator, "Bill to", widget());
     m_client->setObjectName(QStringLiteral("sectionClient"));
     m_client->body()->addWidget(
-        textField("Client name", &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
+        textField(m_client, "Client name", &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
     m_client->body()->addWidget(
-        textField("Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
+        textField(m_client, "Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
     m_client->body()->addWidget(
-        textField("Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
-    m_client->body()->addWidget(eInvoiceInputs().clientFields());
+        textField(m_client, "Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
+    m_client->body()->addWidget(eInvoiceInputs().clientFields(m_client));
     return m_client;
 }
 
 SectionCard *InvoiceForm::itemsSection()
 {
-    auto *card = new SectionCard(m_translator, "Items");
+    auto *card = new SectionCard(m_translator, "Items", widget());
     card->setObjectName(QStringLiteral("sectionItems"));
     m_rowList = new QVBoxLayout;
     m_rowList->setSpacing(10);
     card->body()->addLayout(m_rowList);
     syncRows();
-    auto *add = new QToolButton;
+    auto *add = new QToolButton(card);
     add->setObjectName(QStringLiteral("addItem"));
     add->setProperty("textButton", true);
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -392,13 +410,13 @@ SectionCard *InvoiceForm::itemsSection()
 
 SectionCard *InvoiceForm::ratesSection()
 {
-    auto *card = new SectionCard(m_translator, "Discount and tax");
+    auto *card = new SectionCard(m_translator, "Discount and tax", widget());
     card->setObjectName(QStringLiteral("sectionRates"));
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *discount = percentField("Discount %", &InvoiceDocument::discountRate);
+    auto *discount = percentField(card, "Discount %", &InvoiceDocument::discountRate);
     discount->setObjectName(QStringLiteral("fieldDiscount"));
-    auto *tax = percentField("Tax %", &InvoiceDocument::taxRate);
+    auto *tax = percentField(card, "Tax %", &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
     // Stored only when it is not the "Tax" every document starts with.
     const auto storedLabel = [](const QString &text) {
@@ -415,20 +433,21 @@ SectionCard *InvoiceForm::ratesSection()
          [this, storedLabel](const QString &text) {
              m_workspace.document().taxLabel = storedLabel(text);
              edited();
-         }});
+         }},
+        card);
     label->setObjectName(QStringLiteral("fieldTaxLabel"));
     m_fields.push_back(label);
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
     card->body()->addLayout(row);
-    card->body()->addWidget(eInvoiceInputs().taxCategoryFields());
+    card->body()->addWidget(eInvoiceInputs().taxCategoryFields(card));
     return card;
 }
 
 SectionCard *InvoiceForm::paymentSection()
 {
-    auto *card = new SectionCard(m_translator, "Payment");
+    auto *card = new SectionCard(m_translator, "Payment", widget());
     card->setObjectName(QStringLiteral("sectionPayment"));
     // `stored` is what a typed text becomes in the document.
     const auto field = [&](const char *label, const char *hint, int maxLength, const char *name,
@@ -440,7 +459,8 @@ SectionCard *InvoiceForm::paymentSection()
              [this, member, stored](const QString &text) {
                  m_workspace.document().*member = stored(text);
                  edited();
-             }});
+             }},
+            card);
         if (hint)
             LiveText::setPlaceholder(input->input(), m_translator, hint);
         input->setObjectName(QLatin1String(name));
@@ -463,10 +483,10 @@ SectionCard *InvoiceForm::paymentSection()
 
 SectionCard *InvoiceForm::notesSection()
 {
-    auto *card = new SectionCard(m_translator, "Notes and payment");
+    auto *card = new SectionCard(m_translator, "Notes and payment", widget());
     card->setObjectName(QStringLiteral("sectionNotes"));
-    card->body()->addWidget(textField("Notes", &InvoiceDocument::notes, 600, 2, FormTextField::Keyboard::text));
-    card->body()->addWidget(textField("Payment instructions", &InvoiceDocument::paymentInstructions, 600, 2,
+    card->body()->addWidget(textField(card, "Notes", &InvoiceDocument::notes, 600, 2, FormTextField::Keyboard::text));
+    card->body()->addWidget(textField(card, "Payment instructions", &InvoiceDocument::paymentInstructions, 600, 2,
                                       FormTextField::Keyboard::text));
     return card;
 }
@@ -474,20 +494,25 @@ SectionCard *InvoiceForm::notesSection()
 SectionCard *InvoiceForm::styleSection()
 {
     const InvoiceDocument &doc = m_workspace.document();
-    auto *card = new SectionCard(m_translator, "Style");
+    auto *card = new SectionCard(m_translator, "Style", widget());
     card->setObjectName(QStringLiteral("sectionStyle"));
-    m_template =
-        new SegmentedChoice(m_translator, {"Classic", "Modern", "Minimal"}, int(doc.templateStyle), [this](int index) {
+    m_template = new SegmentedChoice(
+        m_translator, {"Classic", "Modern", "Minimal"}, int(doc.templateStyle),
+        [this](int index) {
             m_workspace.document().templateStyle = TemplateStyle(index);
             edited(Workspace::Edit::step);
-        });
+        },
+        card);
     m_template->setObjectName(QStringLiteral("templateSwitch"));
     card->body()->addWidget(m_template);
-    m_swatches = new AccentSwatches(m_theme, [this](const QString &hex) {
-        m_workspace.document().accentColor = hex.toStdString();
-        // Not an own edit: the hex input shows the picked colour.
-        m_workspace.markStructureChanged();
-    });
+    m_swatches = new AccentSwatches(
+        m_theme,
+        [this](const QString &hex) {
+            m_workspace.document().accentColor = hex.toStdString();
+            // Not an own edit: the hex input shows the picked colour.
+            m_workspace.markStructureChanged();
+        },
+        card);
     card->body()->addWidget(m_swatches);
     auto *hex = new FormTextField(
         m_translator, "Accent colour (hex)", QStringLiteral("#036efc"), 7, 1, FormTextField::Keyboard::text,
@@ -496,11 +521,13 @@ SectionCard *InvoiceForm::styleSection()
          [this](const QString &text) {
              m_workspace.document().accentColor = trimmed(text.toStdString());
              edited();
-         }});
+         }},
+        card);
     hex->setObjectName(QStringLiteral("fieldAccent"));
     m_fields.push_back(hex);
     card->body()->addWidget(hex);
-    m_documentFormat = new DocumentFormatRow(m_workspace, m_translator, [this] { edited(Workspace::Edit::step); });
+    m_documentFormat = new DocumentFormatRow(
+        m_workspace, m_translator, [this] { edited(Workspace::Edit::step); }, card);
     card->body()->addWidget(m_documentFormat);
     return card;
 }

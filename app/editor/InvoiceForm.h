@@ -74,9 +74,9 @@ private:
     SectionCard *paymentSection();
     SectionCard *notesSection();
     SectionCard *styleSection();
-    FormTextField *textField(const char *label, std::string InvoiceDocument::*field, int maxLength, int lines,
-                             FormTextField::Keyboard keyboard);
-    FormTextField *percentField(const char *label, double InvoiceDocument::*field);
+    FormTextField *textField(QWidget *parent, const char *label, std::string InvoiceDocument::*field, int maxLength,
+                             int lines, FormTextField::Keyboard keyboard);
+    FormTextField *percentField(QWidget *parent, const char *label, double InvoiceDocument::*field);
 
     Workspace &m_workspace;
     Translator &m_translator;

@@ -98,7 +98,10 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
     m_more->setObjectName(QStringLiteral("itemMore"));
     m_more->setProperty("iconButton", true);
     m_more->setCheckable(true);
-    m_more->setText(QStringLiteral("\u22ef"));
+    // An icon, like the row's remove button: the text "\u22ef" is not in
+    // Public Sans, and finding a font that has it cost start-up a fontconfig
+    // query and a font of its own.
+    ThemedIcon::set(m_more, QStringLiteral("more_horiz"), ThemedIcon::Role::mutedText, 20, theme);
     LiveText::setToolTip(m_more, translator, "Unit, discount and tax");
     LiveText::setAccessibleName(m_more, translator, "Unit, discount and tax");
     grid->addWidget(m_more, 1, 3, Qt::AlignBottom);

@@ -6,7 +6,7 @@
 
 namespace fennick {
 
-QPixmap MaterialIcon::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+QByteArray MaterialIcon::svg(const QString &name, const QColor &color)
 {
     QFile file(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
     QByteArray svg;
@@ -14,7 +14,12 @@ QPixmap MaterialIcon::pixmap(const QString &name, const QColor &color, int size,
         svg = file.readAll();
     // The icons are single-path shapes: fill them with the wanted colour.
     svg.replace("<svg ", "<svg fill=\"" + color.name().toLatin1() + "\" ");
-    QSvgRenderer renderer(svg);
+    return svg;
+}
+
+QPixmap MaterialIcon::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(svg(name, color));
     QPixmap pixmap(QSize(size, size) * devicePixelRatio);
     pixmap.fill(Qt::transparent);
     pixmap.setDevicePixelRatio(devicePixelRatio);

@@ -11,6 +11,8 @@ namespace fennick {
 class MaterialIcon
 {
 public:
+    // The icon's SVG text, filled with `color`.
+    static QByteArray svg(const QString &name, const QColor &color);
     static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     static QIcon icon(const QString &name, const QColor &color, int size = 24);
 };

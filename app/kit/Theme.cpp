@@ -2,6 +2,7 @@
 
 #include "MaterialIcon.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -11,8 +12,10 @@
 namespace fennick {
 
 namespace {
-// A style sheet names images by file: an icon in a theme colour is drawn once
-// into a folder of the run and named from there.
+// A style sheet names images by file: an icon in a theme colour is written
+// once into a folder of the run as an SVG, drawn at whatever size and pixel
+// ratio it is shown. (A PNG would be read through QImageReader, which loads
+// every image-format plugin there is before it reads a PNG itself.)
 QString iconFile(const QString &name, const QColor &color)
 {
     static QTemporaryDir folder;
@@ -20,8 +23,10 @@ QString iconFile(const QString &name, const QColor &color)
     const QString key = name + color.name();
     if (const auto found = files.constFind(key); found != files.constEnd())
         return *found;
-    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral("@2x.png"));
-    if (!folder.isValid() || !MaterialIcon::pixmap(name, color, 20, 2).save(path))
+    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral(".svg"));
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(MaterialIcon::svg(name, color)) < 0 ||
+        !file.flush())
         return {};
     files.insert(key, path);
     return path;

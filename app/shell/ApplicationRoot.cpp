@@ -128,9 +128,11 @@ void ApplicationRoot::followLanguage()
 void ApplicationRoot::build()
 {
     applyLocale();
-    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions());
+    // Made inside the window at the window's size: the screen is arranged
+    // once, for that width, and no finished widget tree is moved into the
+    // window afterwards (each move restyles every widget under it).
+    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions(), m_window.get());
     m_window->setScreen(screen);
-    screen->resize(m_window->size());
 }
 
 std::vector<TopBarAction> ApplicationRoot::topBarActions()

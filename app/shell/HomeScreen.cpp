@@ -40,6 +40,10 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
     column->addLayout(body, 1); // the top bar goes in front of it, see arrange()
     connect(m_form, &InvoiceForm::previewRequested, this,
             [this, &exporter] { new PreviewPage(m_workspace, m_translator, m_theme, exporter, window()); });
+    // A screen fills its window: start at that size, so the first
+    // arrangement is the one shown.
+    if (parent)
+        resize(parent->size());
     arrange(width() >= wideWidth);
     addShortcuts(exporter);
 }

@@ -14,6 +14,8 @@ class FirstFrameProbe : public QObject
 public:
     using QObject::QObject;
     static void installOn(QWidget *window);
+    // The same without looking at the environment (the yardstick's window).
+    static void watch(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

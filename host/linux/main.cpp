@@ -3,6 +3,7 @@
 #include "Startup.h"
 #include "editor/LogoNormalizer.h"
 #include "kit/SessionBus.h"
+#include "shell/FirstFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,10 +72,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
     QApplication app(argc, argv);
     // The desktop entry and the icon the package installs; the icon built in
-    // for a run from the build tree.
+    // for a run from the build tree. Looking the icon up walks the icon
+    // themes' folders, so the window gets it right after its first frame.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.belrino.Fennick"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("example.belrino.Fennick"), QIcon(QStringLiteral(":/fennick.svg"))));
+    fennick::FirstFrame::whenShown(&app, [] {
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral("example.belrino.Fennick"), QIcon(QStringLiteral(":/fennick.svg"))));
+    });
     if (file)
         file = QFileInfo(*file).absoluteFilePath();
     fennick::SingleInstance instance;
