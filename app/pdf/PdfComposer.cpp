@@ -565,6 +565,7 @@ void clearCompositionCaches()
     clearLayoutCaches();
     PdfImage::clearCache();
     QrCode::clearCache();
+    PdfWriter::clearCache();
 }
 
 std::string percentText(double rate)

@@ -3,6 +3,7 @@
 #include "Deflate.h"
 #include "GlyphTextMap.h"
 #include "IdleHelpers.h"
+#include "LruCache.h"
 #include "SrgbProfile.h"
 #include "core/UnicodeText.h"
 
@@ -364,6 +365,42 @@ void appendRoundedRect(std::string &out, double x, double y, double w, double h,
 }
 } // namespace
 
+namespace {
+struct StreamKey
+{
+    int level;
+    std::string text;
+    bool operator==(const StreamKey &) const = default;
+};
+struct StreamKeyHash
+{
+    std::size_t operator()(const StreamKey &key) const
+    {
+        return std::hash<std::string>()(key.text) ^ std::size_t(key.level);
+    }
+};
+
+// A keystroke changes one page's contents and seldom a ToUnicode map: the
+// others come out of the same text as in the composition before, and
+// deflating them again was most of what an edit of a long document cost.
+// Keyed by the whole text, so a hit is the same bytes.
+LruCache<StreamKey, std::string, StreamKeyHash> streamCache(32);
+
+std::string deflatedStream(std::string text, int level)
+{
+    StreamKey key{level, std::move(text)};
+    if (const auto found = streamCache.find(key))
+        return *found;
+    auto deflated = std::make_shared<const std::string>(deflateBytes(key.text, level));
+    return *streamCache.insert(key, std::move(deflated));
+}
+} // namespace
+
+void PdfWriter::clearCache()
+{
+    streamCache.clear();
+}
+
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                              const PdfInfo &info, const PdfArchive *archive) const
 {
@@ -512,7 +549,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             }
         }
         const int contentId = pdf.reserve();
-        pdf.stream(contentId, "/Filter /FlateDecode", deflateBytes(content, m_streamLevel));
+        pdf.stream(contentId, "/Filter /FlateDecode", deflatedStream(std::move(content), m_streamLevel));
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
@@ -588,7 +625,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   (cff ? ">>" : " /CIDToGIDMap /Identity>>"));
         const int toUnicodeId = pdf.reserve();
         pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
-                   deflateBytes(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
+                   deflatedStream(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

@@ -37,6 +37,9 @@ public:
     std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                       const PdfInfo &info, const PdfArchive *archive = nullptr) const;
 
+    // Forgets the deflated streams kept from earlier compositions.
+    static void clearCache();
+
 private:
     double m_pageWidth;
     double m_pageHeight;

@@ -88,3 +88,30 @@ TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
     EXPECT_TRUE(a == expanded(preview));
     EXPECT_NE(a.find("/CreationDate"), std::string::npos);
 }
+
+// What the composer keeps between compositions (shaped paragraphs, font
+// programs, deflated streams) must never show: a document composed while
+// typing is byte for byte the one a fresh process would make of it.
+TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument doc = sampleDocument(clock);
+    for (int i = 0; i < 30; ++i)
+        doc.items.push_back({"Row " + std::to_string(i), 1, 10});
+    std::vector<InvoiceDocument> edits;
+    for (const char *name : {"Acme", "Acme Z", "Acme Zo", "Acme Zo\u00eb", "Acme"}) {
+        doc.clientName = name;
+        edits.push_back(doc);
+    }
+    doc.items[25].description = "Row twenty-five, renamed";
+    edits.push_back(doc);
+    for (const ComposePurpose purpose : {ComposePurpose::preview, ComposePurpose::exportFile}) {
+        std::vector<std::string> warm;
+        for (const InvoiceDocument &edit : edits)
+            warm.push_back(compose(edit, test::testFonts(), clock, purpose));
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            clearCompositionCaches();
+            EXPECT_TRUE(compose(edits[i], test::testFonts(), clock, purpose) == warm[i]) << "edit " << i;
+        }
+    }
+}
