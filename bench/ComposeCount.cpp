@@ -6,8 +6,7 @@
 // Usage: compose_count ROWS LANGUAGE cold|edit COUNT [preview]
 //   LANGUAGE: en (the program's default page), de (de-DE formats) or
 //   ar (ar-EG formats, right to left).
-#include "core/DocumentJson.h"
-#include "core/SampleDocument.h"
+#include "BenchDocuments.h"
 #include "pdf/PdfComposer.h"
 
 #include <cstdio>
@@ -17,33 +16,13 @@
 
 using namespace fennick;
 
-namespace {
-InvoiceDocument document(int rows, std::string_view language)
-{
-    InvoiceDocument doc = sampleDocument(Clock::system());
-    if (rows > 3) {
-        doc.items.clear();
-        for (int i = 1; i <= rows; ++i)
-            doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
-    }
-    if (language == "de") {
-        doc.documentLanguage = "de";
-        doc.formatLocale = "de-DE";
-    } else if (language == "ar") {
-        doc.documentLanguage = "ar";
-        doc.formatLocale = "ar-EG";
-    }
-    return normalisedCopy(doc, Clock::system());
-}
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "usage: compose_count ROWS en|de|ar cold|edit COUNT [preview]\n");
         return 2;
     }
-    InvoiceDocument doc = document(std::atoi(argv[1]), argv[2]);
+    InvoiceDocument doc = bench::inLanguage(bench::document(std::atoi(argv[1])), argv[2]);
     const bool cold = std::string_view(argv[3]) == "cold";
     const int count = std::atoi(argv[4]);
     const ComposePurpose purpose =
@@ -56,14 +35,13 @@ int main(int argc, char **argv)
     // The same typing as composer_bench: one more letter of the client name,
     // from letters the page already uses.
     const std::string client = doc.clientName;
-    const std::string letters = "aeinorst";
     std::string typed;
     std::size_t bytes = 0;
     for (int i = 0; i < count; ++i) {
         if (cold) {
             clearCompositionCaches();
         } else if (i > 0) {
-            typed += letters[typed.size() % letters.size()];
+            typed += bench::typedLetters[typed.size() % bench::typedLetters.size()];
             doc.clientName = client + " " + typed;
         }
         bytes += compose(doc, *fonts, Clock::system(), purpose).size();

@@ -3,9 +3,8 @@
 // one-character edit (caches warm, one paragraph new), for Latin text and
 // for a client name in three scripts Public Sans lacks. Also the peak memory
 // of a fennick-render process.
-#include "core/DocumentJson.h"
+#include "BenchDocuments.h"
 #include "core/EpcQrPayload.h"
-#include "core/SampleDocument.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
@@ -28,23 +27,7 @@ const FontSet &fonts()
     return set;
 }
 
-// With several rates the rows cycle through 0 %, 7 % and the document's
-// 19 %: a tax column, three totals rows per rate.
-InvoiceDocument document(int rows, bool severalRates = false)
-{
-    InvoiceDocument doc = sampleDocument(Clock::system());
-    if (rows > 3) {
-        doc.items.clear();
-        for (int i = 1; i <= rows; ++i)
-            doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
-    }
-    if (severalRates) {
-        doc.taxRate = 19;
-        for (std::size_t i = 0; i < doc.items.size(); ++i)
-            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
-    }
-    return normalisedCopy(doc, Clock::system());
-}
+using bench::document;
 
 // The sample in euros with an IBAN: the bank transfer block and its QR code,
 // which is encoded anew by every composition.
@@ -56,18 +39,10 @@ InvoiceDocument withPaymentCode(InvoiceDocument doc)
     return normalisedCopy(doc, Clock::system());
 }
 
-// The page in German (de-DE formats) or Arabic (ar-EG formats, right to
-// left) instead of English: range(4), 1 or 2.
+// range(4): 0 English, 1 German, 2 Arabic.
 InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
 {
-    if (language == 1) {
-        doc.documentLanguage = "de";
-        doc.formatLocale = "de-DE";
-    } else if (language == 2) {
-        doc.documentLanguage = "ar";
-        doc.formatLocale = "ar-EG";
-    }
-    return normalisedCopy(doc, Clock::system());
+    return bench::inLanguage(std::move(doc), language == 1 ? "de" : language == 2 ? "ar" : "en");
 }
 
 // range(3): 0 composes an exported file, 1 a preview (page contents deflated
@@ -100,10 +75,9 @@ void composeAfterEdit(benchmark::State &state)
     const std::string client = doc.clientName;
     compose(doc, fonts(), Clock::system(), purpose(state));
     // Each iteration types one more letter of a name from letters already used.
-    const std::string letters = "aeinorst";
     std::string typed;
     for (auto _ : state) {
-        typed += letters[typed.size() % letters.size()];
+        typed += bench::typedLetters[typed.size() % bench::typedLetters.size()];
         if (typed.size() > 40)
             typed.clear();
         doc.clientName = client + " " + typed;
@@ -224,40 +198,30 @@ void renderProcessPeakMemory(benchmark::State &state)
     }
     state.counters["peak_MiB"] = double(peakKiB) / 1024;
 }
-} // namespace
 
 // Arguments: rows, tax rates, 1 for the payment QR code, 1 for a preview, the page language (0 English,
 // 1 German, 2 Arabic).
-BENCHMARK(composeCold)
-    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
-    ->Args({3, 1, 0, 0, 0})
-    ->Args({50, 1, 0, 0, 0})
-    ->Args({50, 3, 0, 0, 0})
-    ->Args({3, 1, 1, 0, 0})
-    ->Args({3, 1, 0, 1, 0})
-    ->Args({50, 1, 0, 1, 0})
-    ->Args({3, 1, 0, 0, 1})
-    ->Args({3, 1, 0, 0, 2})
-    ->Args({50, 1, 0, 0, 1})
-    ->Args({50, 1, 0, 0, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(composeAfterEdit)
-    ->ArgNames({"rows", "rates", "qr", "preview", "language"})
-    ->Args({3, 1, 0, 0, 0})
-    ->Args({50, 1, 0, 0, 0})
-    ->Args({50, 3, 0, 0, 0})
-    ->Args({3, 1, 1, 0, 0})
-    ->Args({3, 1, 0, 1, 0})
-    ->Args({50, 1, 0, 1, 0})
-    ->Args({3, 1, 0, 0, 1})
-    ->Args({3, 1, 0, 0, 2})
-    ->Args({50, 1, 0, 0, 1})
-    ->Args({50, 1, 0, 0, 2})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void compositionCases(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"rows", "rates", "qr", "preview", "language"})
+        ->Args({3, 1, 0, 0, 0})
+        ->Args({50, 1, 0, 0, 0})
+        ->Args({50, 3, 0, 0, 0})
+        ->Args({3, 1, 1, 0, 0})
+        ->Args({3, 1, 0, 1, 0})
+        ->Args({50, 1, 0, 1, 0})
+        ->Args({3, 1, 0, 0, 1})
+        ->Args({3, 1, 0, 0, 2})
+        ->Args({50, 1, 0, 0, 1})
+        ->Args({50, 1, 0, 0, 2})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+} // namespace
+
+BENCHMARK(composeCold)->Apply(compositionCases);
+BENCHMARK(composeAfterEdit)->Apply(compositionCases);
 BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(composeEInvoiceCold)
     ->Arg(3)

@@ -1,0 +1,52 @@
+#pragma once
+
+// The documents the composer benchmarks compose, shared by composer_bench
+// (milliseconds) and compose_count (instructions), so both measure the same.
+#include "core/Clock.h"
+#include "core/DocumentJson.h"
+#include "core/SampleDocument.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace fennick::bench {
+
+// The sample, or `rows` rows of design work. With several rates the rows
+// cycle through 0 %, 7 % and the document's 19 %: a tax column, three totals
+// rows per rate.
+inline InvoiceDocument document(int rows, bool severalRates = false)
+{
+    InvoiceDocument doc = sampleDocument(Clock::system());
+    if (rows > 3) {
+        doc.items.clear();
+        for (int i = 1; i <= rows; ++i)
+            doc.items.push_back({"Design and implementation, phase " + std::to_string(i), double(i % 7 + 1), 85.5 * i});
+    }
+    if (severalRates) {
+        doc.taxRate = 19;
+        for (std::size_t i = 0; i < doc.items.size(); ++i)
+            doc.items[i].taxRate = std::array{0.0, 7.0, 19.0}[i % 3];
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
+// The page in German (de-DE formats) or Arabic (ar-EG formats, right to
+// left); any other code leaves the program's English page.
+inline InvoiceDocument inLanguage(InvoiceDocument doc, std::string_view language)
+{
+    if (language == "de") {
+        doc.documentLanguage = "de";
+        doc.formatLocale = "de-DE";
+    } else if (language == "ar") {
+        doc.documentLanguage = "ar";
+        doc.formatLocale = "ar-EG";
+    }
+    return normalisedCopy(doc, Clock::system());
+}
+
+// The letters a one-character edit types into the client name, one more
+// each time: letters the page already uses.
+inline constexpr std::string_view typedLetters = "aeinorst";
+
+} // namespace fennick::bench
