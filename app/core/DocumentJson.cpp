@@ -94,16 +94,12 @@ Json documentToJson(const InvoiceDocument &doc)
     out["paymentInstructions"] = doc.paymentInstructions;
     // Newer keys, written only when set, so documents that do not use them
     // are stored byte for byte as before.
-    const auto optional = [&](const char *key, const std::string &value) {
-        if (!value.empty())
-            out[key] = value;
-    };
-    optional("payeeName", doc.payeeName);
-    optional("iban", doc.iban);
-    optional("bic", doc.bic);
-    optional("paymentReference", doc.paymentReference);
-    optional("documentLanguage", doc.documentLanguage == "en" ? std::string() : doc.documentLanguage);
-    optional("formatLocale", doc.formatLocale);
+    writeUnlessEmpty(out, "payeeName", doc.payeeName);
+    writeUnlessEmpty(out, "iban", doc.iban);
+    writeUnlessEmpty(out, "bic", doc.bic);
+    writeUnlessEmpty(out, "paymentReference", doc.paymentReference);
+    writeUnlessEmpty(out, "documentLanguage", doc.documentLanguage == "en" ? std::string() : doc.documentLanguage);
+    writeUnlessEmpty(out, "formatLocale", doc.formatLocale);
     if (doc.pageSize != PageSize::a4)
         out["pageSize"] = pageSizeText(doc.pageSize);
     writeEInvoiceFields(out, doc);

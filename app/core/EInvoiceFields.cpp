@@ -62,22 +62,18 @@ void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)
 {
     if (doc.eInvoice)
         document["eInvoice"] = true;
-    const auto optional = [&](const char *key, const std::string &value) {
-        if (!value.empty())
-            document[key] = value;
-    };
-    optional("businessCountry", doc.businessCountry);
-    optional("businessPostcode", doc.businessPostcode);
-    optional("businessCity", doc.businessCity);
-    optional("businessVatId", doc.businessVatId);
-    optional("clientCountry", doc.clientCountry);
-    optional("clientPostcode", doc.clientPostcode);
-    optional("clientCity", doc.clientCity);
-    optional("clientVatId", doc.clientVatId);
-    optional("buyerReference", doc.buyerReference);
+    writeUnlessEmpty(document, "businessCountry", doc.businessCountry);
+    writeUnlessEmpty(document, "businessPostcode", doc.businessPostcode);
+    writeUnlessEmpty(document, "businessCity", doc.businessCity);
+    writeUnlessEmpty(document, "businessVatId", doc.businessVatId);
+    writeUnlessEmpty(document, "clientCountry", doc.clientCountry);
+    writeUnlessEmpty(document, "clientPostcode", doc.clientPostcode);
+    writeUnlessEmpty(document, "clientCity", doc.clientCity);
+    writeUnlessEmpty(document, "clientVatId", doc.clientVatId);
+    writeUnlessEmpty(document, "buyerReference", doc.buyerReference);
     if (doc.zeroRateCategory != ZeroRateCategory::zeroRated)
         document["zeroRateCategory"] = zeroRateCategoryText(doc.zeroRateCategory);
-    optional("exemptionReason", doc.exemptionReason);
+    writeUnlessEmpty(document, "exemptionReason", doc.exemptionReason);
 }
 
 void readEInvoiceFields(const Json &document, InvoiceDocument &doc)

@@ -302,4 +302,10 @@ std::string jsonPlainText(const Json &value)
     }
 }
 
+void writeUnlessEmpty(Json &object, const char *key, const std::string &value)
+{
+    if (!value.empty())
+        object[key] = value;
+}
+
 } // namespace fennick

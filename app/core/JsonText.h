@@ -22,4 +22,9 @@ std::optional<Json> parseJsonText(std::string_view text, std::string *error = nu
 // as they are, numbers as their digits, true/false, "" for null.
 std::string jsonPlainText(const Json &value);
 
+// Sets `key` unless `value` is empty: keys newer than the first stored form
+// are written only when set, so a document that leaves them empty is stored
+// as before they existed.
+void writeUnlessEmpty(Json &object, const char *key, const std::string &value);
+
 } // namespace fennick

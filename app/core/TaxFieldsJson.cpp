@@ -19,8 +19,7 @@ void writeRowTaxFields(Json &row, const LineItem &item, double documentTaxRate)
         row["taxRate"] = *item.taxRate;
     if (item.discountRate != 0)
         row["discountRate"] = item.discountRate;
-    if (!item.unit.empty())
-        row["unit"] = item.unit;
+    writeUnlessEmpty(row, "unit", item.unit);
 }
 
 void readRowTaxFields(const Json &row, LineItem &item, double documentTaxRate)
