@@ -27,15 +27,6 @@ const FontSet &fonts()
     return set;
 }
 
-std::string repeat(const std::string &unit, std::size_t n)
-{
-    std::string out;
-    out.reserve(unit.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        out += unit;
-    return out;
-}
-
 // The stored text of the sample with one field replaced.
 std::string storedWith(const std::function<void(InvoiceDocument &)> &change)
 {
@@ -48,14 +39,16 @@ const std::vector<std::pair<std::string, std::string>> &documents()
 {
     static const std::vector<std::pair<std::string, std::string>> all = {
         {"sample", storedWith([](InvoiceDocument &) {})},
-        {"marks_70k_after_a", storedWith([](InvoiceDocument &d) { d.businessName = "a" + repeat("\u0301", 70000); })},
-        {"marks_1M", storedWith([](InvoiceDocument &d) { d.notes = "a" + repeat("\u0301", 1'000'000); })},
-        {"bidi_embedding_10k",
-         storedWith([](InvoiceDocument &d) { d.notes = repeat("\u202B", 10000) + "x" + repeat("\u202C", 10000); })},
+        {"marks_70k_after_a",
+         storedWith([](InvoiceDocument &d) { d.businessName = "a" + hostile::repeated("\u0301", 70000); })},
+        {"marks_1M", storedWith([](InvoiceDocument &d) { d.notes = "a" + hostile::repeated("\u0301", 1'000'000); })},
+        {"bidi_embedding_10k", storedWith([](InvoiceDocument &d) {
+             d.notes = hostile::repeated("\u202B", 10000) + "x" + hostile::repeated("\u202C", 10000);
+         })},
         {"zwj_chain_5k",
-         storedWith([](InvoiceDocument &d) { d.notes = "\U0001F468" + repeat("\u200D\U0001F468", 5000); })},
-        {"text_at_budget_32k", storedWith([](InvoiceDocument &d) { d.notes = repeat("a\n", 16000); })},
-        {"text_8MB", storedWith([](InvoiceDocument &d) { d.notes = repeat("lorem ipsum ", 690000); })},
+         storedWith([](InvoiceDocument &d) { d.notes = "\U0001F468" + hostile::repeated("\u200D\U0001F468", 5000); })},
+        {"text_at_budget_32k", storedWith([](InvoiceDocument &d) { d.notes = hostile::repeated("a\n", 16000); })},
+        {"text_8MB", storedWith([](InvoiceDocument &d) { d.notes = hostile::repeated("lorem ipsum ", 690000); })},
         {"png_text_1.9GB",
          storedWith([](InvoiceDocument &d) { d.logo = encodeBase64(hostile::pngTextClaiming2GbBeforeData()); })},
         {"png_iccp_4GB",

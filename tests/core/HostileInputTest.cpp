@@ -1,5 +1,6 @@
 // Stored files and typed text come from outside: nothing in them may crash or
 // hang the reader. Each input either reads leniently or gives a parse error.
+#include "HostileImages.h"
 #include "TestClock.h"
 #include "core/DocumentJson.h"
 #include "core/EpcQrPayload.h"
@@ -12,6 +13,7 @@
 #include <limits>
 
 using namespace fennick;
+namespace hostile = fennick::test::hostile;
 
 namespace {
 const FixedClock pinnedClock{test::pinnedNow()};
@@ -122,12 +124,6 @@ TEST(HostileInput, WritingNeverProducesUnreadableText)
 TEST(HostileInput, StoredTextIsStreamSafe)
 {
     const std::string acute = "\u0301", cedilla = "\u0327", cgj = "\u034F";
-    const auto repeat = [](const std::string &unit, std::size_t n) {
-        std::string out;
-        for (std::size_t i = 0; i < n; ++i)
-            out += unit;
-        return out;
-    };
     struct Case
     {
         std::string in, out;
@@ -135,17 +131,19 @@ TEST(HostileInput, StoredTextIsStreamSafe)
     const Case cases[] = {
         {"", ""},
         {"Müller & Søn — ₹ 😀", "Müller & Søn — ₹ 😀"},
-        {"a" + repeat(acute, 30), "a" + repeat(acute, 30)},
-        {"a" + repeat(acute, 31), "a" + repeat(acute, 30)},
-        {"a" + repeat(acute, 70000) + "b" + acute, "a" + repeat(acute, 30) + "b" + acute},
+        {"a" + hostile::repeated(acute, 30), "a" + hostile::repeated(acute, 30)},
+        {"a" + hostile::repeated(acute, 31), "a" + hostile::repeated(acute, 30)},
+        {"a" + hostile::repeated(acute, 70000) + "b" + acute, "a" + hostile::repeated(acute, 30) + "b" + acute},
         // A starter ends the run; so does the grapheme joiner, which is one.
-        {repeat("e" + repeat(cedilla, 20), 3), repeat("e" + repeat(cedilla, 20), 3)},
-        {repeat(acute, 20) + cgj + repeat(acute, 20), repeat(acute, 20) + cgj + repeat(acute, 20)},
+        {hostile::repeated("e" + hostile::repeated(cedilla, 20), 3),
+         hostile::repeated("e" + hostile::repeated(cedilla, 20), 3)},
+        {hostile::repeated(acute, 20) + cgj + hostile::repeated(acute, 20),
+         hostile::repeated(acute, 20) + cgj + hostile::repeated(acute, 20)},
         // U+0344 decomposes into two marks, so it counts twice.
-        {repeat(acute, 29) + "\u0344", repeat(acute, 29)},
+        {hostile::repeated(acute, 29) + "\u0344", hostile::repeated(acute, 29)},
         // ZWJ chains and bidi controls are starters: left as they are.
-        {repeat("\U0001F468\u200D", 1000), repeat("\U0001F468\u200D", 1000)},
-        {repeat("\u202B", 10000) + "x", repeat("\u202B", 10000) + "x"},
+        {hostile::repeated("\U0001F468\u200D", 1000), hostile::repeated("\U0001F468\u200D", 1000)},
+        {hostile::repeated("\u202B", 10000) + "x", hostile::repeated("\u202B", 10000) + "x"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(streamSafe(c.in), c.out) << c.in.size();
@@ -153,11 +151,11 @@ TEST(HostileInput, StoredTextIsStreamSafe)
     }
 
     // Every stored text passes through it, descriptions included.
-    const std::string marks = "a" + repeat(acute, 1'000'000);
+    const std::string marks = "a" + hostile::repeated(acute, 1'000'000);
     const auto doc = readText(R"({"businessName":")" + marks + R"(","items":[{"description":")" + marks + R"("}]})");
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->businessName, "a" + repeat(acute, 30));
-    EXPECT_EQ(doc->items[0].description, "a" + repeat(acute, 30));
+    EXPECT_EQ(doc->businessName, "a" + hostile::repeated(acute, 30));
+    EXPECT_EQ(doc->items[0].description, "a" + hostile::repeated(acute, 30));
 }
 
 TEST(HostileInput, ParseErrorsSayWhereAndWhatForAPerson)

@@ -17,18 +17,10 @@
 #include <sys/resource.h>
 
 using namespace fennick;
+namespace hostile = fennick::test::hostile;
 
 namespace {
 const FixedClock pinnedClock{test::pinnedNow()};
-
-std::string repeat(const std::string &unit, std::size_t n)
-{
-    std::string out;
-    out.reserve(unit.size() * n);
-    for (std::size_t i = 0; i < n; ++i)
-        out += unit;
-    return out;
-}
 
 // The document as the program holds it after reading the stored text.
 InvoiceDocument stored(InvoiceDocument doc)
@@ -51,12 +43,12 @@ TEST(HostileDocument, TextsThatOnceAbortedTheShaperCompose)
         const char *what;
         std::string text;
     } cases[] = {
-        {"70 000 acute accents", "a" + repeat("\u0301", 70000)},
-        {"a million combining marks", "a" + repeat("\u0301", 1'000'000)},
-        {"10 000-level embedding", repeat("\u202B", 10000) + "abc" + repeat("\u202C", 10000)},
-        {"10 000-level isolates", repeat("\u2067", 10000) + "abc" + repeat("\u2069", 10000)},
-        {"a joiner chain", "\U0001F468" + repeat("\u200D\U0001F468", 5000)},
-        {"one long word", repeat("x", 20000)},
+        {"70 000 acute accents", "a" + hostile::repeated("\u0301", 70000)},
+        {"a million combining marks", "a" + hostile::repeated("\u0301", 1'000'000)},
+        {"10 000-level embedding", hostile::repeated("\u202B", 10000) + "abc" + hostile::repeated("\u202C", 10000)},
+        {"10 000-level isolates", hostile::repeated("\u2067", 10000) + "abc" + hostile::repeated("\u2069", 10000)},
+        {"a joiner chain", "\U0001F468" + hostile::repeated("\u200D\U0001F468", 5000)},
+        {"one long word", hostile::repeated("x", 20000)},
     };
     for (const auto &c : cases) {
         InvoiceDocument doc = sampleDocument(pinnedClock);
@@ -73,7 +65,7 @@ TEST(HostileDocument, TextsThatOnceAbortedTheShaperCompose)
 TEST(HostileDocument, MoreTextThanAnyPageHoldsIsRefusedBeforeShaping)
 {
     InvoiceDocument doc = sampleDocument(pinnedClock);
-    doc.notes = repeat("lorem ipsum ", 1'000'000); // 12 MB
+    doc.notes = hostile::repeated("lorem ipsum ", 1'000'000); // 12 MB
     try {
         compose(stored(doc), test::testFonts(), pinnedClock);
         FAIL() << "composed";
@@ -83,8 +75,8 @@ TEST(HostileDocument, MoreTextThanAnyPageHoldsIsRefusedBeforeShaping)
     // The most the form lets anyone type still composes as far as the budget goes.
     doc = sampleDocument(pinnedClock);
     for (LineItem &item : doc.items)
-        item.description = repeat("d", 140);
-    doc.notes = repeat("n", 600);
+        item.description = hostile::repeated("d", 140);
+    doc.notes = hostile::repeated("n", 600);
     EXPECT_NO_THROW(compose(stored(doc), test::testFonts(), pinnedClock));
 }
 

@@ -71,4 +71,13 @@ std::string jpegClaiming100kBy100k()
     return jpeg;
 }
 
+std::string repeated(const std::string &unit, std::size_t n)
+{
+    std::string out;
+    out.reserve(unit.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        out += unit;
+    return out;
+}
+
 } // namespace fennick::test::hostile

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Small image files built to make a decoder misbehave, for the composer's and
-// the logo intake's tests alike.
+// the logo intake's tests alike, and long runs of text.
 namespace fennick::test::hostile {
+
+// `unit` written `n` times over.
+std::string repeated(const std::string &unit, std::size_t n);
 
 // A PNG chunk: length, type, data, CRC; `declaredLength` overrides the length field.
 std::string pngChunk(const std::string &type, const std::string &data, long long declaredLength = -1);
