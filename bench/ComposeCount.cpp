@@ -3,9 +3,13 @@
 // with one composition and once with eleven, so that the difference is what
 // ten compositions cost, without the process around them.
 //
-// Usage: compose_count ROWS LANGUAGE cold|edit COUNT [preview]
+// Usage: compose_count ROWS LANGUAGE first|cold|edit COUNT [preview]
 //   LANGUAGE: en (the program's default page), de (de-DE formats) or
 //   ar (ar-EG formats, right to left).
+//   first: every composition as the first of a process (the composition
+//   caches and the loaded fonts cleared); cold: as a document composed for
+//   the first time in a running program (the composition caches cleared,
+//   the fonts loaded); edit: one more letter typed each time.
 #include "BenchDocuments.h"
 #include "pdf/PdfComposer.h"
 
@@ -19,11 +23,12 @@ using namespace fennick;
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: compose_count ROWS en|de|ar cold|edit COUNT [preview]\n");
+        std::fprintf(stderr, "usage: compose_count ROWS en|de|ar first|cold|edit COUNT [preview]\n");
         return 2;
     }
     InvoiceDocument doc = bench::inLanguage(bench::document(std::atoi(argv[1])), argv[2]);
-    const bool cold = std::string_view(argv[3]) == "cold";
+    const bool first = std::string_view(argv[3]) == "first";
+    const bool cold = first || std::string_view(argv[3]) == "cold";
     const int count = std::atoi(argv[4]);
     const ComposePurpose purpose =
         argc > 5 && std::string_view(argv[5]) == "preview" ? ComposePurpose::preview : ComposePurpose::exportFile;
@@ -40,6 +45,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         if (cold) {
             clearCompositionCaches();
+            if (first)
+                clearLoadedFonts();
         } else if (i > 0) {
             typed += bench::typedLetters[typed.size() % bench::typedLetters.size()];
             doc.clientName = client + " " + typed;

@@ -1,8 +1,10 @@
-// Composition time per document, single-threaded: cold (first composition of
-// a run, every cache empty, the fallback index and files unread) and after a
-// one-character edit (caches warm, one paragraph new), for Latin text and
-// for a client name in three scripts Public Sans lacks. Also the peak memory
-// of a fennick-render process.
+// Composition time per document, single-threaded: first (the first
+// composition of a run, every cache empty, no font parsed, the fallback index
+// and files unread), cold (a document new to a running program: the
+// composition caches empty, the fonts loaded) and after a one-character edit
+// (caches warm, one paragraph new), for Latin text and for a client name in
+// three scripts Public Sans lacks. Also the peak memory of a fennick-render
+// process.
 #include "BenchDocuments.h"
 #include "core/EpcQrPayload.h"
 #include "pdf/CiiWriter.h"
@@ -52,7 +54,14 @@ ComposePurpose purpose(const benchmark::State &state)
     return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;
 }
 
-void composeCold(benchmark::State &state)
+// As a process starts: nothing composed, no font loaded.
+void clearEverything()
+{
+    clearCompositionCaches();
+    clearLoadedFonts();
+}
+
+void composeFresh(benchmark::State &state, void (*clear)())
 {
     InvoiceDocument doc = document(int(state.range(0)), state.range(1) > 1);
     if (state.range(2))
@@ -60,10 +69,20 @@ void composeCold(benchmark::State &state)
     doc = inLanguage(doc, state.range(4));
     for (auto _ : state) {
         state.PauseTiming();
-        clearCompositionCaches();
+        clear();
         state.ResumeTiming();
         benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
+}
+
+void composeFirst(benchmark::State &state)
+{
+    composeFresh(state, clearEverything);
+}
+
+void composeCold(benchmark::State &state)
+{
+    composeFresh(state, clearCompositionCaches);
 }
 
 void composeAfterEdit(benchmark::State &state)
@@ -97,7 +116,7 @@ void composeEInvoiceCold(benchmark::State &state)
     doc.clientCountry = "US";
     for (auto _ : state) {
         state.PauseTiming();
-        clearCompositionCaches();
+        clearEverything();
         state.ResumeTiming();
         benchmark::DoNotOptimize(compose(doc, fonts()));
     }
@@ -129,7 +148,7 @@ void composeScriptsCold(benchmark::State &state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clearCompositionCaches();
+        clearEverything();
         state.ResumeTiming();
         const std::string pdf = compose(doc, fonts());
         bytes = pdf.size();
@@ -220,6 +239,7 @@ void compositionCases(benchmark::internal::Benchmark *b)
 }
 } // namespace
 
+BENCHMARK(composeFirst)->Apply(compositionCases);
 BENCHMARK(composeCold)->Apply(compositionCases);
 BENCHMARK(composeAfterEdit)->Apply(compositionCases);
 BENCHMARK(encodePaymentCode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -83,6 +83,7 @@ void composeCold(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         clearCompositionCaches();
+        clearLoadedFonts();
         state.ResumeTiming();
         try {
             benchmark::DoNotOptimize(compose(doc, fonts()));

@@ -328,9 +328,13 @@ LruCache<const std::string *, FontFace> faceCache(16);
 
 void FontFace::clearCaches()
 {
-    faceCache.clear();
     shapeCache.clear();
     subsetCache.clear();
+}
+
+void FontFace::clearLoadedFaces()
+{
+    faceCache.clear();
 }
 
 std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const std::string> &bytes)

@@ -108,8 +108,11 @@ public:
     // The cached subset for these glyphs, or null if it has not been made.
     std::shared_ptr<const FontProgram> cachedSubset(const std::set<std::uint32_t> &glyphIds) const;
 
-    // Forgets every cached face, shaped run and subset (for measuring cold runs).
+    // Forgets every cached shaped run and subset (for measuring cold runs).
     static void clearCaches();
+    // Forgets the faces forBytes made: each is parsed again, and HarfBuzz
+    // makes its shape plans and layout tables ready anew on first use.
+    static void clearLoadedFaces();
 
     // Faces are cached per font file loaded (the same bytes give the same face).
     static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);

@@ -30,7 +30,8 @@ public:
 
     // The chain of a folder, shared by every composition of the run.
     static std::shared_ptr<const FontFallback> forFolder(const std::filesystem::path &folder);
-    // Forgets every chain and the faces it opened (for measuring cold runs).
+    // Forgets every chain with its index and the faces it opened (for
+    // measuring the first composition of a process).
     static void clearCaches();
 
     // The first family of the chain that covers the character, or -1 (also

@@ -561,11 +561,16 @@ std::string pdfDate(std::chrono::system_clock::time_point at)
 void clearCompositionCaches()
 {
     FontFace::clearCaches();
-    FontFallback::clearCaches();
     clearLayoutCaches();
     PdfImage::clearCache();
     QrCode::clearCache();
     PdfWriter::clearCache();
+}
+
+void clearLoadedFonts()
+{
+    FontFace::clearLoadedFaces();
+    FontFallback::clearCaches();
 }
 
 std::string percentText(double rate)

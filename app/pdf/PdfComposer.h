@@ -48,10 +48,16 @@ struct ComposedPages
 };
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts);
 
-// Empties the caches that make re-composition cheap (fonts, shaped text,
-// subsets, the decoded logo, payment codes), so a benchmark can measure a cold
-// start.
+// Empties the caches of what compositions made (shaped text, subsets,
+// deflated streams, the decoded logo, payment codes), so a benchmark can
+// measure a document composed for the first time. The loaded fonts stay.
 void clearCompositionCaches();
+
+// Forgets the loaded fonts as well: the parsed faces with the shape plans
+// and layout tables HarfBuzz keeps in them, the fallback chains with their
+// index and the files they opened. With clearCompositionCaches, what a
+// process starts with.
+void clearLoadedFonts();
 
 // "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.
 std::string percentText(double rate);

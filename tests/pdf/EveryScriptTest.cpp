@@ -152,6 +152,7 @@ TEST(EveryScript, LatinTextReadsNoFallbackFileAndComposesAsWithoutFallback)
     FontSet publicSansOnly = test::testFonts();
     publicSansOnly.fallbackFolder.clear();
     clearCompositionCaches();
+    clearLoadedFonts();
     InvoiceDocument doc = sampleDocument(fixedClock);
     doc.clientName = "Zoë Müller — “Quotes” & Co. €";
     const std::string withFallback = compose(doc, test::testFonts(), fixedClock);
