@@ -294,13 +294,34 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
         // to its id, and the subset keeps every glyph's CID in its charset,
         // which is what a CIDFontType0 is read by; keeping the ids as well
         // would fill the subset with tens of thousands of empty glyphs.
-        hb_subset_input_set_flags(input, m_cff ? HB_SUBSET_FLAGS_NO_HINTING
-                                               : HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+        // A TrueType fallback face is numbered anew and mapped back by a
+        // CIDToGIDMap: with its ids kept, its loca and hmtx ran empty up to
+        // the highest glyph drawn (Arabic letters' forms lie past 1,500),
+        // most of what its subset and deflate cost.
+        const bool renumbered = !m_cff && m_outlinesOnly;
+        hb_subset_input_set_flags(input, m_cff || renumbered
+                                             ? HB_SUBSET_FLAGS_NO_HINTING
+                                             : HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
         hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
         for (const char *tag : {"GSUB", "GPOS", "GDEF", "kern", "DSIG", "STAT", "HVAR", "MVAR", "fvar", "gvar"})
             hb_set_add(dropped, hb_tag_from_string(tag, 4));
-        hb_face_t *result = hb_subset_or_fail(m_subsetSource ? m_subsetSource : m_face, input);
+        hb_subset_plan_t *plan = hb_subset_plan_create_or_fail(m_subsetSource ? m_subsetSource : m_face, input);
         hb_subset_input_destroy(input);
+        hb_face_t *result = plan ? hb_subset_plan_execute_or_fail(plan) : nullptr;
+        auto program = std::make_shared<FontProgram>();
+        if (result && renumbered) {
+            const hb_map_t *newIds = hb_subset_plan_old_to_new_glyph_mapping(plan);
+            std::string map(2 * (glyphIds.empty() ? 1 : std::size_t(*glyphIds.rbegin()) + 1), '\0');
+            for (std::uint32_t glyph : glyphIds) {
+                const hb_codepoint_t id = hb_map_get(newIds, glyph);
+                if (id == HB_MAP_VALUE_INVALID)
+                    continue;
+                map[2 * glyph] = static_cast<char>(id >> 8);
+                map[2 * glyph + 1] = static_cast<char>(id & 0xFF);
+            }
+            program->cidToGidMap = deflateBytes(map, 1);
+        }
+        hb_subset_plan_destroy(plan);
         if (!result)
             throw ComposeError("font subset cannot be made");
         // A CFF program goes into the PDF bare (FontFile3 /CIDFontType0C):
@@ -310,7 +331,6 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
             m_cff ? hb_face_reference_table(result, HB_TAG('C', 'F', 'F', ' ')) : hb_face_reference_blob(result);
         unsigned length = 0;
         const char *data = hb_blob_get_data(blob, &length);
-        auto program = std::make_shared<FontProgram>();
         program->deflated = deflateBytes(std::string_view(data, length), m_outlinesOnly ? 1 : 6);
         program->rawLength = length;
         hb_blob_destroy(blob);

@@ -57,6 +57,10 @@ struct FontProgram
 {
     std::string deflated;
     std::size_t rawLength = 0;
+    // Deflated CIDToGIDMap (two bytes per CID, big-endian) where the
+    // program's glyphs are numbered anew; empty where its glyph ids are the
+    // face's, and so the CIDs.
+    std::string cidToGidMap;
 };
 
 // A TrueType or CFF-based OpenType face ready for shaping, measuring and
@@ -101,9 +105,11 @@ public:
     // the run (the text layout keeps whole shaped paragraphs).
     std::shared_ptr<const ShapedRun> shapeUncached(std::string_view text, const ShapeOptions &options) const;
 
-    // A deflated TrueType subset that keeps the given glyph ids in place,
-    // with the layout tables dropped (a fallback face's character map too).
-    // Cached by glyph set.
+    // A deflated TrueType subset of the given glyph ids with the layout
+    // tables dropped. Public Sans keeps its glyph ids in place; a fallback
+    // face's glyphs are numbered anew (its character map dropped too), with
+    // the map from the face's glyph ids, which stay the CIDs. Cached by
+    // glyph set.
     std::shared_ptr<const FontProgram> subset(const std::set<std::uint32_t> &glyphIds) const;
     // The cached subset for these glyphs, or null if it has not been made.
     std::shared_ptr<const FontProgram> cachedSubset(const std::set<std::uint32_t> &glyphIds) const;

@@ -616,13 +616,18 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         if (open)
             widths += ']';
         widths += ']';
+        std::string cidToGid = " /CIDToGIDMap /Identity";
+        if (!program->cidToGidMap.empty()) {
+            const int mapId = pdf.reserve();
+            pdf.stream(mapId, "/Filter /FlateDecode ", program->cidToGidMap);
+            cidToGid = " /CIDToGIDMap " + ref(mapId);
+        }
         const int cidFontId = pdf.reserve();
         pdf.object(cidFontId, std::string("<</Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") +
                                   " /BaseFont /" + baseFont +
                                   " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                                   " /FontDescriptor " +
-                                  ref(descriptorId) + " /DW 0 /W " + widths +
-                                  (cff ? ">>" : " /CIDToGIDMap /Identity>>"));
+                                  ref(descriptorId) + " /DW 0 /W " + widths + (cff ? ">>" : cidToGid + ">>"));
         const int toUnicodeId = pdf.reserve();
         pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
                    deflatedStream(toUnicodeCMap(use.unicode.entries()), m_streamLevel));

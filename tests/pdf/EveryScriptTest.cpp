@@ -202,9 +202,25 @@ TEST(EveryScript, AFallbackFaceIsEmbeddedWithTheTablesThatDrawItAlone)
     std::set<std::uint32_t> glyphs;
     for (const ShapedGlyph &glyph : run->glyphs)
         glyphs.insert(glyph.glyphId);
-    const std::string program = inflated(*face->subset(glyphs));
+    const auto subset = face->subset(glyphs);
+    const std::string program = inflated(*subset);
     EXPECT_EQ(tablesOf(program),
               (std::set<std::string>{"OS/2", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"}));
+
+    // Its glyphs are numbered anew, and the CIDToGIDMap leads each CID (the
+    // face's glyph id) to the subset's glyph of the same advance.
+    const std::string map = inflated(FontProgram{subset->cidToGidMap, 2 * (std::size_t(*glyphs.rbegin()) + 1), {}});
+    ASSERT_EQ(map.size(), 2 * (std::size_t(*glyphs.rbegin()) + 1));
+    const FontFace embedded(std::make_shared<const std::string>(program));
+    std::set<std::uint32_t> newIds;
+    for (std::uint32_t glyph : glyphs) {
+        const std::uint32_t id = std::uint32_t(static_cast<unsigned char>(map[2 * glyph])) << 8 |
+                                 static_cast<unsigned char>(map[2 * glyph + 1]);
+        EXPECT_EQ(embedded.nominalAdvance(id), face->nominalAdvance(glyph)) << glyph << " -> " << id;
+        newIds.insert(id);
+    }
+    EXPECT_EQ(newIds.size(), glyphs.size());
+    EXPECT_FALSE(newIds.count(0));
 
     // The same file as a primary face keeps its character map, and more.
     const auto file = MappedFile::open(test::testFonts().fallbackFolder / "NotoSansArabic-Regular.ttf");
