@@ -14,6 +14,9 @@ namespace fennick {
 
 namespace {
 constexpr double epsilon = 1e-9;
+// Runs of a paragraph of several up to this length are shaped through the
+// face's run cache.
+constexpr std::size_t shortRunBytes = 8;
 
 // A cluster of one item, the unit lines break between: glyphs [begin, end)
 // of the item's run (in visual order), and whether it is a space.
@@ -122,6 +125,13 @@ std::shared_ptr<const ShapedParagraph> shapeParagraph(const std::shared_ptr<cons
                 empty->rightToLeft = options.rightToLeft;
                 empty->simpleClusters = true;
                 run = std::move(empty);
+            } else if (itemized.items.size() > 1 && part.size() <= shortRunBytes) {
+                // A short run between others: the space, the currency code
+                // or the slash between the digits of an Arabic amount or
+                // date, the same in every amount and date of the page.
+                // Shaped once per face and direction, not once per
+                // paragraph (a quarter of an Arabic page's runs).
+                run = item.face->shape(part, options);
             } else {
                 run = item.face->shapeUncached(part, options);
             }

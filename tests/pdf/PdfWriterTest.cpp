@@ -2,6 +2,7 @@
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
+#include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
 
@@ -89,29 +90,45 @@ TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
     EXPECT_NE(a.find("/CreationDate"), std::string::npos);
 }
 
-// What the composer keeps between compositions (shaped paragraphs, font
-// programs, deflated streams) must never show: a document composed while
-// typing is byte for byte the one a fresh process would make of it.
+// What the composer keeps between compositions (shaped paragraphs and short
+// runs, font programs, deflated streams) must never show: a document
+// composed while typing is byte for byte the one a fresh process would make
+// of it. On an Arabic page too, whose amounts and dates share runs (the
+// currency code, the space, the slash) with each other.
 TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
 {
     const FixedClock clock(test::pinnedNow());
-    InvoiceDocument doc = sampleDocument(clock);
-    for (int i = 0; i < 30; ++i)
-        doc.items.push_back({"Row " + std::to_string(i), 1, 10});
-    std::vector<InvoiceDocument> edits;
-    for (const char *name : {"Acme", "Acme Z", "Acme Zo", "Acme Zo\u00eb", "Acme"}) {
-        doc.clientName = name;
-        edits.push_back(doc);
-    }
-    doc.items[25].description = "Row twenty-five, renamed";
-    edits.push_back(doc);
-    for (const ComposePurpose purpose : {ComposePurpose::preview, ComposePurpose::exportFile}) {
-        std::vector<std::string> warm;
-        for (const InvoiceDocument &edit : edits)
-            warm.push_back(compose(edit, test::testFonts(), clock, purpose));
-        for (std::size_t i = 0; i < edits.size(); ++i) {
+    for (const char *language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InvoiceDocument doc = sampleDocument(clock);
+        if (std::string_view(language) == "ar") {
+            doc.documentLanguage = "ar";
+            doc.formatLocale = "ar-EG";
+        }
+        for (int i = 0; i < 30; ++i)
+            doc.items.push_back({"Row " + std::to_string(i), 1, 10});
+        std::vector<InvoiceDocument> edits;
+        for (const char *name : {"Acme", "Acme Z", "Acme Zo", "Acme Zo\u00eb", "Acme \u0634\u0631", "Acme"}) {
+            doc.clientName = name;
+            edits.push_back(normalisedCopy(doc, clock));
+        }
+        doc.items[25].description = "Row twenty-five, renamed";
+        edits.push_back(normalisedCopy(doc, clock));
+        doc.items[3].rate = 1234.5;
+        doc.dueDate = "2027-02-28";
+        edits.push_back(normalisedCopy(doc, clock));
+        for (const ComposePurpose purpose : {ComposePurpose::preview, ComposePurpose::exportFile}) {
+            std::vector<std::string> warm;
+            for (const InvoiceDocument &edit : edits)
+                warm.push_back(compose(edit, test::testFonts(), clock, purpose));
+            for (std::size_t i = 0; i < edits.size(); ++i) {
+                clearCompositionCaches();
+                EXPECT_TRUE(compose(edits[i], test::testFonts(), clock, purpose) == warm[i]) << "edit " << i;
+            }
+            // As the first composition of a process, with no font loaded.
             clearCompositionCaches();
-            EXPECT_TRUE(compose(edits[i], test::testFonts(), clock, purpose) == warm[i]) << "edit " << i;
+            clearLoadedFonts();
+            EXPECT_TRUE(compose(edits.back(), test::testFonts(), clock, purpose) == warm.back());
         }
     }
 }

@@ -1,7 +1,11 @@
 #include "pdf/TextLayout.h"
 #include "PdfTestSupport.h"
+#include "core/UnicodeText.h"
+#include "pdf/FontFallback.h"
+#include "pdf/TextItemizer.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace fennick;
 
@@ -79,4 +83,45 @@ TEST(TextLayout, LetterSpacingTurnsLigaturesOffAndWidensEveryCharacter)
     for (const ShapedGlyph &glyph : spacedRun.glyphs)
         advance += glyph.advance * 10.0 / face->unitsPerEm();
     EXPECT_NEAR(spaced.width, advance + 6 * 1.0, 1e-9);
+}
+
+// The short runs between the digits of Arabic amounts and dates (a space in
+// the Arabic face, the currency code and the slash in Public Sans) are
+// shaped once and shared between paragraphs: each must still be drawn with
+// the glyphs of its own face and weight.
+TEST(TextLayout, ShortRunsSharedBetweenParagraphsKeepTheirFace)
+{
+    clearLayoutCaches();
+    const FontSet &fonts = test::testFonts();
+    const auto chain = FontFallback::forFolder(fonts.fallbackFolder);
+    std::set<const FontFace *> faces;
+    for (int round = 0; round < 2; ++round) {
+        for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold}) {
+            const auto face = FontFace::forBytes(fonts.bytes(weight));
+            for (const char *text : {"\u200F\u0662\u066C\u0664\u0660\u0660 US$", "\u200F\u0666\u0668\u0660 US$",
+                                     "\u0662\u0660\u200F/\u0661\u0662\u200F/\u0662\u0660\u0662\u0666"}) {
+                const TextBox box = layoutText(face, {weight, 8.5, {}, 0, 1.4}, text, 1e9, chain.get());
+                ASSERT_GT(box.segments.size(), 2u) << text;
+                for (const TextSegment &segment : box.segments) {
+                    faces.insert(segment.face.get());
+                    const ShapedRun &run = *segment.run;
+                    for (std::uint32_t g = segment.begin; g < segment.end; ++g) {
+                        const ShapedGlyph &glyph = run.glyphs[g];
+                        char32_t c = 0;
+                        const std::size_t length = decodeUtf8(run.text, glyph.clusterBegin, c);
+                        if (glyph.clusterEnd - glyph.clusterBegin != length || isHiddenByShaper(c))
+                            continue;
+                        EXPECT_EQ(glyph.glyphId, segment.face->glyphFor(c))
+                            << text << ": U+" << std::hex << std::uint32_t(c) << " in weight " << int(weight);
+                        // A glyph alone in its run has nothing to kern with.
+                        if (run.glyphs.size() == 1)
+                            EXPECT_EQ(glyph.advance, segment.face->nominalAdvance(glyph.glyphId))
+                                << text << ": U+" << std::hex << std::uint32_t(c) << " in weight " << int(weight);
+                    }
+                }
+            }
+        }
+    }
+    // Public Sans in three weights, the Arabic face in its two.
+    EXPECT_EQ(faces.size(), 5u);
 }
