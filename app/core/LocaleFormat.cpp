@@ -230,6 +230,10 @@ std::string LocaleFormat::date(std::string_view isoText)
     const auto parsed = parseIsoDate(isoText);
     if (!parsed)
         return "-";
+    // Every keystroke shows the same dates again; ICU takes microseconds.
+    std::string key = "d" + std::string(isoText);
+    if (const auto found = m_icu->formatted.find(key); found != m_icu->formatted.end())
+        return found->second;
     if (!m_icu->date) {
         const std::string id =
             m_icu->id + (m_icu->id.find('@') == std::string::npos ? "@" : ";") + "calendar=gregorian";
@@ -247,7 +251,11 @@ std::string LocaleFormat::date(std::string_view isoText)
     const int32_t length = udat_format(m_icu->date, at, out, 128, nullptr, &status);
     if (U_FAILURE(status))
         return displayDate(isoText);
-    return toUtf8(out, length);
+    std::string text = toUtf8(out, length);
+    if (m_icu->formatted.size() >= 1024)
+        m_icu->formatted.clear();
+    m_icu->formatted.emplace(std::move(key), text);
+    return text;
 }
 
 namespace {
