@@ -62,13 +62,15 @@ void Block::text(const TextBox &box, double x, double y, double columnWidth, Ali
             lineX = x + columnWidth - line.width;
         else if (align == Align::centre)
             lineX = x + (columnWidth - line.width) / 2;
+        bool drawn = false;
         for (const TextSegment &segment : box.segmentsOf(line)) {
             if (segment.end <= segment.begin)
                 continue;
             TextStyle style = box.style;
             if (segment.cursive)
                 style.letterSpacing = 0;
-            ops.push_back(DrawText{style, segment, lineX + segment.x, baseline});
+            ops.push_back(DrawText{style, segment, lineX + segment.x, baseline, drawn});
+            drawn = true;
         }
         baseline += box.lineAdvance();
     }

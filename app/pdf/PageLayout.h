@@ -23,6 +23,9 @@ struct DrawText
     TextSegment segment;
     double x = 0;
     double baseline = 0;
+    // A later segment of the line the text before it began (a word of a
+    // right-to-left run, the digits beside an amount's currency code).
+    bool continuesLine = false;
 };
 struct DrawImage
 {

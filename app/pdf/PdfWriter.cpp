@@ -92,6 +92,11 @@ void appendHex16(std::string &out, unsigned value)
     out += digits[value & 15];
 }
 
+bool sameColor(const RgbColor &a, const RgbColor &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
 void appendColor(std::string &out, const RgbColor &c, const char *op)
 {
     appendPdfNumber(out, c.red);
@@ -463,7 +468,26 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         // Each operation writes 30 to 60 bytes, a text line more per glyph.
         content.reserve(page.ops.size() * 64 + 1024);
         double spacing = 0;
+        // Where the last text object ended, when nothing was written after
+        // it and it was not in a span: the same line going on in the same
+        // font, size and colour reopens it rather than starting another.
+        std::size_t textEnd = std::string::npos;
+        const DrawText *lastText = nullptr;
+        const FontUse *lastUse = nullptr;
         for (const DrawOp &op : page.ops) {
+            const auto *text = std::get_if<DrawText>(&op);
+            FontUse *textUse = text ? useOf(text->segment.face.get()) : nullptr;
+            const auto actualText =
+                text ? textUse->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
+                     : std::nullopt;
+            const bool sameTextObject = text && text->continuesLine && !actualText && textUse == lastUse &&
+                                        textEnd == content.size() && text->style.size == lastText->style.size &&
+                                        text->style.letterSpacing == spacing &&
+                                        sameColor(text->style.color, lastText->style.color);
+            if (sameTextObject)
+                content.resize(content.size() - 3); // "ET\n"
+            lastText = text;
+            lastUse = textUse;
             if (const auto *rect = std::get_if<FillRect>(&op)) {
                 appendColor(content, rect->color, "rg");
                 const double y = m_pageHeight - rect->y - rect->height;
@@ -497,28 +521,29 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     content += ' ';
                 }
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
-            } else if (const auto *text = std::get_if<DrawText>(&op)) {
+            } else if (text) {
                 const TextSegment &segment = text->segment;
-                FontUse &use = *useOf(segment.face.get());
+                FontUse &use = *textUse;
                 const FontFace &face = *segment.face;
                 const double unitsToText = 1000.0 / face.unitsPerEm();
-                const auto actualText = use.unicode.actualText(*segment.run, segment.begin, segment.end);
                 if (actualText) {
                     // Readers take this text for the glyphs inside the span.
                     content += "/Span <</ActualText <FEFF";
                     appendUtf16Hex(content, *actualText);
                     content += ">>> BDC\n";
                 }
-                content += "BT\n/F" + std::to_string(use.resource) + ' ';
-                appendPdfNumber(content, text->style.size);
-                content += " Tf\n";
-                if (text->style.letterSpacing != spacing) {
-                    // Tc stays in force across BT/ET, so set it whenever it changes.
-                    spacing = text->style.letterSpacing;
-                    appendPdfNumber(content, spacing);
-                    content += " Tc\n";
+                if (!sameTextObject) {
+                    content += "BT\n/F" + std::to_string(use.resource) + ' ';
+                    appendPdfNumber(content, text->style.size);
+                    content += " Tf\n";
+                    if (text->style.letterSpacing != spacing) {
+                        // Tc stays in force across BT/ET, so set it whenever it changes.
+                        spacing = text->style.letterSpacing;
+                        appendPdfNumber(content, spacing);
+                        content += " Tc\n";
+                    }
+                    appendColor(content, text->style.color, "rg");
                 }
-                appendColor(content, text->style.color, "rg");
                 content += "1 0 0 1 ";
                 appendPdfNumber(content, text->x);
                 content += ' ';
@@ -544,6 +569,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     }
                 }
                 content += ">] TJ\nET\n";
+                textEnd = content.size();
                 if (actualText)
                     content += "EMC\n";
             }

@@ -9,6 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <random>
 
 using namespace fennick;
@@ -129,6 +132,50 @@ TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
             clearCompositionCaches();
             clearLoadedFonts();
             EXPECT_TRUE(compose(edits.back(), test::testFonts(), clock, purpose) == warm.back());
+        }
+    }
+}
+
+// A line of several segments (the words of a right-to-left run, an amount's
+// digits beside its currency code) is drawn in one text object where its
+// segments share font, size and colour; every other text keeps its own.
+TEST(PdfWriter, SegmentsOfOneLineShareATextObject)
+{
+    const FixedClock clock(test::pinnedNow());
+    for (const char *language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InvoiceDocument doc = sampleDocument(clock);
+        doc.documentLanguage = language;
+        doc.formatLocale = std::string_view(language) == "ar" ? "ar-EG" : "";
+        doc = normalisedCopy(doc, clock);
+        std::size_t texts = 0, continuing = 0;
+        for (const Page &page : layOutDocument(doc, test::testFonts()).pages) {
+            for (const DrawText *text : test::textsOf(page)) {
+                ++texts;
+                continuing += text->continuesLine;
+            }
+        }
+        const std::string bytes = compose(doc, test::testFonts(), clock);
+        QPDF pdf;
+        pdf.processMemoryFile("composed", bytes.data(), bytes.size());
+        const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        ASSERT_EQ(pages.size(), 1u);
+        QPDFObjectHandle page = pages[0].getObjectHandle();
+        const auto data = page.getKey("/Contents").getStreamData(qpdf_dl_generalized);
+        const std::string content(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+        std::size_t objects = 0, shown = 0;
+        for (std::size_t at = 0; (at = content.find("BT\n", at)) != std::string::npos; ++at)
+            objects += at == 0 || content[at - 1] == '\n';
+        for (std::size_t at = 0; (at = content.find("] TJ\n", at)) != std::string::npos; ++at)
+            ++shown;
+        EXPECT_EQ(shown, texts);
+        if (std::string_view(language) == "en") {
+            EXPECT_EQ(continuing, 0u);
+            EXPECT_EQ(objects, texts);
+        } else {
+            EXPECT_GT(continuing, 10u);
+            EXPECT_LT(objects, texts);
+            EXPECT_GE(objects, texts - continuing);
         }
     }
 }
