@@ -58,6 +58,7 @@ const LibPng *libPng()
     return loaded ? &*loaded : nullptr;
 }
 
+// png.h's png_jmpbuf, through the loaded functions.
 #define FENNICK_PNG_JMPBUF(png) (*m_lib->png_set_longjmp_fn((png), longjmp, sizeof(jmp_buf)))
 
 [[noreturn]] void fail(png_structp png, png_const_charp)
