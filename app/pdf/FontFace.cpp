@@ -60,6 +60,36 @@ struct SubsetKeyHash
 // keystroke changes one paragraph, so the rest are hits.
 LruCache<ShapeKey, ShapedRun, ShapeKeyHash> shapeCache(4096);
 LruCache<SubsetKey, FontProgram, SubsetKeyHash> subsetCache(64);
+
+// PDF's RunLengthDecode form: a CIDToGIDMap is a few dozen glyph ids among
+// thousands of zero bytes, which this writes as a tenth of the bytes, where
+// deflate cost as much as a small font program (its tables are set up anew
+// for every stream).
+std::string runLengthEncoded(std::string_view data)
+{
+    std::string out;
+    for (std::size_t i = 0; i < data.size();) {
+        std::size_t run = 1;
+        while (i + run < data.size() && run < 128 && data[i + run] == data[i])
+            ++run;
+        if (run >= 2) {
+            out += static_cast<char>(257 - run);
+            out += data[i];
+            i += run;
+            continue;
+        }
+        // Literal bytes up to the next pair of equal ones.
+        std::size_t length = 1;
+        while (i + length < data.size() && length < 128 &&
+               !(i + length + 1 < data.size() && data[i + length] == data[i + length + 1]))
+            ++length;
+        out += static_cast<char>(length - 1);
+        out.append(data.substr(i, length));
+        i += length;
+    }
+    out += static_cast<char>(128);
+    return out;
+}
 } // namespace
 
 FontFace::FontFace(std::shared_ptr<const std::string> bytes)
@@ -319,7 +349,7 @@ std::shared_ptr<const FontProgram> FontFace::subset(const std::set<std::uint32_t
                 map[2 * glyph] = static_cast<char>(id >> 8);
                 map[2 * glyph + 1] = static_cast<char>(id & 0xFF);
             }
-            program->cidToGidMap = deflateBytes(map, 1);
+            program->cidToGidMap = runLengthEncoded(map);
         }
         hb_subset_plan_destroy(plan);
         if (!result)

@@ -57,9 +57,9 @@ struct FontProgram
 {
     std::string deflated;
     std::size_t rawLength = 0;
-    // Deflated CIDToGIDMap (two bytes per CID, big-endian) where the
-    // program's glyphs are numbered anew; empty where its glyph ids are the
-    // face's, and so the CIDs.
+    // The CIDToGIDMap (two bytes per CID, big-endian), run-length encoded
+    // (/RunLengthDecode), where the program's glyphs are numbered anew;
+    // empty where its glyph ids are the face's, and so the CIDs.
     std::string cidToGidMap;
 };
 

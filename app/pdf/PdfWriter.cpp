@@ -645,7 +645,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         std::string cidToGid = " /CIDToGIDMap /Identity";
         if (!program->cidToGidMap.empty()) {
             const int mapId = pdf.reserve();
-            pdf.stream(mapId, "/Filter /FlateDecode ", program->cidToGidMap);
+            pdf.stream(mapId, "/Filter /RunLengthDecode ", program->cidToGidMap);
             cidToGid = " /CIDToGIDMap " + ref(mapId);
         }
         const int cidFontId = pdf.reserve();

@@ -168,6 +168,25 @@ TEST(EveryScript, LatinTextReadsNoFallbackFileAndComposesAsWithoutFallback)
     EXPECT_EQ(chain->filesOpened(), 1u);
 }
 
+// What a reader makes of a /RunLengthDecode stream.
+std::string runLengthDecoded(std::string_view data)
+{
+    std::string out;
+    for (std::size_t i = 0; i < data.size();) {
+        const auto length = static_cast<unsigned char>(data[i++]);
+        if (length == 128)
+            return out;
+        if (length < 128) {
+            out.append(data.substr(i, length + 1u));
+            i += length + 1u;
+        } else if (i < data.size()) {
+            out.append(257u - length, data[i++]);
+        }
+    }
+    ADD_FAILURE() << "no end-of-data byte";
+    return out;
+}
+
 // The table tags of a TrueType program.
 std::set<std::string> tablesOf(const std::string &font)
 {
@@ -209,7 +228,7 @@ TEST(EveryScript, AFallbackFaceIsEmbeddedWithTheTablesThatDrawItAlone)
 
     // Its glyphs are numbered anew, and the CIDToGIDMap leads each CID (the
     // face's glyph id) to the subset's glyph of the same advance.
-    const std::string map = inflated(FontProgram{subset->cidToGidMap, 2 * (std::size_t(*glyphs.rbegin()) + 1), {}});
+    const std::string map = runLengthDecoded(subset->cidToGidMap);
     ASSERT_EQ(map.size(), 2 * (std::size_t(*glyphs.rbegin()) + 1));
     const FontFace embedded(std::make_shared<const std::string>(program));
     std::set<std::uint32_t> newIds;
