@@ -16,6 +16,10 @@ FENNICK_BUILD_DIR=$build_dir "$source_dir/scripts/package" --no-build
 deb=$(ls "$build_dir"/package/fennick_*_amd64.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = fennick ] || fail "wrong package name"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependencies from dpkg-shlibdeps"
+# The libraries loaded only when needed, which dpkg-shlibdeps cannot see.
+for loaded in libxml2 libzip4; do
+    dpkg-deb -f "$deb" Depends | grep -qw "$loaded" || fail "the Depends do not name $loaded"
+done
 
 # lintian: no errors (the kept tags are listed in docs/PACKAGING.md).
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 ||
