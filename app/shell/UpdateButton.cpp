@@ -1,6 +1,6 @@
 #include "UpdateButton.h"
 
-#include "FirstFrame.h"
+#include "kit/FirstFrame.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
 #include "kit/MaterialIcon.h"

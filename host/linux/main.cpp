@@ -3,7 +3,7 @@
 #include "Startup.h"
 #include "editor/LogoNormalizer.h"
 #include "kit/SessionBus.h"
-#include "shell/FirstFrame.h"
+#include "kit/FirstFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -693,3 +693,14 @@ TEST_F(InvoiceFormTest, CurrencySearchAsYouType)
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_EQ(workspace.document().currency, "KWD");
 }
+TEST_F(InvoiceFormTest, ZZDumpOrder)
+{
+    QStringList order;
+    QWidget *w = &window;
+    do {
+        w = w->nextInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << QStringLiteral("%1:%2").arg(QLatin1String(w->metaObject()->className()), w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : w->objectName());
+    } while (w != &window);
+    printf("%s\n", order.join(QStringLiteral(" ")).toUtf8().constData());
+}
