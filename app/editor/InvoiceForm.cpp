@@ -131,16 +131,25 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
         // The form is made inside its window, at the window's size: sections
         // are made while what is made is shorter than the window.
         const int fold = window()->height();
+        // The column's size is read afresh after each section: a layout not
+        // yet shown hands on no invalidation upwards.
+        const auto height = [this, content] {
+            m_column->invalidate();
+            return content->sizeHint().height();
+        };
         std::size_t made = 0;
-        while (made < sections.size() && (made == 0 || content->sizeHint().height() < fold))
+        while (made < sections.size() && (made == 0 || height() < fold))
             m_sections->addWidget((this->*sections[made++])());
         m_pending.assign(sections.begin() + std::ptrdiff_t(made), sections.end());
         m_complete = false;
-        FirstFrame::whenShown(this, [this] { completeBuild(); });
         // Nothing the user does reaches a form that is not whole: a key or a
         // click before the rest is made makes it first.
         m_inputGuard = new InputGuard(this);
         QCoreApplication::instance()->installEventFilter(m_inputGuard);
+        if (m_pending.empty() && height() < fold)
+            completeBuild(); // a window tall enough to show the buttons below the sections
+        else
+            FirstFrame::whenShown(this, [this] { completeBuild(); });
     }
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
@@ -199,15 +208,21 @@ void InvoiceForm::completeBuild()
     // where it stands in a form made whole: the sections after the ones
     // made before, the tail's buttons right after the form itself.
     QWidget *last = lastTabStop(m_sections->itemAt(m_sections->count() - 1)->widget());
+    // Shown now, not at the next turn of the event loop as a layout shows
+    // what is added to a visible form: the key that asked for them moves
+    // the focus to one of them.
     for (Section section : m_pending) {
         SectionCard *card = (this->*section)();
         m_sections->addWidget(card);
+        card->show();
         last = placeInTabOrder(last, card);
     }
     m_pending.clear();
     QWidget *after = this;
-    for (QWidget *part : buildTail())
+    for (QWidget *part : buildTail()) {
+        part->show(); // refresh() hides what the document does not ask for
         after = placeInTabOrder(after, part);
+    }
     refresh();
 }
 

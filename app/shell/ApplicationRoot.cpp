@@ -132,7 +132,8 @@ void ApplicationRoot::build(InvoiceForm::Build form)
     // Made inside the window at the window's size: the screen is arranged
     // once, for that width, and no finished widget tree is moved into the
     // window afterwards (each move restyles every widget under it).
-    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions(), m_window.get(), form);
+    auto *screen =
+        new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions(), m_window.get(), form);
     m_window->setScreen(screen);
 }
 

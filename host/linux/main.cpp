@@ -2,8 +2,8 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "editor/LogoNormalizer.h"
-#include "kit/SessionBus.h"
 #include "kit/FirstFrame.h"
+#include "kit/SessionBus.h"
 
 #include <QApplication>
 #include <QFileInfo>
