@@ -130,23 +130,18 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     } else {
         // The form is made inside its window, at the window's size: sections
         // are made while what is made is shorter than the window.
-        const int fold = window()->height();
-        // The column's size is read afresh after each section: a layout not
-        // yet shown hands on no invalidation upwards.
-        const auto height = [this, content] {
-            m_column->invalidate();
-            return content->sizeHint().height();
-        };
+        m_fold = window()->height();
         std::size_t made = 0;
-        while (made < sections.size() && (made == 0 || height() < fold))
+        while (made < sections.size() && m_pendingParts.empty() && (made == 0 || madeHeight() < m_fold))
             m_sections->addWidget((this->*sections[made++])());
+        m_fold = 0;
         m_pending.assign(sections.begin() + std::ptrdiff_t(made), sections.end());
         m_complete = false;
         // Nothing the user does reaches a form that is not whole: a key or a
         // click before the rest is made makes it first.
         m_inputGuard = new InputGuard(this);
         QCoreApplication::instance()->installEventFilter(m_inputGuard);
-        if (m_pending.empty() && height() < fold)
+        if (m_pending.empty() && m_pendingParts.empty() && madeHeight() < window()->height())
             completeBuild(); // a window tall enough to show the buttons below the sections
         else
             FirstFrame::whenShown(this, [this] { completeBuild(); });
@@ -154,6 +149,14 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
     refresh();
+}
+
+// What is made so far, from the top of the form: the column's size is read
+// afresh, since a layout not yet shown hands on no invalidation upwards.
+int InvoiceForm::madeHeight() const
+{
+    m_column->invalidate();
+    return widget()->sizeHint().height();
 }
 
 // The totals, the banner, the buttons and the footer, below the sections.
@@ -208,6 +211,13 @@ void InvoiceForm::completeBuild()
     // where it stands in a form made whole: the sections after the ones
     // made before, the tail's buttons right after the form itself.
     QWidget *last = lastTabStop(m_sections->itemAt(m_sections->count() - 1)->widget());
+    for (PendingPart &part : m_pendingParts) {
+        QWidget *made = part.make();
+        part.card->body()->addWidget(made);
+        made->show();
+        last = placeInTabOrder(last, made);
+    }
+    m_pendingParts.clear();
     // Shown now, not at the next turn of the event loop as a layout shows
     // what is added to a visible form: the key that asked for them moves
     // the focus to one of them.
@@ -486,18 +496,30 @@ SectionCard *InvoiceForm::fromSection()
 {
     auto *card = new SectionCard(m_translator, "From", widget());
     card->setObjectName(QStringLiteral("sectionFrom"));
-    card->body()->addWidget(
-        textField(card, "Business name", &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(
-        textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
-    card->body()->addWidget(
-        textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
-    card->body()->addWidget(
-        textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
-    card->body()->addWidget(eInvoiceInputs().businessFields(card));
-    card->body()->addWidget(
-        textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card));
+    addParts(card, {
+                       [this, card] {
+                           return textField(card, "Business name", &InvoiceDocument::businessName, 120, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] {
+                           return textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1,
+                                            FormTextField::Keyboard::email);
+                       },
+                       [this, card] {
+                           return textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1,
+                                            FormTextField::Keyboard::phone);
+                       },
+                       [this, card] {
+                           return textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return eInvoiceInputs().businessFields(card); },
+                       [this, card] {
+                           return textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card); },
+                   });
     return card;
 }
 
@@ -505,14 +527,43 @@ SectionCard *InvoiceForm::clientSection()
 {
     m_client = new SectionCard(m_translator, "Bill to", widget());
     m_client->setObjectName(QStringLiteral("sectionClient"));
-    m_client->body()->addWidget(
-        textField(m_client, "Client name", &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
-    m_client->body()->addWidget(
-        textField(m_client, "Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
-    m_client->body()->addWidget(
-        textField(m_client, "Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
-    m_client->body()->addWidget(eInvoiceInputs().clientFields(m_client));
+    SectionCard *card = m_client;
+    addParts(card, {
+                       [this, card] {
+                           return textField(card, "Client name", &InvoiceDocument::clientName, 120, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] {
+                           return textField(card, "Client email", &InvoiceDocument::clientEmail, 120, 1,
+                                            FormTextField::Keyboard::email);
+                       },
+                       [this, card] {
+                           return textField(card, "Client address", &InvoiceDocument::clientAddress, 300, 3,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return eInvoiceInputs().clientFields(card); },
+                   });
     return m_client;
+}
+
+// The inputs of a section that is a plain list: at start-up only those the
+// window's height shows are made now, the rest with the other sections.
+void InvoiceForm::addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts)
+{
+    // The card joins the column when it is done: until then it is measured
+    // on its own, below what is made.
+    const auto bottom = [this, card] {
+        card->layout()->invalidate();
+        return madeHeight() + m_sections->spacing() + card->sizeHint().height();
+    };
+    std::size_t made = 0;
+    for (; made < parts.size(); ++made) {
+        if (m_fold > 0 && made > 0 && bottom() >= m_fold)
+            break;
+        card->body()->addWidget(parts[made]());
+    }
+    for (; made < parts.size(); ++made)
+        m_pendingParts.push_back({card, std::move(parts[made])});
 }
 
 SectionCard *InvoiceForm::itemsSection()

@@ -7,6 +7,7 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -80,7 +81,14 @@ private:
     EInvoiceInputs eInvoiceInputs();
     class InputGuard;
     using Section = SectionCard *(InvoiceForm::*)();
+    struct PendingPart
+    {
+        SectionCard *card;
+        std::function<QWidget *()> make;
+    };
     std::vector<QWidget *> buildTail();
+    int madeHeight() const;
+    void addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts);
     void followInTabOrder(QWidget *above, QWidget *row);
     static QWidget *lastTabStop(QWidget *tree);
     static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
@@ -111,7 +119,9 @@ private:
     QWidget *m_busy = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_export = nullptr;
-    std::vector<Section> m_pending; // sections still to be made, in order
+    std::vector<Section> m_pending;          // sections still to be made, in order
+    std::vector<PendingPart> m_pendingParts; // and before them, the rest of a section
+    int m_fold = 0;                          // while the first sections are made: the window's height
     InputGuard *m_inputGuard = nullptr;
     bool m_complete = true;
     // Every input that follows the document.

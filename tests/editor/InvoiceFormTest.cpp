@@ -748,21 +748,30 @@ TEST_F(InvoiceFormTest, AFormMadeVisibleFirstEndsAsTheWholeForm)
         EXPECT_EQ(b->mapTo(later->widget(), QPoint()), a->mapTo(whole->widget(), QPoint()));
     }
 
-    // Tab from the last input made before the rest: it lands on the first
-    // input of the section that was still to be made.
+    // Tab from the last input made before the rest: it lands on the input
+    // that follows in the whole form's order, made by that key.
     QWidget keyWindow;
     InvoiceForm *early = made(keyWindow, InvoiceForm::Build::visibleFirst);
     ASSERT_FALSE(early->findChild<QWidget *>(QStringLiteral("sectionClient")));
     keyWindow.show();
     QApplication::setActiveWindow(&keyWindow); // at once: no event may be handled before the key
-    QWidget *addLogo = early->findChild<QWidget *>(QStringLiteral("addLogo"));
-    addLogo->setFocus();
-    QTest::keyClick(addLogo, Qt::Key_Tab);
+    const QList<QWidget *> before = early->findChildren<QWidget *>();
+    QWidget *lastMade = nullptr;
+    for (QWidget *w : before) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
+            lastMade = w; // children are listed in the order they were made
+    }
+    ASSERT_TRUE(lastMade);
+    lastMade->setFocus();
+    QTest::keyClick(lastMade, Qt::Key_Tab);
     EXPECT_TRUE(early->isComplete());
-    const auto *client = early->findChild<SectionCard *>(QStringLiteral("sectionClient"));
-    ASSERT_TRUE(client);
-    EXPECT_TRUE(client->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Client name"));
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(before.contains(focused));
+    QWidget *next = lastMade->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(&keyWindow))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(focused, next);
     settle();
     EXPECT_EQ(tabOrder(&keyWindow), tabOrder(&wholeWindow));
 
