@@ -29,8 +29,8 @@ class ApplicationRoot : public QObject
     Q_OBJECT
 
 public:
-    // `firstForm`: how the first screen's form is made (the program makes
-    // what its first frame shows first; a rebuild makes the whole form).
+    // `firstForm`: how the screen's form is made (the program makes what
+    // its first frame shows first, the rest right after that frame).
     ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent = nullptr,
                     InvoiceForm::Build firstForm = InvoiceForm::Build::whole);
     ~ApplicationRoot() override;
