@@ -1,5 +1,8 @@
 #include "BidiRuns.h"
 
+#include "ComposeError.h"
+#include "SharedLibrary.h"
+
 #include <algorithm>
 #include <fribidi.h>
 #include <numeric>
@@ -7,6 +10,28 @@
 namespace fennick {
 
 namespace {
+#define FENNICK_FRIBIDI_FUNCTIONS(X)                                                                                   \
+    X(fribidi_get_bidi_types)                                                                                          \
+    X(fribidi_get_bracket_types)                                                                                       \
+    X(fribidi_get_par_embedding_levels_ex)
+
+struct FriBidi
+{
+    FENNICK_FRIBIDI_FUNCTIONS(FENNICK_LIBRARY_FUNCTION)
+};
+
+// Only paragraphs that may hold right-to-left text need FriBidi.
+const FriBidi &friBidi()
+{
+    static const std::optional<FriBidi> loaded =
+        loadFunctions<FriBidi>("libfribidi.so.0", [](FriBidi &functions, const SharedLibrary &library, bool &complete) {
+            FENNICK_FRIBIDI_FUNCTIONS(FENNICK_BIND_FUNCTION)
+        });
+    if (!loaded)
+        throw ComposeError("Right-to-left text cannot be laid out: libfribidi cannot be loaded.");
+    return *loaded;
+}
+
 // Below the Hebrew block nothing is right to left and no character is an
 // explicit direction control: such paragraphs skip the algorithm.
 bool mayHoldRightToLeft(const std::u32string &text)
@@ -19,16 +44,17 @@ BidiRuns::BidiRuns(const std::u32string &paragraph)
 {
     if (paragraph.empty() || !mayHoldRightToLeft(paragraph))
         return;
+    const FriBidi &fribidi = friBidi();
     const auto length = static_cast<FriBidiStrIndex>(paragraph.size());
     std::vector<FriBidiChar> chars(paragraph.begin(), paragraph.end());
     std::vector<FriBidiCharType> types(paragraph.size());
     std::vector<FriBidiBracketType> brackets(paragraph.size());
     std::vector<FriBidiLevel> levels(paragraph.size());
-    fribidi_get_bidi_types(chars.data(), length, types.data());
-    fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
+    fribidi.fribidi_get_bidi_types(chars.data(), length, types.data());
+    fribidi.fribidi_get_bracket_types(chars.data(), length, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON; // from the first strong character
     const FriBidiLevel highest =
-        fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data());
+        fribidi.fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data());
     if (highest == 0)
         return; // out of memory inside FriBidi: lay the paragraph out left to right
     m_rightToLeft = FRIBIDI_IS_RTL(direction);

@@ -1,5 +1,6 @@
 #include "PdfImage.h"
 
+#include "ComposeError.h"
 #include "Deflate.h"
 #include "JpegStructure.h"
 #include "LruCache.h"
@@ -37,6 +38,8 @@ std::shared_ptr<const PdfImage> fromJpeg(std::string_view bytes)
 
 std::shared_ptr<const PdfImage> fromPng(std::string_view bytes)
 {
+    if (!PngReader::available())
+        throw ComposeError("The PNG logo cannot be read: libpng cannot be loaded.");
     PngReader png(bytes);
     if (!png.readHeader(maxPixels))
         return nullptr;

@@ -1,24 +1,78 @@
 #include "PngReader.h"
 
+#include "SharedLibrary.h"
+
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace fennick {
 
+#ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
+#define FENNICK_PNG_16_TO_8(X) X(png_set_scale_16)
+#else
+#define FENNICK_PNG_16_TO_8(X) X(png_set_strip_16)
+#endif
+#define FENNICK_PNG_FUNCTIONS(X)                                                                                       \
+    X(png_create_read_struct)                                                                                          \
+    X(png_create_info_struct)                                                                                          \
+    X(png_destroy_read_struct)                                                                                         \
+    X(png_sig_cmp)                                                                                                     \
+    X(png_set_longjmp_fn)                                                                                              \
+    X(png_longjmp)                                                                                                     \
+    X(png_error)                                                                                                       \
+    X(png_get_io_ptr)                                                                                                  \
+    X(png_set_read_fn)                                                                                                 \
+    X(png_set_user_limits)                                                                                             \
+    X(png_set_chunk_malloc_max)                                                                                        \
+    X(png_set_chunk_cache_max)                                                                                         \
+    X(png_read_info)                                                                                                   \
+    X(png_get_image_width)                                                                                             \
+    X(png_get_image_height)                                                                                            \
+    X(png_get_color_type)                                                                                              \
+    X(png_get_valid)                                                                                                   \
+    X(png_set_expand)                                                                                                  \
+    FENNICK_PNG_16_TO_8(X)                                                                                             \
+    X(png_set_gray_to_rgb)                                                                                             \
+    X(png_set_add_alpha)                                                                                               \
+    X(png_set_interlace_handling)                                                                                      \
+    X(png_read_update_info)                                                                                            \
+    X(png_get_rowbytes)                                                                                                \
+    X(png_read_image)
+
+struct LibPng
+{
+    FENNICK_PNG_FUNCTIONS(FENNICK_LIBRARY_FUNCTION)
+};
+
 namespace {
+// Only documents with a PNG logo need libpng.
+const LibPng *libPng()
+{
+    static const std::optional<LibPng> loaded =
+        loadFunctions<LibPng>("libpng16.so.16", [](LibPng &functions, const SharedLibrary &library, bool &complete) {
+            FENNICK_PNG_FUNCTIONS(FENNICK_BIND_FUNCTION)
+        });
+    return loaded ? &*loaded : nullptr;
+}
+
+// png.h's png_jmpbuf, through the loaded functions.
+#define FENNICK_PNG_JMPBUF(png) (*m_lib->png_set_longjmp_fn((png), longjmp, sizeof(jmp_buf)))
+
 [[noreturn]] void fail(png_structp png, png_const_charp)
 {
-    png_longjmp(png, 1);
+    libPng()->png_longjmp(png, 1);
+    std::abort(); // png_longjmp does not return
 }
 void ignore(png_structp, png_const_charp) {}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
-    auto *reader = static_cast<std::pair<std::string_view, std::size_t> *>(png_get_io_ptr(png));
+    auto *reader = static_cast<std::pair<std::string_view, std::size_t> *>(libPng()->png_get_io_ptr(png));
     if (length > reader->first.size() - reader->second)
-        png_error(png, "read past the end");
+        libPng()->png_error(png, "read past the end");
     std::memcpy(out, reader->first.data() + reader->second, length);
     reader->second += length;
 }
@@ -42,42 +96,50 @@ bool chunksFitInBytes(std::string_view bytes)
 }
 } // namespace
 
-PngReader::PngReader(std::string_view bytes) : m_bytes(bytes)
+bool PngReader::available()
 {
-    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
+    return libPng() != nullptr;
+}
+
+PngReader::PngReader(std::string_view bytes) : m_bytes(bytes), m_lib(libPng())
+{
+    if (!m_lib)
+        return;
+    m_png = m_lib->png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore);
     if (m_png)
-        m_info = png_create_info_struct(m_png);
+        m_info = m_lib->png_create_info_struct(m_png);
 }
 
 PngReader::~PngReader()
 {
-    png_destroy_read_struct(&m_png, &m_info, nullptr);
+    if (m_lib)
+        m_lib->png_destroy_read_struct(&m_png, &m_info, nullptr);
 }
 
 bool PngReader::readHeader(std::size_t maxPixels)
 {
     if (!m_png || !m_info || m_headerRead)
         return false;
-    if (m_bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(m_bytes.data()), 0, 8) != 0)
+    if (m_bytes.size() < 8 || m_lib->png_sig_cmp(reinterpret_cast<png_const_bytep>(m_bytes.data()), 0, 8) != 0)
         return false;
     if (!chunksFitInBytes(m_bytes))
         return false;
     m_headerRead = true;
     // A member, so that a longjmp leaves nothing of ours on the stack.
     m_io = {m_bytes, 0};
-    if (setjmp(png_jmpbuf(m_png)))
+    if (setjmp(FENNICK_PNG_JMPBUF(m_png)))
         return false;
-    png_set_read_fn(m_png, &m_io, readFromMemory);
-    png_set_user_limits(m_png, maxSide, maxSide);
-    png_set_chunk_malloc_max(m_png, maxChunkBytes);
-    png_set_chunk_cache_max(m_png, 256);
-    png_read_info(m_png, m_info);
-    m_width = png_get_image_width(m_png, m_info);
-    m_height = png_get_image_height(m_png, m_info);
+    m_lib->png_set_read_fn(m_png, &m_io, readFromMemory);
+    m_lib->png_set_user_limits(m_png, maxSide, maxSide);
+    m_lib->png_set_chunk_malloc_max(m_png, maxChunkBytes);
+    m_lib->png_set_chunk_cache_max(m_png, 256);
+    m_lib->png_read_info(m_png, m_info);
+    m_width = m_lib->png_get_image_width(m_png, m_info);
+    m_height = m_lib->png_get_image_height(m_png, m_info);
     if (m_width == 0 || m_height == 0 || std::size_t(m_width) * m_height > maxPixels)
         return false;
-    const int colorType = png_get_color_type(m_png, m_info);
-    m_alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
+    const int colorType = m_lib->png_get_color_type(m_png, m_info);
+    m_alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || m_lib->png_get_valid(m_png, m_info, PNG_INFO_tRNS) != 0;
     return true;
 }
 
@@ -88,21 +150,21 @@ bool PngReader::readRgba(unsigned char *pixels, std::size_t stride)
     std::vector<png_bytep> rows(m_height);
     for (std::uint32_t y = 0; y < m_height; ++y)
         rows[y] = pixels + std::size_t(y) * stride;
-    if (setjmp(png_jmpbuf(m_png)))
+    if (setjmp(FENNICK_PNG_JMPBUF(m_png)))
         return false;
-    png_set_expand(m_png); // palette and low bit depths to 8 bits, tRNS to alpha
+    m_lib->png_set_expand(m_png); // palette and low bit depths to 8 bits, tRNS to alpha
 #ifdef PNG_READ_SCALE_16_TO_8_SUPPORTED
-    png_set_scale_16(m_png);
+    m_lib->png_set_scale_16(m_png);
 #else
-    png_set_strip_16(m_png);
+    m_lib->png_set_strip_16(m_png);
 #endif
-    png_set_gray_to_rgb(m_png);
-    png_set_add_alpha(m_png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(m_png);
-    png_read_update_info(m_png, m_info);
-    if (png_get_rowbytes(m_png, m_info) != std::size_t(m_width) * 4)
+    m_lib->png_set_gray_to_rgb(m_png);
+    m_lib->png_set_add_alpha(m_png, 0xFF, PNG_FILLER_AFTER);
+    m_lib->png_set_interlace_handling(m_png);
+    m_lib->png_read_update_info(m_png, m_info);
+    if (m_lib->png_get_rowbytes(m_png, m_info) != std::size_t(m_width) * 4)
         return false;
-    png_read_image(m_png, rows.data());
+    m_lib->png_read_image(m_png, rows.data());
     return true;
 }
 

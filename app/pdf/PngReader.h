@@ -10,6 +10,8 @@ struct png_info_def;
 
 namespace fennick {
 
+struct LibPng;
+
 // Decodes a PNG held in memory through libpng with bounds on everything the
 // file may claim: width and height, and how much memory any one chunk may
 // make libpng allocate: every chunk must fit in the bytes given, and a
@@ -21,6 +23,9 @@ class PngReader
 public:
     static constexpr std::size_t maxChunkBytes = 1 << 20; // a colour profile or text is far smaller
     static constexpr std::uint32_t maxSide = 100000;
+
+    // Whether libpng could be loaded; without it no PNG is read.
+    static bool available();
 
     // The bytes must outlive the reader.
     explicit PngReader(std::string_view bytes);
@@ -44,6 +49,7 @@ public:
 
 private:
     std::string_view m_bytes;
+    const LibPng *m_lib;                           // null when libpng cannot be loaded
     std::pair<std::string_view, std::size_t> m_io; // the bytes and how far libpng has read
     png_struct_def *m_png = nullptr;
     png_info_def *m_info = nullptr;

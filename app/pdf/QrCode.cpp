@@ -2,6 +2,7 @@
 
 #include "ComposeError.h"
 #include "LruCache.h"
+#include "SharedLibrary.h"
 
 #include <map>
 #include <memory>
@@ -9,11 +10,34 @@
 
 namespace fennick {
 
+namespace {
+#define FENNICK_QRENCODE_FUNCTIONS(X)                                                                                  \
+    X(QRcode_encodeData)                                                                                               \
+    X(QRcode_free)
+
+struct QrEncode
+{
+    FENNICK_QRENCODE_FUNCTIONS(FENNICK_LIBRARY_FUNCTION)
+};
+
+const QrEncode &qrEncode()
+{
+    static const std::optional<QrEncode> loaded = loadFunctions<QrEncode>(
+        "libqrencode.so.4", [](QrEncode &functions, const SharedLibrary &library, bool &complete) {
+            FENNICK_QRENCODE_FUNCTIONS(FENNICK_BIND_FUNCTION)
+        });
+    if (!loaded)
+        throw ComposeError("The payment QR code cannot be made: libqrencode cannot be loaded.");
+    return *loaded;
+}
+} // namespace
+
 QrCode QrCode::encode(std::string_view bytes)
 {
+    const QrEncode &qr = qrEncode();
     const std::unique_ptr<QRcode, void (*)(QRcode *)> symbol(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.data()), 0, QR_ECLEVEL_M),
-        QRcode_free);
+        qr.QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.data()), 0, QR_ECLEVEL_M),
+        qr.QRcode_free);
     if (!symbol)
         throw ComposeError("The payment QR code cannot hold " + std::to_string(bytes.size()) + " bytes.");
     QrCode code;

@@ -1,18 +1,16 @@
 #include "XmlTextWriter.h"
 
+#include "SharedLibrary.h"
+
 #include <optional>
 #include <stdexcept>
-
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
 
 namespace fennick {
 
 // The libxml2 functions the writer calls. Only e-invoices write XML, yet
 // loading libxml2 with the program (and the ICU and C++ libraries it pulls
-// in) was a third of every fennick-render run; on Linux it is loaded the
-// first time a writer is made. The Windows build links it in.
+// in) was a third of every fennick-render run; it is loaded the first time a
+// writer is made.
 #define FENNICK_LIBXML2_FUNCTIONS(X)                                                                                   \
     X(xmlInitParser)                                                                                                   \
     X(xmlBufferCreate)                                                                                                 \
@@ -35,9 +33,7 @@ namespace fennick {
 
 struct LibXml2
 {
-#define FENNICK_MEMBER(name) decltype(&::name) name;
-    FENNICK_LIBXML2_FUNCTIONS(FENNICK_MEMBER)
-#undef FENNICK_MEMBER
+    FENNICK_LIBXML2_FUNCTIONS(FENNICK_LIBRARY_FUNCTION)
 };
 
 namespace {
@@ -46,50 +42,20 @@ const xmlChar *x(const char *text)
     return reinterpret_cast<const xmlChar *>(text);
 }
 
-#ifdef _WIN32
-std::optional<LibXml2> loadLibXml2()
-{
-    LibXml2 functions{};
-#define FENNICK_LINKED(name) functions.name = ::name;
-    FENNICK_LIBXML2_FUNCTIONS(FENNICK_LINKED)
-#undef FENNICK_LINKED
-    return functions;
-}
-#else
-std::optional<LibXml2> loadLibXml2()
-{
-    // By its soname only, from the system's library path: the version the
-    // program was built against.
-    void *library = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return std::nullopt;
-    LibXml2 functions{};
-    bool complete = true;
-#define FENNICK_RESOLVE(name)                                                                                          \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name));                                \
-    complete = complete && functions.name;
-    FENNICK_LIBXML2_FUNCTIONS(FENNICK_RESOLVE)
-#undef FENNICK_RESOLVE
-    if (!complete) {
-        dlclose(library);
-        return std::nullopt;
-    }
-    // Kept loaded for the rest of the run.
-    return functions;
-}
-#endif
-
 // Loaded once; the parser's global state is set up before any two threads
 // (fennick-render's batch) can write at once.
 const LibXml2 *libXml2()
 {
-    static const std::optional<LibXml2> functions = [] {
-        auto loaded = loadLibXml2();
-        if (loaded)
-            loaded->xmlInitParser();
-        return loaded;
+    static const std::optional<LibXml2> loaded = [] {
+        auto libxml2 = loadFunctions<LibXml2>("libxml2.so.2",
+                                              [](LibXml2 &functions, const SharedLibrary &library, bool &complete) {
+                                                  FENNICK_LIBXML2_FUNCTIONS(FENNICK_BIND_FUNCTION)
+                                              });
+        if (libxml2)
+            libxml2->xmlInitParser();
+        return libxml2;
     }();
-    return functions ? &*functions : nullptr;
+    return loaded ? &*loaded : nullptr;
 }
 } // namespace
 

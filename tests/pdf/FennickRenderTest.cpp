@@ -1,5 +1,11 @@
 #include "PdfTestSupport.h"
 #include "TestEnvironment.h"
+#include "core/DocumentJson.h"
+#include "core/FixedClock.h"
+#include "core/JsonText.h"
+#include "core/Logo.h"
+#include "core/SampleDocument.h"
+#include "pdf/PdfComposer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +98,31 @@ TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
     const std::string text = test::runCommand("pdftotext -raw '" + file("rates.pdf").string() + "' -");
     for (const char *expected : {"10 h", "VAT 7% on $47.50 $3.33", "VAT 19% on $1,140.00 $216.60", "$1,407.43"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// The tool is built with its own copy of HarfBuzz (and ICU) and opens libpng
+// only for a PNG logo: a script's PDF must be the program's export to the
+// byte, in every script it shapes.
+TEST(FennickRender, WritesTheBytesTheProgramExports)
+{
+    const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600));
+    const FixedClock clock(at);
+    const std::string epoch = "SOURCE_DATE_EPOCH=1767225600 TZ=UTC ";
+    EXPECT_TRUE(test::runCommand(epoch + FENNICK_RENDER + " --sample -o -") ==
+                compose(normalisedCopy(sampleDocument(clock), clock), test::testFonts(), clock));
+
+    const std::string stored = R"({"businessName":"مؤسسة النور","clientName":"株式会社サンプル",)"
+                               R"("documentLanguage":"ar","formatLocale":"ar-EG","currency":"KWD",)"
+                               R"("logo":")" +
+                               encodeBase64(test::makePng(12, 8, 0x2060A0C0)) +
+                               R"(",)"
+                               R"("items":[{"description":"नमस्ते é","qty":2,"rate":2.5}]})";
+    const auto input = test::writeTempFile(stored, ".json");
+    const std::string fromTool = test::runCommand(epoch + FENNICK_RENDER + " " + quoted(input) + " -o -");
+    const InvoiceDocument document = documentFromJson(*parseJsonText(stored), clock);
+    EXPECT_TRUE(fromTool == compose(normalisedCopy(document, clock), test::testFonts(), clock));
+    EXPECT_TRUE(isPdf(fromTool));
+    EXPECT_NE(fromTool.find("/Subtype /Image"), std::string::npos);
 }
 
 // The tool carries its own copy of ICU's code: the same texts as the
