@@ -1,5 +1,7 @@
 #include "OutputFile.h"
 
+#include "PendingFolderSyncs.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,16 +67,8 @@ bool writeDirectly(const fs::path &path, std::string_view bytes)
     return written;
 }
 
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-bool replaceAtomically(const fs::path &target, const struct stat *existing, std::string_view bytes)
+bool replaceAtomically(const fs::path &target, const struct stat *existing, std::string_view bytes,
+                       PendingFolderSyncs *deferred)
 {
     const fs::path folder = target.parent_path();
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -110,12 +104,15 @@ bool replaceAtomically(const fs::path &target, const struct stat *existing, std:
         errno = savedErrno;
         return false;
     }
-    syncFolder(folder);
+    if (deferred)
+        deferred->add(folder);
+    else
+        PendingFolderSyncs::sync(folder);
     return true;
 }
 } // namespace
 
-std::string writeOutputFile(const std::string &path, std::string_view bytes)
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred)
 {
     if (path == "-")
         return writeAll(STDOUT_FILENO, bytes) ? "" : std::strerror(errno);
@@ -129,11 +126,11 @@ std::string writeOutputFile(const std::string &path, std::string_view bytes)
             return "is a folder";
         if (!S_ISREG(info.st_mode))
             return writeDirectly(target, bytes) ? "" : std::strerror(errno);
-        return replaceAtomically(target, &info, bytes) ? "" : std::strerror(errno);
+        return replaceAtomically(target, &info, bytes, deferred) ? "" : std::strerror(errno);
     }
     if (errno != ENOENT)
         return std::strerror(errno);
-    return replaceAtomically(target, nullptr, bytes) ? "" : std::strerror(errno);
+    return replaceAtomically(target, nullptr, bytes, deferred) ? "" : std::strerror(errno);
 }
 
 } // namespace fennick

@@ -5,12 +5,16 @@
 
 namespace fennick {
 
+class PendingFolderSyncs;
+
 // Writes a finished PDF where the user pointed: "-" is standard output; a
 // FIFO, terminal or device is opened and written as it is (never replaced);
 // a symbolic link is followed and its target written; a regular file is
 // written beside its target and renamed over it, so a failed write never
 // leaves half a PDF, and an existing file keeps its permissions (and owner,
 // where the process may keep it). Gives "" on success, else why it failed.
-std::string writeOutputFile(const std::string &path, std::string_view bytes);
+// The rename is made durable by an fsync of the folder, or, given `deferred`,
+// later by the caller's syncAll().
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred = nullptr);
 
 } // namespace fennick

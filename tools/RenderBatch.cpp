@@ -4,6 +4,7 @@
 #include "InputText.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
+#include "PendingFolderSyncs.h"
 #include "core/DocumentJson.h"
 #include "core/EInvoiceFields.h"
 #include "core/SampleDocument.h"
@@ -130,18 +131,23 @@ public:
         } else {
             target = *m_options.output;
         }
-        if (const std::string error = writeOutputFile(target, pdf); !error.empty()) {
+        // A batch's renames into the folder are made durable once, at its end.
+        if (const std::string error = writeOutputFile(target, pdf, m_options.outDir ? &m_folders : nullptr);
+            !error.empty()) {
             outcome.status = 1;
             outcome.error = (target == "-" ? std::string("standard output") : target) + ": cannot be written: " + error;
         }
         return outcome;
     }
 
+    void syncFolders() { m_folders.syncAll(); }
+
 private:
     const RenderOptions &m_options;
     const FontSet &m_fonts;
     const Clock &m_clock;
     OutputNames &m_names;
+    PendingFolderSyncs m_folders;
 };
 } // namespace
 
@@ -186,6 +192,7 @@ int RenderBatch::run()
         threads.emplace_back(work);
     work();
     threads.clear();
+    job.syncFolders();
     std::cout.flush();
     return status;
 }

@@ -14,8 +14,12 @@ CurrencyList::CurrencyList(const std::string &current, std::function<void(const 
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(12);
+    // In one insertion: item by item, every code told the combo box and its
+    // completer about a change of the list.
+    QStringList codes;
     for (const std::string &code : CurrencyInfo::listed())
-        addItem(QString::fromLatin1(code.data(), qsizetype(code.size())));
+        codes << QString::fromLatin1(code.data(), qsizetype(code.size()));
+    addItems(codes);
     setCurrentText(m_chosen);
     completer()->setFilterMode(Qt::MatchContains);
     completer()->setCaseSensitivity(Qt::CaseInsensitive);

@@ -18,6 +18,7 @@
 #include "core/Iban.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
+#include "kit/FirstFrame.h"
 #include "kit/LiveText.h"
 #include "kit/MessageBanner.h"
 #include "kit/Theme.h"
@@ -28,6 +29,8 @@
 #include "workspace/Workspace.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -44,8 +47,39 @@ QString q(const std::string &text)
 }
 } // namespace
 
+// Watches the application for the user's input to the form's window while
+// the form is not whole, and makes the rest before that input is delivered.
+class InvoiceForm::InputGuard : public QObject
+{
+public:
+    explicit InputGuard(InvoiceForm *form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_form->window())
+                m_form->completeBuild();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    InvoiceForm *m_form;
+};
+
 InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
-                         QWidget *parent)
+                         QWidget *parent, Build build)
     : QScrollArea(parent), m_workspace(workspace), m_translator(translator), m_theme(theme), m_exporter(exporter)
 {
     setObjectName(QStringLiteral("invoiceForm"));
@@ -83,44 +117,122 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_sections = new QVBoxLayout;
     m_sections->setSpacing(12);
     column->addLayout(m_sections);
-    m_totals = new TotalsCard(workspace, content);
-    column->addWidget(m_totals);
+    m_column = column;
 
-    m_banner = new MessageBanner(translator, theme, content);
-    column->addWidget(m_banner);
+    const std::vector<Section> sections = {&InvoiceForm::documentSection, &InvoiceForm::fromSection,
+                                           &InvoiceForm::clientSection,   &InvoiceForm::itemsSection,
+                                           &InvoiceForm::ratesSection,    &InvoiceForm::paymentSection,
+                                           &InvoiceForm::notesSection,    &InvoiceForm::styleSection};
+    if (build == Build::whole) {
+        buildTail();
+        for (Section section : sections)
+            m_sections->addWidget((this->*section)());
+    } else {
+        // The form is made inside its window, at the window's size: sections
+        // are made while what is made is shorter than the window.
+        m_fold = window()->height();
+        std::size_t made = 0;
+        while (made < sections.size() && m_pendingParts.empty() && (made == 0 || madeHeight() < m_fold))
+            m_sections->addWidget((this->*sections[made++])());
+        m_fold = 0;
+        m_pending.assign(sections.begin() + std::ptrdiff_t(made), sections.end());
+        m_complete = false;
+        // Nothing the user does reaches a form that is not whole: a key or a
+        // click before the rest is made makes it first.
+        m_inputGuard = new InputGuard(this);
+        QCoreApplication::instance()->installEventFilter(m_inputGuard);
+        if (m_pending.empty() && m_pendingParts.empty() && madeHeight() < window()->height())
+            completeBuild(); // a window tall enough to show the buttons below the sections
+        else
+            FirstFrame::whenShown(this, [this] { completeBuild(); });
+    }
+
+    connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
+    refresh();
+}
+
+// What is made so far, from the top of the form: the column's size is read
+// afresh, since a layout not yet shown hands on no invalidation upwards.
+int InvoiceForm::madeHeight() const
+{
+    m_column->invalidate();
+    return widget()->sizeHint().height();
+}
+
+// The totals, the banner, the buttons and the footer, below the sections.
+std::vector<QWidget *> InvoiceForm::buildTail()
+{
+    QWidget *content = widget();
+    m_totals = new TotalsCard(m_workspace, content);
+    m_column->addWidget(m_totals);
+
+    m_banner = new MessageBanner(m_translator, m_theme, content);
+    m_column->addWidget(m_banner);
     auto *busy = new QProgressBar(content);
     busy->setObjectName(QStringLiteral("busyIndicator"));
     busy->setRange(0, 0); // indeterminate
     busy->setTextVisible(false);
     busy->setMaximumHeight(4);
-    LiveText::setAccessibleName(busy, translator, "Exporting");
+    LiveText::setAccessibleName(busy, m_translator, "Exporting");
     m_busy = busy;
-    column->addWidget(m_busy);
+    m_column->addWidget(m_busy);
     m_preview = new QPushButton(content);
     m_preview->setObjectName(QStringLiteral("formPreviewButton"));
     m_preview->setProperty("outlined", true);
-    LiveText::setText(m_preview, translator, "Preview");
-    LiveText::setAccessibleName(m_preview, translator, "Preview");
-    ThemedIcon::set(m_preview, QStringLiteral("visibility"), ThemedIcon::Role::primary, 20, theme);
+    LiveText::setText(m_preview, m_translator, "Preview");
+    LiveText::setAccessibleName(m_preview, m_translator, "Preview");
+    ThemedIcon::set(m_preview, QStringLiteral("visibility"), ThemedIcon::Role::primary, 20, m_theme);
     connect(m_preview, &QPushButton::clicked, this, &InvoiceForm::previewRequested);
-    column->addWidget(m_preview);
-    m_export = exporter.makeButton(this, theme, QStringLiteral("formExportButton"));
-    column->addWidget(m_export);
+    m_column->addWidget(m_preview);
+    m_export = m_exporter.makeButton(this, m_theme, QStringLiteral("formExportButton"));
+    m_column->addWidget(m_export);
 
     auto *footer = new QLabel(content);
     footer->setObjectName(QStringLiteral("formFooter"));
-    LiveText::setText(footer, translator, "Invoices are made on this device and never uploaded.");
+    LiveText::setText(footer, m_translator, "Invoices are made on this device and never uploaded.");
     footer->setProperty("muted", true);
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
-    column->addWidget(footer);
-    column->addStretch(1);
+    m_column->addWidget(footer);
+    m_column->addStretch(1);
+    return {m_totals, m_banner, m_busy, m_preview, m_export, footer};
+}
 
-    for (SectionCard *card : {documentSection(), fromSection(), clientSection(), itemsSection(), ratesSection(),
-                              paymentSection(), notesSection(), styleSection()})
+void InvoiceForm::completeBuild()
+{
+    if (m_complete)
+        return;
+    m_complete = true;
+    // Later: the guard may be the one calling.
+    QCoreApplication::instance()->removeEventFilter(m_inputGuard);
+    m_inputGuard->deleteLater();
+    m_inputGuard = nullptr;
+    // What is made now comes last in the keyboard's order; each part is put
+    // where it stands in a form made whole: the sections after the ones
+    // made before, the tail's buttons right after the form itself.
+    QWidget *last = lastTabStop(m_sections->itemAt(m_sections->count() - 1)->widget());
+    for (PendingPart &part : m_pendingParts) {
+        QWidget *made = part.make();
+        part.card->body()->addWidget(made);
+        made->show();
+        last = placeInTabOrder(last, made);
+    }
+    m_pendingParts.clear();
+    // Shown now, not at the next turn of the event loop as a layout shows
+    // what is added to a visible form: the key that asked for them moves
+    // the focus to one of them.
+    for (Section section : m_pending) {
+        SectionCard *card = (this->*section)();
         m_sections->addWidget(card);
-
-    connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
+        card->show();
+        last = placeInTabOrder(last, card);
+    }
+    m_pending.clear();
+    QWidget *after = this;
+    for (QWidget *part : buildTail()) {
+        part->show(); // refresh() hides what the document does not ask for
+        after = placeInTabOrder(after, part);
+    }
     refresh();
 }
 
@@ -134,7 +246,8 @@ void InvoiceForm::changeEvent(QEvent *event)
 void InvoiceForm::setWide(bool wide)
 {
     m_wide = wide;
-    m_preview->setVisible(!wide);
+    if (m_preview)
+        m_preview->setVisible(!wide);
 }
 
 void InvoiceForm::edited(Workspace::Edit edit)
@@ -154,7 +267,8 @@ void InvoiceForm::refresh()
     relabel();
     EInvoiceInputs::follow(m_eInvoice, m_workspace);
     const InvoiceDocument &doc = m_workspace.document();
-    m_swatches->setSelected(q(validAccentColor(doc)).toLower());
+    if (m_swatches)
+        m_swatches->setSelected(q(validAccentColor(doc)).toLower());
     // The English status starts at the start side of a mirrored layout too,
     // whatever direction its own letters have.
     const Qt::Alignment start =
@@ -168,6 +282,8 @@ void InvoiceForm::refresh()
     }
     for (LineItemRow *row : m_rows)
         row->refreshAmount();
+    if (!m_totals)
+        return; // the rest is made right after the first frame
     m_totals->refresh();
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
@@ -186,17 +302,21 @@ void InvoiceForm::syncInputs()
     for (LineItemRow *row : m_rows)
         row->syncFromDocument();
     m_kind->setSelected(isEstimate(doc) ? 1 : 0);
-    m_template->setSelected(int(doc.templateStyle));
     m_currency->showCode(doc.currency);
-    m_documentFormat->syncFromDocument();
     m_issue->setValue(doc.issueDate);
     m_due->setValue(doc.dueDate);
+    if (m_template)
+        m_template->setSelected(int(doc.templateStyle));
+    if (m_documentFormat)
+        m_documentFormat->syncFromDocument();
 }
 
 // Rows come and go at the end; the rows that stay keep their index and show
 // whatever item now stands there.
 void InvoiceForm::syncRows()
 {
+    if (!m_rowList)
+        return; // the Items section is not made yet
     const std::size_t count = m_workspace.document().items.size();
     while (m_rows.size() > count) {
         LineItemRow *row = m_rows.back();
@@ -221,22 +341,38 @@ void InvoiceForm::syncRows()
 // its inputs right after the row above, before "Add item".
 void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
 {
-    QWidget *before = nullptr;
-    for (QWidget *w = above->nextInFocusChain(); w != above && above->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (QWidget *before = lastTabStop(above))
+        placeInTabOrder(before, row);
+}
+
+// The last input of a tree of widgets made in one go (its part of the focus
+// chain is in one piece), or null.
+QWidget *InvoiceForm::lastTabStop(QWidget *tree)
+{
+    QWidget *last = (tree->focusPolicy() & Qt::TabFocus) ? tree : nullptr;
+    for (QWidget *w = tree->nextInFocusChain(); w != tree && tree->isAncestorOf(w); w = w->nextInFocusChain()) {
         if (w->focusPolicy() & Qt::TabFocus)
-            before = w;
+            last = w;
     }
-    if (!before)
-        return;
+    return last;
+}
+
+// Puts the inputs of `tree`, in their order, right after `after`; gives the
+// last of them (`after` when there is none).
+QWidget *InvoiceForm::placeInTabOrder(QWidget *after, QWidget *tree)
+{
     std::vector<QWidget *> inputs;
-    for (QWidget *w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain()) {
+    if (tree->focusPolicy() & Qt::TabFocus)
+        inputs.push_back(tree);
+    for (QWidget *w = tree->nextInFocusChain(); w != tree && tree->isAncestorOf(w); w = w->nextInFocusChain()) {
         if (w->focusPolicy() & Qt::TabFocus)
             inputs.push_back(w);
     }
     for (QWidget *input : inputs) {
-        QWidget::setTabOrder(before, input);
-        before = input;
+        QWidget::setTabOrder(after, input);
+        after = input;
     }
+    return after;
 }
 
 EInvoiceInputs InvoiceForm::eInvoiceInputs()
@@ -250,7 +386,8 @@ void InvoiceForm::relabel()
     m_number->setLabel(estimate ? "Estimate number" : "Invoice number");
     m_issue->setLabel(estimate ? "Estimate date" : "Issue date");
     m_due->setLabel(estimate ? "Valid until" : "Due date");
-    m_client->setTitle(estimate ? "Prepared for" : "Bill to");
+    if (m_client)
+        m_client->setTitle(estimate ? "Prepared for" : "Bill to");
 }
 
 // A text input bound to one text field of the document, stored as typed.
@@ -359,18 +496,30 @@ SectionCard *InvoiceForm::fromSection()
 {
     auto *card = new SectionCard(m_translator, "From", widget());
     card->setObjectName(QStringLiteral("sectionFrom"));
-    card->body()->addWidget(
-        textField(card, "Business name", &InvoiceDocument::businessName, 120, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(
-        textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1, FormTextField::Keyboard::email));
-    card->body()->addWidget(
-        textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, FormTextField::Keyboard::phone));
-    card->body()->addWidget(
-        textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3, FormTextField::Keyboard::text));
-    card->body()->addWidget(eInvoiceInputs().businessFields(card));
-    card->body()->addWidget(
-        textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, FormTextField::Keyboard::text));
-    card->body()->addWidget(new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card));
+    addParts(card, {
+                       [this, card] {
+                           return textField(card, "Business name", &InvoiceDocument::businessName, 120, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] {
+                           return textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1,
+                                            FormTextField::Keyboard::email);
+                       },
+                       [this, card] {
+                           return textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1,
+                                            FormTextField::Keyboard::phone);
+                       },
+                       [this, card] {
+                           return textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return eInvoiceInputs().businessFields(card); },
+                       [this, card] {
+                           return textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card); },
+                   });
     return card;
 }
 
@@ -378,14 +527,43 @@ SectionCard *InvoiceForm::clientSection()
 {
     m_client = new SectionCard(m_translator, "Bill to", widget());
     m_client->setObjectName(QStringLiteral("sectionClient"));
-    m_client->body()->addWidget(
-        textField(m_client, "Client name", &InvoiceDocument::clientName, 120, 1, FormTextField::Keyboard::text));
-    m_client->body()->addWidget(
-        textField(m_client, "Client email", &InvoiceDocument::clientEmail, 120, 1, FormTextField::Keyboard::email));
-    m_client->body()->addWidget(
-        textField(m_client, "Client address", &InvoiceDocument::clientAddress, 300, 3, FormTextField::Keyboard::text));
-    m_client->body()->addWidget(eInvoiceInputs().clientFields(m_client));
+    SectionCard *card = m_client;
+    addParts(card, {
+                       [this, card] {
+                           return textField(card, "Client name", &InvoiceDocument::clientName, 120, 1,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] {
+                           return textField(card, "Client email", &InvoiceDocument::clientEmail, 120, 1,
+                                            FormTextField::Keyboard::email);
+                       },
+                       [this, card] {
+                           return textField(card, "Client address", &InvoiceDocument::clientAddress, 300, 3,
+                                            FormTextField::Keyboard::text);
+                       },
+                       [this, card] { return eInvoiceInputs().clientFields(card); },
+                   });
     return m_client;
+}
+
+// The inputs of a section that is a plain list: at start-up only those the
+// window's height shows are made now, the rest with the other sections.
+void InvoiceForm::addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts)
+{
+    // The card joins the column when it is done: until then it is measured
+    // on its own, below what is made.
+    const auto bottom = [this, card] {
+        card->layout()->invalidate();
+        return madeHeight() + m_sections->spacing() + card->sizeHint().height();
+    };
+    std::size_t made = 0;
+    for (; made < parts.size(); ++made) {
+        if (m_fold > 0 && made > 0 && bottom() >= m_fold)
+            break;
+        card->body()->addWidget(parts[made]());
+    }
+    for (; made < parts.size(); ++made)
+        m_pendingParts.push_back({card, std::move(parts[made])});
 }
 
 SectionCard *InvoiceForm::itemsSection()

@@ -7,6 +7,7 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -43,8 +44,23 @@ class InvoiceForm : public QScrollArea
     Q_OBJECT
 
 public:
+    // What is made before the form is first shown: all of it, or (at
+    // start-up) only the sections the window's height shows, the rest right
+    // after the window's first frame, or before any input reaches the window
+    // if that comes first. Either way the whole form is the same: the same
+    // widgets in the same places and the same keyboard order.
+    enum class Build
+    {
+        whole,
+        visibleFirst,
+    };
+
     InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, Build build = Build::whole);
+
+    // Makes what is still to be made; nothing when the form is whole.
+    void completeBuild();
+    bool isComplete() const { return m_complete; }
 
     // The "Preview" button is there only in a narrow window.
     void setWide(bool wide);
@@ -63,7 +79,19 @@ private:
     void syncRows();
     void relabel();
     EInvoiceInputs eInvoiceInputs();
+    class InputGuard;
+    using Section = SectionCard *(InvoiceForm::*)();
+    struct PendingPart
+    {
+        SectionCard *card;
+        std::function<QWidget *()> make;
+    };
+    std::vector<QWidget *> buildTail();
+    int madeHeight() const;
+    void addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts);
     void followInTabOrder(QWidget *above, QWidget *row);
+    static QWidget *lastTabStop(QWidget *tree);
+    static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
     // An input's own edit: the other inputs still show the document.
     void edited(Workspace::Edit edit = Workspace::Edit::typing);
     SectionCard *documentSection();
@@ -83,12 +111,19 @@ private:
     const Theme &m_theme;
     PdfExporter &m_exporter;
     QLabel *m_status;
+    QVBoxLayout *m_column;
     QVBoxLayout *m_sections;
-    TotalsCard *m_totals;
-    MessageBanner *m_banner;
-    QWidget *m_busy;
-    QPushButton *m_preview;
-    QPushButton *m_export;
+    // Made with the sections below the fold.
+    TotalsCard *m_totals = nullptr;
+    MessageBanner *m_banner = nullptr;
+    QWidget *m_busy = nullptr;
+    QPushButton *m_preview = nullptr;
+    QPushButton *m_export = nullptr;
+    std::vector<Section> m_pending;          // sections still to be made, in order
+    std::vector<PendingPart> m_pendingParts; // and before them, the rest of a section
+    int m_fold = 0;                          // while the first sections are made: the window's height
+    InputGuard *m_inputGuard = nullptr;
+    bool m_complete = true;
     // Every input that follows the document.
     std::vector<FormTextField *> m_fields;
     FormTextField *m_number = nullptr;

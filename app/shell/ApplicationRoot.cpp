@@ -22,7 +22,8 @@
 
 namespace fennick {
 
-ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent)
+ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent,
+                                 InvoiceForm::Build firstForm)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
       m_window(std::make_unique<MainWindow>()),
       m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this)),
@@ -54,7 +55,7 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     new FileDropFilter(m_window.get(),
                        [this](const QString &path) { [[maybe_unused]] auto task = m_fileActions->openPath(path); });
     applyTheme();
-    build();
+    build(firstForm);
 }
 
 ApplicationRoot::~ApplicationRoot() = default;
@@ -125,13 +126,14 @@ void ApplicationRoot::followLanguage()
         screen->setActions(topBarActions());
 }
 
-void ApplicationRoot::build()
+void ApplicationRoot::build(InvoiceForm::Build form)
 {
     applyLocale();
     // Made inside the window at the window's size: the screen is arranged
     // once, for that width, and no finished widget tree is moved into the
     // window afterwards (each move restyles every widget under it).
-    auto *screen = new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions(), m_window.get());
+    auto *screen =
+        new HomeScreen(m_workspace, m_translator, m_theme, *m_exporter, topBarActions(), m_window.get(), form);
     m_window->setScreen(screen);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TopBarAction.h"
+#include "editor/InvoiceForm.h"
 #include "kit/Theme.h"
 
 #include <QObject>
@@ -28,7 +29,10 @@ class ApplicationRoot : public QObject
     Q_OBJECT
 
 public:
-    ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent = nullptr);
+    // `firstForm`: how the screen's form is made (the program makes what
+    // its first frame shows first, the rest right after that frame).
+    ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent = nullptr,
+                    InvoiceForm::Build firstForm = InvoiceForm::Build::whole);
     ~ApplicationRoot() override;
 
     MainWindow *window() const { return m_window.get(); }
@@ -45,7 +49,7 @@ Q_SIGNALS:
     void savedPanelRequested();
 
 private:
-    void build();
+    void build(InvoiceForm::Build form = InvoiceForm::Build::whole);
     std::vector<TopBarAction> topBarActions();
     void applyLocale();
     void followLanguage();

@@ -174,6 +174,10 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
     DocumentFiles::BackupReading backup = co_await reading;
     if (!self)
         co_return;
+    if (backup.problem == BackupArchive::Problem::unavailable) {
+        say(m_translator.tr("Backups cannot be read on this system: libzip is missing. Nothing was changed."));
+        co_return;
+    }
     if (backup.problem != BackupArchive::Problem::none) {
         say(backup.problem == BackupArchive::Problem::notBackup
                 ? m_translator.tr("This file is not a Fennick backup. Nothing was changed.")

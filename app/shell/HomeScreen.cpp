@@ -19,9 +19,9 @@
 namespace fennick {
 
 HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
-                       std::vector<TopBarAction> actions, QWidget *parent)
+                       std::vector<TopBarAction> actions, QWidget *parent, InvoiceForm::Build formBuild)
     : QWidget(parent), m_workspace(workspace), m_translator(translator), m_theme(theme), m_actions(std::move(actions)),
-      m_form(new InvoiceForm(workspace, translator, theme, exporter, this)), m_divider(new QFrame(this)),
+      m_form(new InvoiceForm(workspace, translator, theme, exporter, this, formBuild)), m_divider(new QFrame(this)),
       m_preview(new PreviewPanel(workspace, translator, theme, exporter, this))
 {
     setObjectName(QStringLiteral("homeScreen"));

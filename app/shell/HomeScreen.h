@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TopBarAction.h"
+#include "editor/InvoiceForm.h"
 
 #include <QWidget>
 #include <vector>
@@ -10,7 +11,6 @@ class QFrame;
 
 namespace fennick {
 
-class InvoiceForm;
 class PdfExporter;
 class PreviewPanel;
 class TopBar;
@@ -31,7 +31,8 @@ public:
     static constexpr int formWidth = 500;
 
     HomeScreen(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
-               std::vector<TopBarAction> actions, QWidget *parent = nullptr);
+               std::vector<TopBarAction> actions, QWidget *parent = nullptr,
+               InvoiceForm::Build formBuild = InvoiceForm::Build::whole);
 
     bool isWide() const { return m_wide; }
     TopBar *topBar() const { return m_topBar; }

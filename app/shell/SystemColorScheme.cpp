@@ -2,17 +2,21 @@
 
 #include "kit/SessionBus.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
 #ifdef _WIN32
 #include <QSettings>
 #endif
+
+#include <memory>
 
 namespace fennick {
 
@@ -46,30 +50,63 @@ std::optional<uint> portalScheme()
     return ok ? std::optional<uint>(scheme) : std::nullopt;
 }
 
-std::optional<bool> gnomePrefersDark()
+QProcess *startGnomeLookup(QObject *parent)
 {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
     if (gsettings.isEmpty())
+        return nullptr;
+    auto *process = new QProcess(parent);
+    process->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), colorScheme});
+    return process;
+}
+
+std::optional<bool> gnomePrefersDark(QProcess *process)
+{
+    if (!process)
         return std::nullopt;
-    QProcess process;
-    process.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"), colorScheme});
-    if (!process.waitForFinished(500) || process.exitCode() != 0)
+    const std::unique_ptr<QProcess> finished(process);
+    if (!process->waitForFinished(500) || process->exitCode() != 0)
         return std::nullopt;
-    const QByteArray out = process.readAllStandardOutput();
+    const QByteArray out = process->readAllStandardOutput();
     if (out.contains("prefer-dark"))
         return true;
     if (out.contains("default") || out.contains("prefer-light"))
         return false;
     return std::nullopt;
 }
+
+// The GNOME setting's lookup started by lookUpAhead, for the first scheme.
+QPointer<QProcess> &aheadLookup()
+{
+    static QPointer<QProcess> process;
+    return process;
+}
+
+bool forcedScheme()
+{
+    const QByteArray forced = qgetenv("FENNICK_COLOR_SCHEME");
+    return forced == "dark" || forced == "light";
+}
 } // namespace
+
+void SystemColorScheme::lookUpAhead()
+{
+#ifndef _WIN32
+    // Without a session bus there is no portal to ask, and the GNOME setting
+    // is the answer; a process of its own takes milliseconds to say it.
+    if (!forcedScheme() && !sessionBusAvailable() && !aheadLookup())
+        aheadLookup() = startGnomeLookup(QCoreApplication::instance());
+#endif
+}
 
 SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 {
+    QPointer<QProcess> ahead = aheadLookup();
+    aheadLookup() = nullptr;
     // For screenshots and demos on desktops without a portal.
-    const QByteArray forced = qgetenv("FENNICK_COLOR_SCHEME");
-    if (forced == "dark" || forced == "light") {
-        m_dark = forced == "dark";
+    if (forcedScheme()) {
+        m_dark = qgetenv("FENNICK_COLOR_SCHEME") == "dark";
+        delete ahead;
         return;
     }
 #ifdef _WIN32
@@ -80,11 +117,12 @@ SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 #else
     if (const auto scheme = portalScheme()) {
         m_dark = *scheme == 1;
+        delete ahead;
         // QtDBus offers only the string form of connect for bus signals.
         QDBusConnection::sessionBus().connect(portalService, portalPath, portalInterface,
                                               QStringLiteral("SettingChanged"), this,
                                               SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    } else if (const auto gnome = gnomePrefersDark()) {
+    } else if (const auto gnome = gnomePrefersDark(ahead ? ahead.data() : startGnomeLookup(nullptr))) {
         m_dark = *gnome;
     } else if (qGuiApp) {
         const QPalette palette = QGuiApplication::palette();

@@ -16,6 +16,10 @@ class SystemColorScheme : public QObject
 
 public:
     explicit SystemColorScheme(QObject *parent = nullptr);
+    // Starts what the first scheme made afterwards would wait for (the
+    // GNOME setting, asked of a process), so that it runs while the program
+    // does other work.
+    static void lookUpAhead();
     bool isDark() const { return m_dark; }
 
 Q_SIGNALS:

@@ -1,8 +1,8 @@
 #include "UpdateButton.h"
 
-#include "FirstFrame.h"
 #include "UpdateChecker.h"
 #include "UrlOpener.h"
+#include "kit/FirstFrame.h"
 #include "kit/MaterialIcon.h"
 #include "kit/Translator.h"
 

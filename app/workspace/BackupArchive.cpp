@@ -2,7 +2,7 @@
 
 #include "core/JsonText.h"
 
-#include <zip.h>
+#include "LibZip.h"
 
 #include <ctime>
 #include <memory>
@@ -28,11 +28,13 @@ Reading refuse(Problem problem, std::string detail)
 
 struct ArchiveCloser
 {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
+    const LibZip *z;
+    void operator()(zip_t *archive) const { z->zip_discard(archive); }
 };
 struct FileCloser
 {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
+    const LibZip *z;
+    void operator()(zip_file_t *file) const { z->zip_fclose(file); }
 };
 
 // Names that would land outside a folder if anyone extracted them, or that no
@@ -52,18 +54,18 @@ bool isUnsafeName(std::string_view name)
     return false;
 }
 
-void addMember(zip_t *archive, const char *name, const std::string &bytes, std::time_t modified)
+void addMember(const LibZip &z, zip_t *archive, const char *name, const std::string &bytes, std::time_t modified)
 {
-    zip_source_t *source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    zip_source_t *source = z.zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     if (!source)
-        throw std::runtime_error(zip_strerror(archive));
-    const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        throw std::runtime_error(z.zip_strerror(archive));
+    const zip_int64_t index = z.zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
-        zip_source_free(source);
-        throw std::runtime_error(zip_strerror(archive));
+        z.zip_source_free(source);
+        throw std::runtime_error(z.zip_strerror(archive));
     }
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
-    zip_file_set_mtime(archive, zip_uint64_t(index), modified, 0);
+    z.zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    z.zip_file_set_mtime(archive, zip_uint64_t(index), modified, 0);
 }
 } // namespace
 
@@ -77,49 +79,54 @@ std::string BackupArchive::pack(const Contents &contents, std::string_view progr
     manifest["documents"] = documents;
     const std::string manifestText = toJsonText(manifest);
 
+    const LibZip *library = LibZip::get();
+    if (!library)
+        throw std::runtime_error("backups cannot be made: " + LibZip::loadError());
+    const LibZip &z = *library;
+
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *output = zip_source_buffer_create(nullptr, 0, 0, &error);
+    z.zip_error_init(&error);
+    zip_source_t *output = z.zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!output)
-        throw std::runtime_error(zip_error_strerror(&error));
-    zip_t *archive = zip_open_from_source(output, ZIP_TRUNCATE, &error);
+        throw std::runtime_error(z.zip_error_strerror(&error));
+    zip_t *archive = z.zip_open_from_source(output, ZIP_TRUNCATE, &error);
     if (!archive) {
-        zip_source_free(output);
-        throw std::runtime_error(zip_error_strerror(&error));
+        z.zip_source_free(output);
+        throw std::runtime_error(z.zip_error_strerror(&error));
     }
     // The archive frees its source when it closes; the bytes are read from
     // it afterwards.
-    zip_source_keep(output);
+    z.zip_source_keep(output);
     const std::time_t now = std::time(nullptr);
     try {
-        addMember(archive, manifestName, manifestText, now);
+        addMember(z, archive, manifestName, manifestText, now);
         if (contents.draftText)
-            addMember(archive, draftName, *contents.draftText, now);
-        addMember(archive, historyName, contents.historyText, now);
+            addMember(z, archive, draftName, *contents.draftText, now);
+        addMember(z, archive, historyName, contents.historyText, now);
     } catch (...) {
-        zip_discard(archive);
-        zip_source_free(output);
+        z.zip_discard(archive);
+        z.zip_source_free(output);
         throw;
     }
-    if (zip_close(archive) != 0) {
-        const std::string message = zip_strerror(archive);
-        zip_discard(archive);
-        zip_source_free(output);
+    if (z.zip_close(archive) != 0) {
+        const std::string message = z.zip_strerror(archive);
+        z.zip_discard(archive);
+        z.zip_source_free(output);
         throw std::runtime_error(message);
     }
     std::string bytes;
-    if (zip_source_open(output) == 0) {
-        zip_source_seek(output, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(output);
-        zip_source_seek(output, 0, SEEK_SET);
+    if (z.zip_source_open(output) == 0) {
+        z.zip_source_seek(output, 0, SEEK_END);
+        const zip_int64_t size = z.zip_source_tell(output);
+        z.zip_source_seek(output, 0, SEEK_SET);
         if (size > 0) {
             bytes.resize(std::size_t(size));
-            if (zip_source_read(output, bytes.data(), zip_uint64_t(size)) != size)
+            if (z.zip_source_read(output, bytes.data(), zip_uint64_t(size)) != size)
                 bytes.clear();
         }
-        zip_source_close(output);
+        z.zip_source_close(output);
     }
-    zip_source_free(output);
+    z.zip_source_free(output);
     if (bytes.empty())
         throw std::runtime_error("the backup could not be assembled");
     return bytes;
@@ -127,27 +134,32 @@ std::string BackupArchive::pack(const Contents &contents, std::string_view progr
 
 Reading BackupArchive::unpack(std::string_view bytes)
 {
+    const LibZip *library = LibZip::get();
+    if (!library)
+        return refuse(Problem::unavailable, LibZip::loadError());
+    const LibZip &z = *library;
     const bool looksLikeZip = bytes.size() >= 4 && bytes.substr(0, 2) == "PK";
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    z.zip_error_init(&error);
+    zip_source_t *source = z.zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source)
-        return refuse(Problem::damaged, zip_error_strerror(&error));
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+        return refuse(Problem::damaged, z.zip_error_strerror(&error));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(z.zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error),
+                                                  ArchiveCloser{&z});
     if (!archive) {
-        zip_source_free(source);
-        const bool notZip = zip_error_code_zip(&error) == ZIP_ER_NOZIP && !looksLikeZip;
-        return refuse(notZip ? Problem::notBackup : Problem::damaged, zip_error_strerror(&error));
+        z.zip_source_free(source);
+        const bool notZip = z.zip_error_code_zip(&error) == ZIP_ER_NOZIP && !looksLikeZip;
+        return refuse(notZip ? Problem::notBackup : Problem::damaged, z.zip_error_strerror(&error));
     }
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = z.zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > maxMembers)
         return refuse(Problem::unsafe, "too many members");
     std::optional<std::string> manifestText, draftText, historyText;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+        z.zip_stat_init(&stat);
+        if (z.zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
             !(stat.valid & ZIP_STAT_SIZE))
             return refuse(Problem::damaged, "a member without a name or size");
         const std::string_view name = stat.name;
@@ -166,19 +178,20 @@ Reading BackupArchive::unpack(std::string_view bytes)
             return refuse(Problem::tooLarge, std::string(name) + " claims " + std::to_string(stat.size) + " bytes");
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return refuse(Problem::damaged, std::string(name) + " is encrypted");
-        if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0))
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && !z.zip_compression_method_supported(stat.comp_method, 0))
             return refuse(Problem::damaged, std::string(name) + " uses an unknown compression");
-        std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        std::unique_ptr<zip_file_t, FileCloser> file(z.zip_fopen_index(archive.get(), zip_uint64_t(i), 0),
+                                                     FileCloser{&z});
         if (!file)
-            return refuse(Problem::damaged, zip_strerror(archive.get()));
+            return refuse(Problem::damaged, z.zip_strerror(archive.get()));
         // Never more than the limit, whatever the member's header says: the
         // read stops one byte past it.
         std::string text;
         char buffer[65536];
         while (text.size() <= limit) {
-            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            const zip_int64_t n = z.zip_fread(file.get(), buffer, sizeof buffer);
             if (n < 0)
-                return refuse(Problem::damaged, std::string(name) + ": " + zip_file_strerror(file.get()));
+                return refuse(Problem::damaged, std::string(name) + ": " + z.zip_file_strerror(file.get()));
             if (n == 0)
                 break;
             text.append(buffer, std::size_t(n));

@@ -36,10 +36,11 @@ public:
     enum class Problem
     {
         none,
-        notBackup, // not a zip, or a zip without our manifest
-        damaged,   // truncated, inconsistent, a checksum that does not match
-        unsafe,    // a member name with "..", an absolute name, too many members
-        tooLarge,  // a member that claims or turns out to be larger than allowed
+        notBackup,   // not a zip, or a zip without our manifest
+        damaged,     // truncated, inconsistent, a checksum that does not match
+        unsafe,      // a member name with "..", an absolute name, too many members
+        tooLarge,    // a member that claims or turns out to be larger than allowed
+        unavailable, // libzip cannot be loaded on this system
     };
 
     struct Reading

@@ -109,7 +109,8 @@ QCoro::Task<bool> DocumentFiles::backUp(QString path)
         try {
             const std::string zip = BackupArchive::pack(contents, program, documents);
             return AtomicFile::write(path, QByteArray::fromStdString(zip)).ok;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            qWarning("fennick: the backup could not be made: %s", error.what());
             return false;
         }
     });
@@ -126,7 +127,11 @@ QCoro::Task<DocumentFiles::BackupReading> DocumentFiles::readBackup(QString path
             refused.problem = QFile::exists(path) ? BackupArchive::Problem::tooLarge : BackupArchive::Problem::damaged;
             return refused;
         }
-        return BackupArchive::unpack(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        BackupArchive::Reading unpacked =
+            BackupArchive::unpack(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+        if (unpacked.problem == BackupArchive::Problem::unavailable)
+            qWarning("fennick: backups cannot be read: %s", unpacked.detail.c_str());
+        return unpacked;
     });
     const BackupArchive::Reading unpacked = co_await reading;
     BackupReading result;

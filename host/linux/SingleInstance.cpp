@@ -1,13 +1,19 @@
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +35,25 @@ bool samePeerUser(QLocalSocket *socket)
     return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
            credentials.uid == ::getuid();
 }
+// The lock on an open file, which goes with the descriptor (when the
+// program ends too); -1 when there is none, and the start goes on without
+// it. Not QLockFile: it writes the lock file and syncs it to the disk first,
+// which took up to hundreds of milliseconds of every start where the
+// runtime folder is on a disk. The file stays: removing it would let a third
+// start lock a new file while a second still waits on the old one.
+int lockStart(const QString &path, int timeoutMs)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+            break;
+        ::usleep(5000);
+    }
+    return fd;
+}
 } // namespace
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
@@ -49,8 +74,11 @@ bool SingleInstance::handOverOrListen(const QString &file)
         return false;
     // Two starts at the same moment: the second waits until the first
     // listens, then hands over to it.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.tryLock(answerMs);
+    const int lock = lockStart(path + QStringLiteral(".lock"), answerMs);
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
 
     QLocalSocket socket;
     socket.connectToServer(path);

@@ -29,7 +29,7 @@ QCoro::Task<> Startup::run(std::optional<QString> file)
     co_await restoringLanguage;
     m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
     auto restoring = restoreState(*m_workspace);
-    m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator);
+    m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator, nullptr, InvoiceForm::Build::visibleFirst);
     // The window is complete before it is shown, so its first frame is the
     // whole screen.
     FirstFrameProbe::installOn(m_root->window());

@@ -2,8 +2,9 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "editor/LogoNormalizer.h"
+#include "kit/FirstFrame.h"
 #include "kit/SessionBus.h"
-#include "shell/FirstFrame.h"
+#include "shell/SystemColorScheme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     fennick::SingleInstance instance;
     if (instance.handOverOrListen(file.value_or(QString())))
         return 0;
+    fennick::SystemColorScheme::lookUpAhead();
     fennick::useInterfaceFont();
     fennick::setImageAllocationLimit();
     fennick::Startup startup;

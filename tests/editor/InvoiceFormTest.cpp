@@ -9,6 +9,7 @@
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
 #include "editor/LineItemRow.h"
+#include "editor/SectionCard.h"
 #include "editor/SegmentedChoice.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
@@ -692,4 +693,91 @@ TEST_F(InvoiceFormTest, CurrencySearchAsYouType)
     popup->setCurrentIndex(popup->model()->index(0, 0));
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_EQ(workspace.document().currency, "KWD");
+}
+namespace {
+// Every input of the window in the keyboard's order, by class and name.
+QStringList tabOrder(QWidget *window)
+{
+    QStringList order;
+    QWidget *w = window;
+    do {
+        w = w->nextInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus) {
+            const QString name =
+                w->objectName().isEmpty() && w->parentWidget() ? w->parentWidget()->objectName() : w->objectName();
+            order << QLatin1String(w->metaObject()->className()) + QLatin1Char(':') + name;
+        }
+    } while (w != window);
+    return order;
+}
+} // namespace
+
+// At start-up the form makes what its window shows and the rest after the
+// first frame: once whole it is the form made whole, in the same places and
+// in the same keyboard order, and a key pressed before that reaches the
+// whole form.
+TEST_F(InvoiceFormTest, AFormMadeVisibleFirstEndsAsTheWholeForm)
+{
+    workspace.loadSample(); // two rows
+    settle();
+    const auto made = [&](QWidget &host, InvoiceForm::Build build) {
+        host.resize(500, 700);
+        auto *madeForm = new InvoiceForm(workspace, translator, theme, exporter, &host, build);
+        madeForm->resize(500, 700);
+        return madeForm;
+    };
+    QWidget wholeWindow, laterWindow;
+    InvoiceForm *whole = made(wholeWindow, InvoiceForm::Build::whole);
+    InvoiceForm *later = made(laterWindow, InvoiceForm::Build::visibleFirst);
+    EXPECT_TRUE(whole->isComplete());
+    ASSERT_FALSE(later->isComplete());
+    EXPECT_TRUE(later->findChild<QWidget *>(QStringLiteral("sectionDocument")));
+    EXPECT_FALSE(later->findChild<QWidget *>(QStringLiteral("sectionStyle")));
+    wholeWindow.show();
+    laterWindow.show();
+    ASSERT_TRUE(test::eventually([&] { return later->isComplete(); }));
+    settle();
+    EXPECT_EQ(tabOrder(&laterWindow), tabOrder(&wholeWindow));
+    EXPECT_EQ(later->widget()->height(), whole->widget()->height());
+    EXPECT_EQ(later->verticalScrollBar()->maximum(), whole->verticalScrollBar()->maximum());
+    for (const char *name : {"sectionStyle", "formExportButton", "fieldIban", "totalsValue-Total"}) {
+        SCOPED_TRACE(name);
+        const auto *a = whole->findChild<QWidget *>(QLatin1String(name));
+        const auto *b = later->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->mapTo(later->widget(), QPoint()), a->mapTo(whole->widget(), QPoint()));
+    }
+
+    // Tab from the last input made before the rest: it lands on the input
+    // that follows in the whole form's order, made by that key.
+    QWidget keyWindow;
+    InvoiceForm *early = made(keyWindow, InvoiceForm::Build::visibleFirst);
+    ASSERT_FALSE(early->findChild<QWidget *>(QStringLiteral("sectionClient")));
+    keyWindow.show();
+    QApplication::setActiveWindow(&keyWindow); // at once: no event may be handled before the key
+    const QList<QWidget *> before = early->findChildren<QWidget *>();
+    QWidget *lastMade = nullptr;
+    for (QWidget *w : before) {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden())
+            lastMade = w; // children are listed in the order they were made
+    }
+    ASSERT_TRUE(lastMade);
+    lastMade->setFocus();
+    QTest::keyClick(lastMade, Qt::Key_Tab);
+    EXPECT_TRUE(early->isComplete());
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(before.contains(focused));
+    QWidget *next = lastMade->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(&keyWindow))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(focused, next);
+    settle();
+    EXPECT_EQ(tabOrder(&keyWindow), tabOrder(&wholeWindow));
+
+    // A window tall enough for all of it gets all of it at once.
+    QWidget tallWindow;
+    tallWindow.resize(500, 4000);
+    EXPECT_TRUE((new InvoiceForm(workspace, translator, theme, exporter, &tallWindow, InvoiceForm::Build::visibleFirst))
+                    ->isComplete());
 }

@@ -4,6 +4,7 @@
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
 #include "workspace/FontAssets.h"
+#include "workspace/LibZip.h"
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
 
@@ -328,4 +329,19 @@ TEST_F(DocumentFilesTest, HostileOrForeignBackupsAreRefusedWithoutWritingAnythin
     EXPECT_EQ(ws->history(), listed);
     EXPECT_EQ(storedFiles(), stored);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// libzip is loaded by name when a backup is first made or read: a name that
+// is not there is an error that says which, never a crash.
+TEST(LibZipTest, LoadsTheSystemsLibraryAndNamesOneThatIsMissing)
+{
+    ASSERT_NE(LibZip::get(), nullptr) << LibZip::loadError();
+    EXPECT_TRUE(LibZip::loadError().empty());
+    std::string error;
+    EXPECT_FALSE(LibZip::load("libzip-fennick-missing.so.4", error));
+    EXPECT_NE(error.find("libzip-fennick-missing.so.4"), std::string::npos) << error;
+    // A library that is there but is not libzip.
+    error.clear();
+    EXPECT_FALSE(LibZip::load("libz.so.1", error));
+    EXPECT_NE(error.find("has no zip_"), std::string::npos) << error;
 }

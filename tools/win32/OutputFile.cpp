@@ -54,7 +54,8 @@ bool resolveLinks(fs::path &path, std::string &error)
 }
 } // namespace
 
-std::string writeOutputFile(const std::string &path, std::string_view bytes)
+// Windows has no fsync of a folder: nothing is left for `deferred`.
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *)
 {
     if (path == "-")
         return writeHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
