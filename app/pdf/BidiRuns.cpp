@@ -23,8 +23,8 @@ struct FriBidi
 // Only paragraphs that may hold right-to-left text need FriBidi.
 const FriBidi &friBidi()
 {
-    static const std::optional<FriBidi> loaded =
-        loadFunctions<FriBidi>("libfribidi.so.0", [](FriBidi &functions, const SharedLibrary &library, bool &complete) {
+    static const std::optional<FriBidi> loaded = loadFunctions<FriBidi>(
+        "libfribidi.so.0", [](FriBidi &functions, const SharedLibrary &library, const char *&missing) {
             FENNICK_FRIBIDI_FUNCTIONS(FENNICK_BIND_FUNCTION)
         });
     if (!loaded)

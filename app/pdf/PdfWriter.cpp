@@ -606,10 +606,10 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const int descriptorId = pdf.reserve();
         std::string descriptor = "<</Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
         const auto bbox = face.boundingBox();
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (i)
+        for (std::size_t side = 0; side < 4; ++side) {
+            if (side)
                 descriptor += ' ';
-            descriptor += exactNumber(bbox[i] * toGlyphSpace);
+            descriptor += exactNumber(bbox[side] * toGlyphSpace);
         }
         descriptor += "] /ItalicAngle 0 /Ascent " + exactNumber(face.ascender() * toGlyphSpace) + " /Descent " +
                       exactNumber(face.descender() * toGlyphSpace) + " /CapHeight " +

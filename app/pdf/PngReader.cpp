@@ -51,8 +51,8 @@ namespace {
 // Only documents with a PNG logo need libpng.
 const LibPng *libPng()
 {
-    static const std::optional<LibPng> loaded =
-        loadFunctions<LibPng>("libpng16.so.16", [](LibPng &functions, const SharedLibrary &library, bool &complete) {
+    static const std::optional<LibPng> loaded = loadFunctions<LibPng>(
+        "libpng16.so.16", [](LibPng &functions, const SharedLibrary &library, const char *&missing) {
             FENNICK_PNG_FUNCTIONS(FENNICK_BIND_FUNCTION)
         });
     return loaded ? &*loaded : nullptr;

@@ -23,7 +23,7 @@ struct QrEncode
 const QrEncode &qrEncode()
 {
     static const std::optional<QrEncode> loaded = loadFunctions<QrEncode>(
-        "libqrencode.so.4", [](QrEncode &functions, const SharedLibrary &library, bool &complete) {
+        "libqrencode.so.4", [](QrEncode &functions, const SharedLibrary &library, const char *&missing) {
             FENNICK_QRENCODE_FUNCTIONS(FENNICK_BIND_FUNCTION)
         });
     if (!loaded)

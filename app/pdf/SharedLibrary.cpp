@@ -6,11 +6,15 @@
 
 namespace fennick {
 
-SharedLibrary SharedLibrary::open([[maybe_unused]] const char *soname)
+SharedLibrary SharedLibrary::open([[maybe_unused]] const char *soname, [[maybe_unused]] std::string *error)
 {
     SharedLibrary library;
 #ifndef _WIN32
     library.m_handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library.m_handle && error) {
+        const char *reason = dlerror();
+        *error = reason ? reason : std::string(soname) + " cannot be loaded";
+    }
 #endif
     return library;
 }

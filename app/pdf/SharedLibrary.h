@@ -1,14 +1,17 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace fennick {
 
-// A C library that only some documents need (libxml2 for e-invoices,
-// libqrencode for payment codes, libpng for PNG logos), opened the first time
-// one is composed, so that a run that does not need it does not load it:
-// fennick-render is a few milliseconds, and each library loaded was a tenth
-// of one. The Windows build links their static copies instead.
+// A C library that only some uses need (FriBidi for right-to-left text,
+// libpng for PNG logos, libqrencode for payment codes, libxml2 for
+// e-invoices, libzip for backups), opened the first time it is needed, so
+// that a run that does not need it does not load it: each library loaded at
+// start was a tenth of a fennick-render run, and libzip brought libcrypto's
+// four thousand symbol bindings into every start of the program. The Windows
+// build links their static copies instead.
 //
 // Each user lists its functions once, in an X-macro, and declares a struct of
 // them with FENNICK_LIBRARY_FUNCTION; loadFunctions<Functions>(soname, bind)
@@ -18,8 +21,8 @@ class SharedLibrary
 {
 public:
     // By soname only, from the system's library path: the version the
-    // program was built against.
-    static SharedLibrary open(const char *soname);
+    // program was built against. On failure `error`, if given, says why.
+    static SharedLibrary open(const char *soname, std::string *error = nullptr);
 
     bool isOpen() const { return m_handle != nullptr; }
     void *symbol(const char *name) const;
@@ -34,29 +37,34 @@ private:
 #define FENNICK_BIND_FUNCTION(name)                                                                                    \
     functions.name = ::name;                                                                                           \
     static_cast<void>(library);                                                                                        \
-    static_cast<void>(complete);
+    static_cast<void>(missing);
 #else
 #define FENNICK_BIND_FUNCTION(name)                                                                                    \
     functions.name = reinterpret_cast<decltype(functions.name)>(library.symbol(#name));                                \
-    complete = complete && functions.name;
+    if (!functions.name && !missing)                                                                                   \
+        missing = #name;
 #endif
 
-// bind(Functions &functions, const SharedLibrary &library, bool &complete).
-// The library stays loaded for the rest of the run once bound.
+// bind(Functions &functions, const SharedLibrary &library, const char *&missing).
+// The library stays loaded for the rest of the run once bound. On failure
+// `error`, if given, names the library or the function that is missing.
 template<typename Functions, typename Bind>
-std::optional<Functions> loadFunctions([[maybe_unused]] const char *soname, Bind bind)
+std::optional<Functions> loadFunctions([[maybe_unused]] const char *soname, Bind bind,
+                                       [[maybe_unused]] std::string *error = nullptr)
 {
     Functions functions{};
-    bool complete = true;
+    const char *missing = nullptr;
 #ifdef _WIN32
-    bind(functions, SharedLibrary{}, complete);
+    bind(functions, SharedLibrary{}, missing);
 #else
-    SharedLibrary library = SharedLibrary::open(soname);
+    SharedLibrary library = SharedLibrary::open(soname, error);
     if (!library.isOpen())
         return std::nullopt;
-    bind(functions, library, complete);
-    if (!complete) {
+    bind(functions, library, missing);
+    if (missing) {
         library.close();
+        if (error)
+            *error = std::string(soname) + " has no " + missing;
         return std::nullopt;
     }
 #endif

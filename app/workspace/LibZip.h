@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/SharedLibrary.h"
+
 #include <optional>
 #include <string>
 
@@ -7,10 +9,8 @@
 
 namespace fennick {
 
-// The libzip functions the backup calls. Only a backup or a restore needs
-// them, yet libzip brings libcrypto, whose four thousand symbols the loader
-// bound at every start; on Linux it is loaded the first time a backup is made
-// or read. A build for Windows links it in.
+// The libzip functions the backup calls, loaded the first time a backup is
+// made or read (SharedLibrary.h).
 #define FENNICK_LIBZIP_FUNCTIONS(X)                                                                                    \
     X(zip_close)                                                                                                       \
     X(zip_compression_method_supported)                                                                                \
@@ -42,9 +42,7 @@ namespace fennick {
 
 struct LibZip
 {
-#define FENNICK_MEMBER(name) decltype(&::name) name;
-    FENNICK_LIBZIP_FUNCTIONS(FENNICK_MEMBER)
-#undef FENNICK_MEMBER
+    FENNICK_LIBZIP_FUNCTIONS(FENNICK_LIBRARY_FUNCTION)
 
     // The system's libzip, loaded once for the rest of the run; nullptr
     // when it cannot be, and loadError() then says why.
