@@ -122,8 +122,9 @@ TEST(DocumentLanguage, EachLanguagesPageHoldsItsTextsAndNoEnglishOnes)
             return true;
         };
         for (const std::string &printed : english) {
-            if (translatedDiffers(printed))
+            if (translatedDiffers(printed)) {
                 EXPECT_EQ(extracted.find(squeezed(printed)), std::string::npos) << language << ": " << printed;
+            }
         }
     }
 }

@@ -114,9 +114,10 @@ TEST(TextLayout, ShortRunsSharedBetweenParagraphsKeepTheirFace)
                         EXPECT_EQ(glyph.glyphId, segment.face->glyphFor(c))
                             << text << ": U+" << std::hex << std::uint32_t(c) << " in weight " << int(weight);
                         // A glyph alone in its run has nothing to kern with.
-                        if (run.glyphs.size() == 1)
+                        if (run.glyphs.size() == 1) {
                             EXPECT_EQ(glyph.advance, segment.face->nominalAdvance(glyph.glyphId))
                                 << text << ": U+" << std::hex << std::uint32_t(c) << " in weight " << int(weight);
+                        }
                     }
                 }
             }
