@@ -496,28 +496,14 @@ SectionCard *InvoiceForm::fromSection()
 {
     auto *card = new SectionCard(m_translator, "From", widget());
     card->setObjectName(QStringLiteral("sectionFrom"));
+    using Keyboard = FormTextField::Keyboard;
     addParts(card, {
-                       [this, card] {
-                           return textField(card, "Business name", &InvoiceDocument::businessName, 120, 1,
-                                            FormTextField::Keyboard::text);
-                       },
-                       [this, card] {
-                           return textField(card, "Email", &InvoiceDocument::businessEmail, 120, 1,
-                                            FormTextField::Keyboard::email);
-                       },
-                       [this, card] {
-                           return textField(card, "Phone", &InvoiceDocument::businessPhone, 60, 1,
-                                            FormTextField::Keyboard::phone);
-                       },
-                       [this, card] {
-                           return textField(card, "Address", &InvoiceDocument::businessAddress, 300, 3,
-                                            FormTextField::Keyboard::text);
-                       },
+                       fieldPart(card, "Business name", &InvoiceDocument::businessName, 120, 1, Keyboard::text),
+                       fieldPart(card, "Email", &InvoiceDocument::businessEmail, 120, 1, Keyboard::email),
+                       fieldPart(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, Keyboard::phone),
+                       fieldPart(card, "Address", &InvoiceDocument::businessAddress, 300, 3, Keyboard::text),
                        [this, card] { return eInvoiceInputs().businessFields(card); },
-                       [this, card] {
-                           return textField(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1,
-                                            FormTextField::Keyboard::text);
-                       },
+                       fieldPart(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, Keyboard::text),
                        [this, card] { return new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card); },
                    });
     return card;
@@ -528,22 +514,21 @@ SectionCard *InvoiceForm::clientSection()
     m_client = new SectionCard(m_translator, "Bill to", widget());
     m_client->setObjectName(QStringLiteral("sectionClient"));
     SectionCard *card = m_client;
+    using Keyboard = FormTextField::Keyboard;
     addParts(card, {
-                       [this, card] {
-                           return textField(card, "Client name", &InvoiceDocument::clientName, 120, 1,
-                                            FormTextField::Keyboard::text);
-                       },
-                       [this, card] {
-                           return textField(card, "Client email", &InvoiceDocument::clientEmail, 120, 1,
-                                            FormTextField::Keyboard::email);
-                       },
-                       [this, card] {
-                           return textField(card, "Client address", &InvoiceDocument::clientAddress, 300, 3,
-                                            FormTextField::Keyboard::text);
-                       },
+                       fieldPart(card, "Client name", &InvoiceDocument::clientName, 120, 1, Keyboard::text),
+                       fieldPart(card, "Client email", &InvoiceDocument::clientEmail, 120, 1, Keyboard::email),
+                       fieldPart(card, "Client address", &InvoiceDocument::clientAddress, 300, 3, Keyboard::text),
                        [this, card] { return eInvoiceInputs().clientFields(card); },
                    });
     return m_client;
+}
+
+std::function<QWidget *()> InvoiceForm::fieldPart(SectionCard *card, const char *label,
+                                                  std::string InvoiceDocument::*field, int maxLength, int lines,
+                                                  FormTextField::Keyboard keyboard)
+{
+    return [=, this] { return textField(card, label, field, maxLength, lines, keyboard); };
 }
 
 // The inputs of a section that is a plain list: at start-up only those the

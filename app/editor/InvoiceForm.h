@@ -89,6 +89,9 @@ private:
     std::vector<QWidget *> buildTail();
     int madeHeight() const;
     void addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts);
+    // A part that makes one text field of a section (textField, later).
+    std::function<QWidget *()> fieldPart(SectionCard *card, const char *label, std::string InvoiceDocument::*field,
+                                         int maxLength, int lines, FormTextField::Keyboard keyboard);
     void followInTabOrder(QWidget *above, QWidget *row);
     static QWidget *lastTabStop(QWidget *tree);
     static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
