@@ -54,6 +54,10 @@ LogoPicker::LogoPicker(Workspace &workspace, Translator &translator, TransientMe
     auto *hint = new QLabel(this);
     LiveText::setText(hint, translator, "PNG, JPG or WebP, up to 150 KB");
     hint->setProperty("muted", true);
+    // Wraps rather than widening the form: beside the two buttons' longer
+    // labels ("Logo ersetzen", "Logo entfernen") the hint on one line made
+    // the column wider than the window and cut every input's right edge off.
+    hint->setWordWrap(true);
     row->addWidget(m_add);
     row->addWidget(m_remove);
     row->addWidget(hint, 1);
