@@ -95,19 +95,32 @@ struct LocaleFormat::Icu
     // re-composed after a keystroke shows the same amounts again.
     std::unordered_map<std::string, std::string> formatted;
 
-    std::string cachedDecimal(UNumberFormat *format, char kind, const std::string &digits)
+    const std::string *recalled(const std::string &key) const
+    {
+        const auto found = formatted.find(key);
+        return found == formatted.end() ? nullptr : &found->second;
+    }
+    std::string remember(std::string key, std::string text)
+    {
+        if (formatted.size() >= 1024)
+            formatted.clear();
+        formatted.emplace(std::move(key), text);
+        return text;
+    }
+
+    // `minFractionDigits` (when not negative) is set on the formatter only
+    // for a text not formatted before: setting an attribute makes ICU
+    // rebuild the formatter, which cost more than the rest of a keystroke.
+    std::string cachedDecimal(UNumberFormat *format, char kind, const std::string &digits, int minFractionDigits = -1)
     {
         std::string key = kind + digits;
         if (kind == 'm')
             key += moneyCurrency;
-        const auto found = formatted.find(key);
-        if (found != formatted.end())
-            return found->second;
-        if (formatted.size() >= 1024)
-            formatted.clear();
-        std::string text = formatDecimal(format, digits);
-        formatted.emplace(std::move(key), text);
-        return text;
+        if (const std::string *known = recalled(key))
+            return *known;
+        if (minFractionDigits >= 0)
+            unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minFractionDigits);
+        return remember(std::move(key), formatDecimal(format, digits));
     }
 
     std::string formatDecimal(UNumberFormat *format, const std::string &digits) const
@@ -232,8 +245,8 @@ std::string LocaleFormat::date(std::string_view isoText)
         return "-";
     // Every keystroke shows the same dates again; ICU takes microseconds.
     std::string key = "d" + std::string(isoText);
-    if (const auto found = m_icu->formatted.find(key); found != m_icu->formatted.end())
-        return found->second;
+    if (const std::string *known = m_icu->recalled(key))
+        return *known;
     if (!m_icu->date) {
         const std::string id =
             m_icu->id + (m_icu->id.find('@') == std::string::npos ? "@" : ";") + "calendar=gregorian";
@@ -251,11 +264,7 @@ std::string LocaleFormat::date(std::string_view isoText)
     const int32_t length = udat_format(m_icu->date, at, out, 128, nullptr, &status);
     if (U_FAILURE(status))
         return displayDate(isoText);
-    std::string text = toUtf8(out, length);
-    if (m_icu->formatted.size() >= 1024)
-        m_icu->formatted.clear();
-    m_icu->formatted.emplace(std::move(key), text);
-    return text;
+    return m_icu->remember(std::move(key), toUtf8(out, length));
 }
 
 namespace {
@@ -276,12 +285,7 @@ std::string LocaleFormat::number(double x)
         return numberFieldText(x);
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return numberFieldText(x);
-    const std::string digits = shortestFixed(std::isfinite(x) ? x + 0.0 : 0.0);
-    const std::string key = "n" + digits;
-    if (const auto found = m_icu->formatted.find(key); found != m_icu->formatted.end())
-        return found->second;
-    unum_setAttribute(m_icu->decimal, UNUM_MIN_FRACTION_DIGITS, 0);
-    return m_icu->cachedDecimal(m_icu->decimal, 'n', digits);
+    return m_icu->cachedDecimal(m_icu->decimal, 'n', shortestFixed(std::isfinite(x) ? x + 0.0 : 0.0), 0);
 }
 
 std::string LocaleFormat::rate(double x)
@@ -294,13 +298,7 @@ std::string LocaleFormat::rate(double x)
         return text;
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return text;
-    // Looked up before the attribute is set: setting one makes ICU rebuild
-    // the formatter, which cost more than the rest of a German keystroke.
-    const char kind = whole ? 'w' : 'r';
-    if (const auto found = m_icu->formatted.find(kind + text); found != m_icu->formatted.end())
-        return found->second;
-    unum_setAttribute(m_icu->decimal, UNUM_MIN_FRACTION_DIGITS, whole ? 0 : 2);
-    return m_icu->cachedDecimal(m_icu->decimal, kind, text);
+    return m_icu->cachedDecimal(m_icu->decimal, whole ? 'w' : 'r', text, whole ? 0 : 2);
 }
 
 } // namespace fennick

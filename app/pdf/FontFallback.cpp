@@ -71,24 +71,10 @@ bool nextWord(std::string_view &line, std::string_view &word)
 // One hex number of at most six digits; `at` moves past what was read.
 bool readHex(const char *&at, const char *end, std::uint32_t &value)
 {
-    value = 0;
-    int digits = 0;
-    for (; at < end; ++at, ++digits) {
-        const char c = *at;
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = std::uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = std::uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = std::uint32_t(c - 'A' + 10);
-        else
-            break;
-        if (digits == 6)
-            return false;
-        value = value * 16 + digit;
-    }
-    return digits > 0;
+    const auto [next, error] = std::from_chars(at, end, value, 16);
+    const bool valid = error == std::errc() && next - at <= 6;
+    at = next;
+    return valid;
 }
 
 // "first" or "first-last" up to the next blank; `at` moves to that blank

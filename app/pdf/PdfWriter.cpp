@@ -92,11 +92,6 @@ void appendHex16(std::string &out, unsigned value)
     out += digits[value & 15];
 }
 
-bool sameColor(const RgbColor &a, const RgbColor &b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
 void appendColor(std::string &out, const RgbColor &c, const char *op)
 {
     appendPdfNumber(out, c.red);
@@ -483,7 +478,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const bool sameTextObject = text && text->continuesLine && !actualText && textUse == lastUse &&
                                         textEnd == content.size() && text->style.size == lastText->style.size &&
                                         text->style.letterSpacing == spacing &&
-                                        sameColor(text->style.color, lastText->style.color);
+                                        text->style.color == lastText->style.color;
             if (sameTextObject)
                 content.resize(content.size() - 3); // "ET\n"
             lastText = text;

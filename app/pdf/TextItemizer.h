@@ -29,16 +29,16 @@ struct ItemizedParagraph
     bool rightToLeft = false; // the paragraph's direction
 };
 
+// Characters HarfBuzz draws as nothing (joiners, selectors, direction
+// marks): no face needs to have them.
+bool isHiddenByShaper(char32_t c);
+
 // Splits a paragraph (no line breaks) into items by bidi level, script and
 // the face that has its characters: `primary` wherever it has a character
 // with its marks, else the first face of the fallback chain that has it, in
 // the weight nearest to `weight`. Spaces, digits and punctuation stay in the
 // face of the text around them when it has them. A character no face has is
 // left to `primary`, which draws its missing glyph. Linear in the text.
-// Characters HarfBuzz draws as nothing (joiners, selectors, direction
-// marks): no face needs to have them.
-bool isHiddenByShaper(char32_t c);
-
 ItemizedParagraph itemizeParagraph(std::string_view paragraph, const std::shared_ptr<const FontFace> &primary,
                                    const FontFallback *fallback, int weight);
 
