@@ -345,21 +345,9 @@ void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
         placeInTabOrder(before, row);
 }
 
-// The last input of a tree of widgets made in one go (its part of the focus
-// chain is in one piece), or null.
-QWidget *InvoiceForm::lastTabStop(QWidget *tree)
-{
-    QWidget *last = (tree->focusPolicy() & Qt::TabFocus) ? tree : nullptr;
-    for (QWidget *w = tree->nextInFocusChain(); w != tree && tree->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            last = w;
-    }
-    return last;
-}
-
-// Puts the inputs of `tree`, in their order, right after `after`; gives the
-// last of them (`after` when there is none).
-QWidget *InvoiceForm::placeInTabOrder(QWidget *after, QWidget *tree)
+// The inputs of a tree of widgets made in one go, in the keyboard's order
+// (its part of the focus chain is in one piece).
+std::vector<QWidget *> InvoiceForm::tabStopsOf(QWidget *tree)
 {
     std::vector<QWidget *> inputs;
     if (tree->focusPolicy() & Qt::TabFocus)
@@ -368,7 +356,21 @@ QWidget *InvoiceForm::placeInTabOrder(QWidget *after, QWidget *tree)
         if (w->focusPolicy() & Qt::TabFocus)
             inputs.push_back(w);
     }
-    for (QWidget *input : inputs) {
+    return inputs;
+}
+
+// The last input of a tree, or null.
+QWidget *InvoiceForm::lastTabStop(QWidget *tree)
+{
+    const std::vector<QWidget *> inputs = tabStopsOf(tree);
+    return inputs.empty() ? nullptr : inputs.back();
+}
+
+// Puts the inputs of `tree`, in their order, right after `after`; gives the
+// last of them (`after` when there is none).
+QWidget *InvoiceForm::placeInTabOrder(QWidget *after, QWidget *tree)
+{
+    for (QWidget *input : tabStopsOf(tree)) {
         QWidget::setTabOrder(after, input);
         after = input;
     }

@@ -93,6 +93,7 @@ private:
     std::function<QWidget *()> fieldPart(SectionCard *card, const char *label, std::string InvoiceDocument::*field,
                                          int maxLength, int lines, FormTextField::Keyboard keyboard);
     void followInTabOrder(QWidget *above, QWidget *row);
+    static std::vector<QWidget *> tabStopsOf(QWidget *tree);
     static QWidget *lastTabStop(QWidget *tree);
     static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
     // An input's own edit: the other inputs still show the document.

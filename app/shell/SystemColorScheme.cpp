@@ -60,11 +60,10 @@ QProcess *startGnomeLookup(QObject *parent)
     return process;
 }
 
-std::optional<bool> gnomePrefersDark(QProcess *process)
+std::optional<bool> gnomePrefersDark(std::unique_ptr<QProcess> process)
 {
     if (!process)
         return std::nullopt;
-    const std::unique_ptr<QProcess> finished(process);
     if (!process->waitForFinished(500) || process->exitCode() != 0)
         return std::nullopt;
     const QByteArray out = process->readAllStandardOutput();
@@ -101,12 +100,12 @@ void SystemColorScheme::lookUpAhead()
 
 SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 {
-    QPointer<QProcess> ahead = aheadLookup();
+    // Ours from here: ended with this constructor unless it is waited for.
+    std::unique_ptr<QProcess> ahead(aheadLookup().data());
     aheadLookup() = nullptr;
     // For screenshots and demos on desktops without a portal.
     if (forcedScheme()) {
         m_dark = qgetenv("FENNICK_COLOR_SCHEME") == "dark";
-        delete ahead;
         return;
     }
 #ifdef _WIN32
@@ -117,12 +116,12 @@ SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 #else
     if (const auto scheme = portalScheme()) {
         m_dark = *scheme == 1;
-        delete ahead;
         // QtDBus offers only the string form of connect for bus signals.
         QDBusConnection::sessionBus().connect(portalService, portalPath, portalInterface,
                                               QStringLiteral("SettingChanged"), this,
                                               SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    } else if (const auto gnome = gnomePrefersDark(ahead ? ahead.data() : startGnomeLookup(nullptr))) {
+    } else if (const auto gnome =
+                   gnomePrefersDark(ahead ? std::move(ahead) : std::unique_ptr<QProcess>(startGnomeLookup(nullptr)))) {
         m_dark = *gnome;
     } else if (qGuiApp) {
         const QPalette palette = QGuiApplication::palette();
