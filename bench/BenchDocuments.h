@@ -46,7 +46,11 @@ inline InvoiceDocument inLanguage(InvoiceDocument doc, std::string_view language
 }
 
 // The letters a one-character edit types into the client name, one more
-// each time: letters the page already uses.
-inline constexpr std::string_view typedLetters = "aeinorst";
+// each time: letters of the sample's client name ("Acme Creative Co."), so
+// they are in its face's subset on every page, whatever the page's language.
+// (A letter new to a face makes a new subset, which is not what a keystroke
+// usually costs; "aeinorst" did so on the Arabic page, whose fixed texts
+// leave out the Latin "n" and "s" in bold.)
+inline constexpr std::string_view typedLetters = "aceimortv";
 
 } // namespace fennick::bench

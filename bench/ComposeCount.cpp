@@ -10,7 +10,10 @@
 //   caches and the loaded fonts cleared); cold: as a document composed for
 //   the first time in a running program (the composition caches cleared,
 //   the fonts loaded); edit: one more letter typed each time.
+// With COMPOSE_COUNT_ONE_THREAD set, font programs are made on this thread
+// too, so that a profile puts their cost under the composition.
 #include "BenchDocuments.h"
+#include "pdf/IdleHelpers.h"
 #include "pdf/PdfComposer.h"
 
 #include <cstdio>
@@ -32,6 +35,8 @@ int main(int argc, char **argv)
     const int count = std::atoi(argv[4]);
     const ComposePurpose purpose =
         argc > 5 && std::string_view(argv[5]) == "preview" ? ComposePurpose::preview : ComposePurpose::exportFile;
+    if (std::getenv("COMPOSE_COUNT_ONE_THREAD"))
+        IdleHelpers::setEnabled(false);
     const auto fonts = FontSet::fromFolder(FENNICK_FONT_DIR);
     if (!fonts) {
         std::fprintf(stderr, "compose_count: no fonts in %s\n", FENNICK_FONT_DIR);

@@ -47,8 +47,8 @@ InvoiceDocument inLanguage(InvoiceDocument doc, std::int64_t language)
     return bench::inLanguage(std::move(doc), language == 1 ? "de" : language == 2 ? "ar" : "en");
 }
 
-// range(3): 0 composes an exported file, 1 a preview (page contents deflated
-// at level 1), as the workspace does after a pause in typing.
+// range(3): 0 composes an exported file, 1 a preview (page contents not
+// compressed), as the workspace does after a pause in typing.
 ComposePurpose purpose(const benchmark::State &state)
 {
     return state.range(3) ? ComposePurpose::preview : ComposePurpose::exportFile;

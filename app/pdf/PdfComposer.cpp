@@ -602,7 +602,7 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
-    const int streamLevel = purpose == ComposePurpose::preview ? 1 : 6;
+    const int streamLevel = purpose == ComposePurpose::preview ? 0 : 6;
     if (isEInvoice(document)) {
         const PdfArchive archive{writeCii(document)};
         return PdfWriter(page.width, page.height, streamLevel).write(composed.pages, composed.images, info, &archive);

@@ -18,10 +18,11 @@ inline constexpr double letterWidth = 612;
 inline constexpr double letterHeight = 792;
 
 // What a composition is for. The preview is composed again after every
-// pause in typing and thrown away at the next, so its page contents are
-// deflated at level 1 (a fraction of the time, a little larger); an exported
-// file keeps level 6. Font programs are deflated at level 6 either way (they
-// are cached across compositions).
+// pause in typing, handed to the rasteriser in memory and thrown away at the
+// next, so its page contents and ToUnicode maps are not compressed at all
+// (deflating them was a fifth of an edit; the rasteriser reads them as
+// fast); an exported file deflates them at level 6. Font programs are the
+// same either way (they are cached across compositions).
 enum class ComposePurpose
 {
     exportFile,

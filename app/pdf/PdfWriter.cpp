@@ -570,7 +570,10 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             }
         }
         const int contentId = pdf.reserve();
-        pdf.stream(contentId, "/Filter /FlateDecode", deflatedStream(std::move(content), m_streamLevel));
+        if (m_streamLevel == 0)
+            pdf.stream(contentId, "", content);
+        else
+            pdf.stream(contentId, "/Filter /FlateDecode", deflatedStream(std::move(content), m_streamLevel));
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
@@ -650,8 +653,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /FontDescriptor " +
                                   ref(descriptorId) + " /DW 0 /W " + widths + (cff ? ">>" : cidToGid + ">>"));
         const int toUnicodeId = pdf.reserve();
-        pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
-                   deflatedStream(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
+        if (m_streamLevel == 0)
+            pdf.stream(toUnicodeId, "", toUnicodeCMap(use.unicode.entries()));
+        else
+            pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
+                       deflatedStream(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

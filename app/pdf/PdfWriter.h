@@ -19,14 +19,15 @@ struct PdfInfo
     std::string creationDate; // "D:YYYYMMDDHHmmSSZ"
 };
 
-// Serialises laid-out pages into PDF bytes: compressed content streams,
+// Serialises laid-out pages into PDF bytes: content streams,
 // Type0/CIDFontType2 fonts with subset TrueType programs, exact widths and
 // ToUnicode maps, image XObjects and the document information. No
 // encryption, outlines, links or annotations.
 class PdfWriter
 {
 public:
-    // streamLevel: the deflate level of the page contents and ToUnicode maps.
+    // streamLevel: the deflate level of the page contents and ToUnicode maps;
+    // 0 writes them as they are, without a filter.
     PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6)
         : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel)
     {}
