@@ -13,6 +13,7 @@
 // With COMPOSE_COUNT_ONE_THREAD set, font programs are made on this thread
 // too, so that a profile puts their cost under the composition.
 #include "BenchDocuments.h"
+#include "pdf/HeapReuse.h"
 #include "pdf/IdleHelpers.h"
 #include "pdf/PdfComposer.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     const int count = std::atoi(argv[4]);
     const ComposePurpose purpose =
         argc > 5 && std::string_view(argv[5]) == "preview" ? ComposePurpose::preview : ComposePurpose::exportFile;
+    reuseFreedHeap(); // as the program does
     if (std::getenv("COMPOSE_COUNT_ONE_THREAD"))
         IdleHelpers::setEnabled(false);
     const auto fonts = FontSet::fromFolder(FENNICK_FONT_DIR);

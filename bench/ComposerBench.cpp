@@ -9,6 +9,7 @@
 #include "core/EpcQrPayload.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/Deflate.h"
+#include "pdf/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
 #include "pdf/SrgbProfile.h"
@@ -255,4 +256,13 @@ BENCHMARK(composeScriptsCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->Re
 BENCHMARK(composeScriptsAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    reuseFreedHeap(); // as the program does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include "editor/DateField.h"
 #include "editor/LogoIntake.h"
 #include "kit/Translator.h"
+#include "pdf/HeapReuse.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"
@@ -142,6 +143,7 @@ BENCHMARK(normalise25MegapixelJpeg)->Iterations(3)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
+    fennick::reuseFreedHeap(); // as the program does
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string home = "/tmp/fennick-editor-bench-XXXXXX";

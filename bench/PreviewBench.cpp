@@ -4,6 +4,7 @@
 // a 10-page document renders: a 5 ms timer ticks throughout, and the worst
 // gap between ticks is reported.
 #include "core/SampleDocument.h"
+#include "pdf/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "preview/RasterBridge.h"
 
@@ -107,6 +108,7 @@ BENCHMARK(guiThreadGapWhileRendering)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
+    fennick::reuseFreedHeap(); // as the program does
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

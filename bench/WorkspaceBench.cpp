@@ -3,6 +3,7 @@
 // through the store (write, fsync, rename) of the sample document.
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
+#include "pdf/HeapReuse.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
@@ -54,6 +55,7 @@ BENCHMARK(draftWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 
 int main(int argc, char **argv)
 {
+    fennick::reuseFreedHeap(); // as the program does
     // Never the user's own files.
     std::string home = (std::filesystem::temp_directory_path() / "fennick-bench-XXXXXX").string();
     if (!mkdtemp(home.data()))

@@ -4,6 +4,7 @@
 #include "RenderOptions.h"
 #include "Utf8Path.h"
 #include "core/FixedClock.h"
+#include "pdf/HeapReuse.h"
 #include "pdf/IdleHelpers.h"
 
 #ifdef FENNICK_RENDER_LINKS_ICU
@@ -104,6 +105,7 @@ int run(int argc, char **argv)
     // One document composes on one thread, a batch on one per core: the
     // composer's helper threads would only add fresh threads' page faults.
     IdleHelpers::setEnabled(false);
+    reuseFreedHeap();
     const auto parsed = parseRenderOptions(argc, argv);
     if (const auto *error = std::get_if<UsageError>(&parsed))
         return usageError(error->message);

@@ -4,6 +4,7 @@
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
 #include "kit/SessionBus.h"
+#include "pdf/HeapReuse.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
         }
         file = QFile::decodeName(arg);
     }
+    fennick::reuseFreedHeap();
     if (!displayReachable()) {
         std::fprintf(
             stderr,
