@@ -92,12 +92,12 @@ std::string runLengthEncoded(std::string_view data)
 }
 } // namespace
 
-FontFace::FontFace(std::shared_ptr<const std::string> bytes)
+FontFace::FontFace(std::shared_ptr<const FontBytes> bytes)
 {
-    if (!bytes || bytes->empty())
+    if (!bytes || bytes->bytes.empty())
         throw ComposeError("font data is missing");
     m_serial = ++faceSerials;
-    const std::string_view view = *bytes;
+    const std::string_view view = bytes->bytes;
     m_owner = std::move(bytes);
     open(view, 0, false);
 }
@@ -373,7 +373,7 @@ namespace {
 // Few distinct font files exist in a run. Keyed by the bytes' address: each
 // face holds its bytes, so an address cannot be reused while its entry lives,
 // and nothing hashes 60 KB of font per composition.
-LruCache<const std::string *, FontFace> faceCache(16);
+LruCache<const FontBytes *, FontFace> faceCache(16);
 } // namespace
 
 void FontFace::clearCaches()
@@ -387,7 +387,7 @@ void FontFace::clearLoadedFaces()
     faceCache.clear();
 }
 
-std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const std::string> &bytes)
+std::shared_ptr<const FontFace> FontFace::forBytes(const std::shared_ptr<const FontBytes> &bytes)
 {
     if (!bytes)
         throw ComposeError("font data is missing");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FontSet.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -69,7 +71,7 @@ class FontFace
 {
 public:
     // Throws ComposeError when the bytes are not a usable font.
-    explicit FontFace(std::shared_ptr<const std::string> bytes);
+    explicit FontFace(std::shared_ptr<const FontBytes> bytes);
     // Face `index` of a font file or collection whose bytes `owner` keeps
     // alive (a mapped file): a fallback face, whose subsets keep only the
     // tables that draw its glyphs (outlines, metrics, OS/2, post).
@@ -121,7 +123,7 @@ public:
     static void clearLoadedFaces();
 
     // Faces are cached per font file loaded (the same bytes give the same face).
-    static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const std::string> &bytes);
+    static std::shared_ptr<const FontFace> forBytes(const std::shared_ptr<const FontBytes> &bytes);
 
 private:
     void open(std::string_view bytes, unsigned index, bool outlinesOnly);

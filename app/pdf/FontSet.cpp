@@ -1,19 +1,23 @@
 #include "FontSet.h"
 
-#include <cerrno>
+#include "MappedFile.h"
+
 #include <cstdlib>
+#include <utility>
 #ifdef _WIN32
-#include <fstream>
 #include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace fennick {
 
-const std::shared_ptr<const std::string> &FontSet::bytes(FontWeight weight) const
+std::shared_ptr<const FontBytes> FontBytes::of(std::string bytes)
+{
+    auto owner = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view view = *owner;
+    return std::make_shared<const FontBytes>(FontBytes{view, std::move(owner)});
+}
+
+const std::shared_ptr<const FontBytes> &FontSet::bytes(FontWeight weight) const
 {
     switch (weight) {
     case FontWeight::semiBold:
@@ -30,70 +34,28 @@ const std::shared_ptr<const std::string> &FontSet::bytes(FontWeight weight) cons
 
 FontSet FontSet::fromBytes(std::string regular, std::string semiBold, std::string bold, std::string extraBold)
 {
-    return {std::make_shared<const std::string>(std::move(regular)),
-            std::make_shared<const std::string>(std::move(semiBold)),
-            std::make_shared<const std::string>(std::move(bold)),
-            std::make_shared<const std::string>(std::move(extraBold))};
+    return {FontBytes::of(std::move(regular)), FontBytes::of(std::move(semiBold)), FontBytes::of(std::move(bold)),
+            FontBytes::of(std::move(extraBold))};
 }
-
-namespace {
-// One read of the whole file into a buffer of its size (a stream iterator
-// took a fifth of a whole fennick-render run, byte by byte).
-#ifdef _WIN32
-std::optional<std::string> readWholeFile(const std::filesystem::path &path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    const auto size = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    std::string bytes(error ? 0 : std::size_t(size), '\0');
-    if (error || !file.read(bytes.data(), std::streamsize(bytes.size())))
-        return std::nullopt;
-    return bytes;
-}
-#else
-std::optional<std::string> readWholeFile(const std::filesystem::path &path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    struct stat info
-    {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        bytes.resize(std::size_t(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += std::size_t(n);
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return bytes;
-}
-#endif
-} // namespace
 
 std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
 {
-    std::string files[4];
-    const char *names[4] = {"PublicSans-Regular.ttf", "PublicSans-SemiBold.ttf", "PublicSans-Bold.ttf",
-                            "PublicSans-ExtraBold.ttf"};
-    for (int i = 0; i < 4; ++i) {
-        auto bytes = readWholeFile(folder / names[i]);
-        if (!bytes)
+    // Mapped, not read: a composition touches only the tables it uses, and
+    // a short-lived fennick-render spent a seventh of its page faults on
+    // zeroing and filling buffers for the four files.
+    FontSet set;
+    const std::pair<std::shared_ptr<const FontBytes> FontSet::*, const char *> files[] = {
+        {&FontSet::regular, "PublicSans-Regular.ttf"},
+        {&FontSet::semiBold, "PublicSans-SemiBold.ttf"},
+        {&FontSet::bold, "PublicSans-Bold.ttf"},
+        {&FontSet::extraBold, "PublicSans-ExtraBold.ttf"}};
+    for (const auto &[member, name] : files) {
+        auto file = MappedFile::open(folder / name);
+        if (!file)
             return std::nullopt;
-        files[i] = std::move(*bytes);
+        const std::string_view view = file->bytes();
+        set.*member = std::make_shared<const FontBytes>(FontBytes{view, std::move(file)});
     }
-    FontSet set = fromBytes(std::move(files[0]), std::move(files[1]), std::move(files[2]), std::move(files[3]));
     std::error_code ignored;
     if (std::filesystem::is_regular_file(folder / "fallback" / "index.txt", ignored))
         set.fallbackFolder = folder / "fallback";

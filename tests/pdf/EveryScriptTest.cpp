@@ -230,7 +230,7 @@ TEST(EveryScript, AFallbackFaceIsEmbeddedWithTheTablesThatDrawItAlone)
     // face's glyph id) to the subset's glyph of the same advance.
     const std::string map = runLengthDecoded(subset->cidToGidMap);
     ASSERT_EQ(map.size(), 2 * (std::size_t(*glyphs.rbegin()) + 1));
-    const FontFace embedded(std::make_shared<const std::string>(program));
+    const FontFace embedded(FontBytes::of(program));
     std::set<std::uint32_t> newIds;
     for (std::uint32_t glyph : glyphs) {
         const std::uint32_t id = std::uint32_t(static_cast<unsigned char>(map[2 * glyph])) << 8 |
@@ -244,7 +244,7 @@ TEST(EveryScript, AFallbackFaceIsEmbeddedWithTheTablesThatDrawItAlone)
     // The same file as a primary face keeps its character map, and more.
     const auto file = MappedFile::open(test::testFonts().fallbackFolder / "NotoSansArabic-Regular.ttf");
     ASSERT_TRUE(file);
-    const FontFace whole(std::make_shared<const std::string>(file->bytes()));
+    const FontFace whole(std::make_shared<const FontBytes>(FontBytes{file->bytes(), file}));
     const std::string full = inflated(*whole.subset(glyphs));
     EXPECT_TRUE(tablesOf(full).count("cmap"));
     EXPECT_LT(program.size(), full.size());

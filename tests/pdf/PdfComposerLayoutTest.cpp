@@ -320,7 +320,7 @@ TEST(PdfComposerLayout, ComposingLeavesTheDocumentAlone)
 TEST(PdfComposerLayout, UnusableFontsFail)
 {
     FontSet broken = test::testFonts();
-    broken.bold = std::make_shared<const std::string>("not a font");
+    broken.bold = FontBytes::of("not a font");
     EXPECT_THROW(compose(sample(), broken, fixedClock), ComposeError);
     broken.bold = nullptr;
     EXPECT_THROW(compose(sample(), broken, fixedClock), ComposeError);
