@@ -80,16 +80,38 @@ bool oneCharacter(std::string_view text)
 
 void GlyphTextMap::note(std::uint32_t glyph, std::string_view text, bool fromCharacter)
 {
-    const auto at = m_text.lower_bound(glyph);
-    if (at == m_text.end() || at->first != glyph) {
-        m_text.emplace_hint(at, glyph, Entry{std::string(text), fromCharacter});
+    if (glyph >= m_slots.size())
+        m_slots.resize(std::size_t(glyph) + 1, 0);
+    std::uint32_t &slot = m_slots[glyph];
+    if (slot == 0) {
+        m_entries.emplace_back(glyph, Entry{std::string(text), fromCharacter});
+        slot = static_cast<std::uint32_t>(m_entries.size());
         return;
     }
-    if (at->second.text == text)
+    Entry &entry = m_entries[slot - 1].second;
+    if (entry.text == text)
         return;
     m_conflicts.insert(glyph);
-    if (fromCharacter && !at->second.fromCharacter)
-        at->second = Entry{std::string(text), true};
+    if (fromCharacter && !entry.fromCharacter)
+        entry = Entry{std::string(text), true};
+}
+
+const GlyphTextMap::Entry *GlyphTextMap::find(std::uint32_t glyph) const
+{
+    if (glyph >= m_slots.size() || m_slots[glyph] == 0)
+        return nullptr;
+    return &m_entries[m_slots[glyph] - 1].second;
+}
+
+std::vector<std::pair<std::uint32_t, const GlyphTextMap::Entry *>> GlyphTextMap::entries() const
+{
+    std::vector<std::pair<std::uint32_t, const Entry *>> sorted;
+    sorted.reserve(m_entries.size());
+    for (std::uint32_t glyph = 0; glyph < m_slots.size(); ++glyph) {
+        if (m_slots[glyph] != 0)
+            sorted.emplace_back(glyph, &m_entries[m_slots[glyph] - 1].second);
+    }
+    return sorted;
 }
 
 void GlyphTextMap::record(const FontFace &face, const ShapedRun &run, std::uint32_t begin, std::uint32_t end)
@@ -154,9 +176,8 @@ std::optional<std::string> GlyphTextMap::actualText(const ShapedRun &run, std::u
             return; // read as recorded, or invisible
         std::string read;
         for (std::uint32_t g = first; g < last; ++g) {
-            const auto found = m_text.find(run.glyphs[g].glyphId);
-            if (found != m_text.end())
-                read += found->second.text;
+            if (const Entry *entry = find(run.glyphs[g].glyphId))
+                read += entry->text;
         }
         // A space read as another space is no loss.
         if (read != text && !(isSingleSpace(read) && isSingleSpace(text)))

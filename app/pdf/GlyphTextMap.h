@@ -3,10 +3,11 @@
 #include "FontFace.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fennick {
 
@@ -37,13 +38,17 @@ public:
         std::string text;           // UTF-8
         bool fromCharacter = false; // the glyph of exactly this character
     };
-    // Glyph -> text, for the ToUnicode map.
-    const std::map<std::uint32_t, Entry> &entries() const { return m_text; }
+    // Glyph -> text in glyph order, for the ToUnicode map.
+    std::vector<std::pair<std::uint32_t, const Entry *>> entries() const;
 
 private:
     void note(std::uint32_t glyph, std::string_view text, bool fromCharacter);
+    const Entry *find(std::uint32_t glyph) const;
 
-    std::map<std::uint32_t, Entry> m_text;
+    // Every glyph drawn is looked up here, so by its id: 1 + the index of
+    // its entry, 0 for none (ids are dense, below the face's glyph count).
+    std::vector<std::uint32_t> m_slots;
+    std::vector<std::pair<std::uint32_t, Entry>> m_entries; // in the order first seen
     // Glyphs seen standing for more than one text: where they are drawn,
     // their entry may not read right.
     std::set<std::uint32_t> m_conflicts;

@@ -306,7 +306,7 @@ std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchiv
            "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
 }
 
-std::string toUnicodeCMap(const std::map<std::uint32_t, GlyphTextMap::Entry> &unicode)
+std::string toUnicodeCMap(const std::vector<std::pair<std::uint32_t, const GlyphTextMap::Entry *>> &unicode)
 {
     std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
@@ -314,8 +314,8 @@ std::string toUnicodeCMap(const std::map<std::uint32_t, GlyphTextMap::Entry> &un
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     std::vector<std::pair<std::uint32_t, const std::string *>> entries;
     for (const auto &[glyph, entry] : unicode) {
-        if (!entry.text.empty())
-            entries.emplace_back(glyph, &entry.text);
+        if (!entry->text.empty())
+            entries.emplace_back(glyph, &entry->text);
     }
     for (std::size_t i = 0; i < entries.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, entries.size() - i);
