@@ -13,8 +13,9 @@
 #include "pdf/PdfComposer.h"
 #include "pdf/PngReader.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <string>
 
 using namespace fennick;
 namespace hostile = fennick::test::hostile;
@@ -28,11 +29,23 @@ InvoiceDocument stored(InvoiceDocument doc)
     return normalisedCopy(doc, pinnedClock);
 }
 
+// The process's peak resident size since the last resetPeak: the tests
+// before this one in the same process (one run of the whole binary) must
+// not count.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 long peakMegabytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    }
+    ADD_FAILURE() << "no VmHWM in /proc/self/status";
+    return 0;
 }
 } // namespace
 
@@ -82,6 +95,7 @@ TEST(HostileDocument, MoreTextThanAnyPageHoldsIsRefusedBeforeShaping)
 
 TEST(HostileDocument, LogosThatClaimTooMuchAreLeftOut)
 {
+    resetPeak();
     const struct
     {
         const char *what;
