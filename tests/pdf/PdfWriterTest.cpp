@@ -75,12 +75,6 @@ TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
     // One pinned moment for both: two readings of the system clock can fall
     // in different seconds and so differ in the creation date.
     const FixedClock clock(test::pinnedNow());
-    InvoiceDocument doc = sampleDocument(clock);
-    for (int i = 0; i < 40; ++i)
-        doc.items.push_back({"Row " + std::to_string(i), 1, 10});
-    const auto exported = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::exportFile));
-    const auto preview = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::preview));
-    EXPECT_NE(test::readFileBytes(exported), test::readFileBytes(preview));
     const auto expanded = [](const std::filesystem::path &pdf) {
         int status = 0;
         const std::string out =
@@ -88,9 +82,21 @@ TEST(PdfWriter, PreviewAndExportHoldTheSamePagesCompressedDifferently)
         EXPECT_EQ(status, 0) << pdf;
         return out;
     };
-    const std::string a = expanded(exported);
-    EXPECT_TRUE(a == expanded(preview));
-    EXPECT_NE(a.find("/CreationDate"), std::string::npos);
+    // Three pages in English; the Arabic page adds fallback faces, whose
+    // programs carry a CIDToGIDMap.
+    for (const char *language : {"", "ar"}) {
+        InvoiceDocument doc = sampleDocument(clock);
+        for (int i = 0; i < 40; ++i)
+            doc.items.push_back({"Row " + std::to_string(i), 1, 10});
+        doc.documentLanguage = language;
+        const auto exported = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::exportFile));
+        const auto preview = test::writeTempFile(compose(doc, test::testFonts(), clock, ComposePurpose::preview));
+        EXPECT_NE(test::readFileBytes(exported), test::readFileBytes(preview)) << language;
+        const std::string a = expanded(exported);
+        EXPECT_TRUE(a == expanded(preview)) << language;
+        EXPECT_NE(a.find("/CreationDate"), std::string::npos);
+        EXPECT_EQ(a.find("/RunLengthDecode") != std::string::npos, *language != '\0') << language;
+    }
 }
 
 // What the composer keeps between compositions (shaped paragraphs and short
