@@ -41,7 +41,7 @@ FontSet FontSet::fromBytes(std::string regular, std::string semiBold, std::strin
 std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
 {
     // Mapped, not read: a composition touches only the tables it uses, and
-    // a short-lived fennick-render spent a seventh of its page faults on
+    // a short-lived fennick-render spent an eighth of its page faults on
     // zeroing and filling buffers for the four files.
     FontSet set;
     const std::pair<std::shared_ptr<const FontBytes> FontSet::*, const char *> files[] = {

@@ -44,8 +44,8 @@ struct FontSet
 
     static FontSet fromBytes(std::string regular, std::string semiBold, std::string bold, std::string extraBold);
     // Maps PublicSans-Regular.ttf and its three siblings from a folder;
-    // nothing when one of them cannot be mapped (or is empty). The fallback faces are those
-    // of its "fallback" subfolder, when it has one.
+    // nothing when one of them cannot be mapped (or is empty). The fallback
+    // faces are those of its "fallback" subfolder, when it has one.
     static std::optional<FontSet> fromFolder(const std::filesystem::path &folder);
 
     // The fallback folder of the program's own assets: the build's (or an
