@@ -9,6 +9,7 @@
 
 #ifdef FENNICK_RENDER_LINKS_ICU
 #include "IcuData.h"
+#include "core/IcuDataSource.h"
 
 #include <unicode/uvernum.h>
 #endif
@@ -158,10 +159,7 @@ int main(int argc, char **argv)
     // A reader that goes away (a closed pipe) is a write error, not a kill.
     std::signal(SIGPIPE, SIG_IGN);
 #ifdef FENNICK_RENDER_LINKS_ICU
-    if (!loadIcuData()) {
-        std::cerr << "fennick-render: ICU's data (libicudata.so." U_ICU_VERSION_SHORT ") cannot be loaded\n";
-        return 1;
-    }
+    IcuDataSource::set(&loadIcuData);
 #endif
     return run(argc, argv);
 }

@@ -49,17 +49,18 @@ extern "C" const EmptyCommonData U_ICUDATA_ENTRY_POINT = {32,
 
 namespace fennick {
 
-bool loadIcuData()
+std::string loadIcuData()
 {
     // By soname, the data of the ICU version the tool was built with; kept
     // loaded for the whole run.
     void *library = dlopen("libicudata.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
     const void *data = library ? dlsym(library, FENNICK_EXPANDED_STRING(U_ICUDATA_ENTRY_POINT)) : nullptr;
-    if (!data)
-        return false;
     UErrorCode status = U_ZERO_ERROR;
-    udata_setCommonData(data, &status);
-    return U_SUCCESS(status);
+    if (data)
+        udata_setCommonData(data, &status);
+    if (!data || U_FAILURE(status))
+        return "ICU's data (libicudata.so." U_ICU_VERSION_SHORT ") cannot be loaded";
+    return {};
 }
 
 } // namespace fennick

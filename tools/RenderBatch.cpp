@@ -56,6 +56,27 @@ public:
 
     RenderOutcome run(std::size_t index)
     {
+        try {
+            return runUnguarded(index);
+        } catch (const std::exception &e) {
+            // What reading, checking or composing a document may still throw:
+            // ICU's data that cannot be loaded when a document first needs
+            // it, or memory running out. Only this document fails.
+            RenderOutcome outcome;
+            if (m_options.outDir)
+                m_names.giveUp(index);
+            outcome.status = 1;
+            outcome.error = displayName(m_options.inputs[index]) + ": " + e.what();
+            outcome.checkLine = outcome.error;
+            return outcome;
+        }
+    }
+
+    void syncFolders() { m_folders.syncAll(); }
+
+private:
+    RenderOutcome runUnguarded(std::size_t index)
+    {
         const RenderOptions::Input &input = m_options.inputs[index];
         const std::string name = displayName(input);
         RenderOutcome outcome;
@@ -140,9 +161,6 @@ public:
         return outcome;
     }
 
-    void syncFolders() { m_folders.syncAll(); }
-
-private:
     const RenderOptions &m_options;
     const FontSet &m_fonts;
     const Clock &m_clock;

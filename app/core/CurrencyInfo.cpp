@@ -1,5 +1,6 @@
 #include "CurrencyInfo.h"
 
+#include "IcuDataSource.h"
 #include "InvoiceDocument.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ struct Table
 const Table &table()
 {
     static const Table built = [] {
+        IcuDataSource::ensure();
         Table t;
         UErrorCode status = U_ZERO_ERROR;
         UEnumeration *codes = ucurr_openISOCurrencies(UCURR_COMMON | UCURR_NON_DEPRECATED, &status);

@@ -1,6 +1,7 @@
 #include "LocaleFormat.h"
 
 #include "CurrencyInfo.h"
+#include "IcuDataSource.h"
 #include "IsoDate.h"
 #include "Money.h"
 #include "NumberText.h"
@@ -39,6 +40,7 @@ std::string icuId(std::string_view tag)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
             return {};
     }
+    IcuDataSource::ensure();
     const std::string text(tag);
     char id[ULOC_FULLNAME_CAPACITY];
     int32_t parsed = 0;

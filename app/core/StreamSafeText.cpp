@@ -1,5 +1,6 @@
 #include "StreamSafeText.h"
 
+#include "IcuDataSource.h"
 #include "UnicodeText.h"
 
 #include <array>
@@ -31,6 +32,7 @@ NonStarters nonStarters(char32_t codePoint)
     // decomposes into starters.
     if (codePoint < 0x300)
         return {};
+    IcuDataSource::ensure();
     static const UNormalizer2 *nfkd = [] {
         UErrorCode error = U_ZERO_ERROR;
         const UNormalizer2 *instance = unorm2_getNFKDInstance(&error);

@@ -165,6 +165,29 @@ TEST(FennickRender, FormatsAmountsAndDatesInTheDocumentsLocale)
     EXPECT_NE(text.find("Ka" + accents.substr(0, 30 * 2) + "te"), std::string::npos) << text;
 }
 
+// ICU's data is mapped when a document first needs it (a format locale, a
+// currency beyond the eight, combining marks), not at every start.
+TEST(FennickRender, LoadsIcusDataOnlyForDocumentsThatNeedIt)
+{
+    if (test::runCommand("ldd " + std::string(FENNICK_RENDER)).find("libicuuc") != std::string::npos)
+        GTEST_SKIP() << "this fennick-render links ICU's shared libraries";
+    // The loader names every library it maps.
+    const auto loadsIcuData = [](const std::string &arguments) {
+        int status = 0;
+        const std::string trace =
+            test::runCommand("LD_DEBUG=files " + std::string(FENNICK_RENDER) + " " + arguments + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << trace;
+        return trace.find("file=libicudata") != std::string::npos;
+    };
+    EXPECT_FALSE(loadsIcuData("--sample -o " + quoted(file("sample.pdf"))));
+    const auto german =
+        test::writeTempFile(R"({"businessName":"Me","clientName":"You","currency":"EUR","formatLocale":"de-DE",)"
+                            R"("items":[{"description":"W","qty":1,"rate":1234.5}]})",
+                            ".json");
+    EXPECT_TRUE(loadsIcuData(quoted(german) + " -o " + quoted(file("german.pdf"))));
+    EXPECT_NE(test::runCommand("pdftotext " + quoted(file("german.pdf")) + " -").find("1.234,50"), std::string::npos);
+}
+
 TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
 {
     const auto input =
