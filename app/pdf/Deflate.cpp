@@ -19,10 +19,25 @@ std::string deflateBytes(std::string_view data, int level)
         compressor.reset(libdeflate_alloc_compressor(level));
     if (!compressor)
         throw std::bad_alloc();
-    std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
-    const std::size_t size =
-        libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
-    out.resize(size);
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+    // Compressed into a buffer kept per thread, then copied at its size: a
+    // string of the bound's size was zeroed first, twice what the output
+    // needs, in pages a short run had not touched yet, and what the caches
+    // kept of it was twice the size too.
+    constexpr std::size_t keptBuffer = 1 << 20;
+    if (bound <= keptBuffer) {
+        thread_local std::unique_ptr<char[]> buffer;
+        thread_local std::size_t capacity = 0;
+        if (capacity < bound) {
+            buffer.reset(new char[bound]);
+            capacity = bound;
+        }
+        const std::size_t size =
+            libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), buffer.get(), capacity);
+        return std::string(buffer.get(), size);
+    }
+    std::string out(bound, '\0');
+    out.resize(libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size()));
     return out;
 }
 
