@@ -61,7 +61,8 @@ public:
         } catch (const std::exception &e) {
             // What reading, checking or composing a document may still throw:
             // ICU's data that cannot be loaded when a document first needs
-            // it, or memory running out. Only this document fails.
+            // it, or memory running out. Only this document fails, and its
+            // name is given up, or the inputs after it would wait for it.
             RenderOutcome outcome;
             if (m_options.outDir)
                 m_names.giveUp(index);

@@ -7,8 +7,8 @@ namespace fennick {
 // Where ICU finds its data. The program leaves that to ICU's shared
 // libraries; fennick-render, which carries ICU's code, hands ICU the data
 // itself, and only when a document first needs it: most documents (default
-// formats, Latin text) never do, and mapping libicudata cost a run 3 % of
-// its time. Every use of ICU's data in the core calls ensure() first.
+// formats, Latin text) never do, and mapping libicudata cost such a run 3 to
+// 12 % of its time. Every use of ICU's data in the core calls ensure() first.
 class IcuDataSource
 {
 public:
