@@ -23,10 +23,8 @@ struct FriBidi
 // Only paragraphs that may hold right-to-left text need FriBidi.
 const FriBidi &friBidi()
 {
-    static const std::optional<FriBidi> loaded = loadFunctions<FriBidi>(
-        "libfribidi.so.0", [](FriBidi &functions, const SharedLibrary &library, const char *&missing) {
-            FENNICK_FRIBIDI_FUNCTIONS(FENNICK_BIND_FUNCTION)
-        });
+    static const std::optional<FriBidi> loaded =
+        FENNICK_LOAD_FUNCTIONS(FriBidi, "libfribidi.so.0", FENNICK_FRIBIDI_FUNCTIONS);
     if (!loaded)
         throw ComposeError("Right-to-left text cannot be laid out: libfribidi cannot be loaded.");
     return *loaded;

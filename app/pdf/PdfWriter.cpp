@@ -456,6 +456,15 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     const int resources = pdf.reserve();
     const int infoId = pdf.reserve();
 
+    // Page contents and ToUnicode maps: deflated, or as they are at level 0.
+    // `filter` is the stream's /Filter entry as the file writes it.
+    const auto textStream = [&](int id, std::string_view filter, std::string text) {
+        if (m_streamLevel == 0)
+            pdf.stream(id, "", text);
+        else
+            pdf.stream(id, filter, deflatedStream(std::move(text), m_streamLevel));
+    };
+
     // Content streams, one per page.
     std::vector<int> pageIds;
     for (const Page &page : pages) {
@@ -570,10 +579,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             }
         }
         const int contentId = pdf.reserve();
-        if (m_streamLevel == 0)
-            pdf.stream(contentId, "", content);
-        else
-            pdf.stream(contentId, "/Filter /FlateDecode", deflatedStream(std::move(content), m_streamLevel));
+        textStream(contentId, "/Filter /FlateDecode", std::move(content));
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
@@ -653,11 +659,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /FontDescriptor " +
                                   ref(descriptorId) + " /DW 0 /W " + widths + (cff ? ">>" : cidToGid + ">>"));
         const int toUnicodeId = pdf.reserve();
-        if (m_streamLevel == 0)
-            pdf.stream(toUnicodeId, "", toUnicodeCMap(use.unicode.entries()));
-        else
-            pdf.stream(toUnicodeId, "/Filter /FlateDecode ",
-                       deflatedStream(toUnicodeCMap(use.unicode.entries()), m_streamLevel));
+        textStream(toUnicodeId, "/Filter /FlateDecode ", toUnicodeCMap(use.unicode.entries()));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +

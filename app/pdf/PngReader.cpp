@@ -51,10 +51,7 @@ namespace {
 // Only documents with a PNG logo need libpng.
 const LibPng *libPng()
 {
-    static const std::optional<LibPng> loaded = loadFunctions<LibPng>(
-        "libpng16.so.16", [](LibPng &functions, const SharedLibrary &library, const char *&missing) {
-            FENNICK_PNG_FUNCTIONS(FENNICK_BIND_FUNCTION)
-        });
+    static const std::optional<LibPng> loaded = FENNICK_LOAD_FUNCTIONS(LibPng, "libpng16.so.16", FENNICK_PNG_FUNCTIONS);
     return loaded ? &*loaded : nullptr;
 }
 

@@ -22,10 +22,8 @@ struct QrEncode
 
 const QrEncode &qrEncode()
 {
-    static const std::optional<QrEncode> loaded = loadFunctions<QrEncode>(
-        "libqrencode.so.4", [](QrEncode &functions, const SharedLibrary &library, const char *&missing) {
-            FENNICK_QRENCODE_FUNCTIONS(FENNICK_BIND_FUNCTION)
-        });
+    static const std::optional<QrEncode> loaded =
+        FENNICK_LOAD_FUNCTIONS(QrEncode, "libqrencode.so.4", FENNICK_QRENCODE_FUNCTIONS);
     if (!loaded)
         throw ComposeError("The payment QR code cannot be made: libqrencode cannot be loaded.");
     return *loaded;

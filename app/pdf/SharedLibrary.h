@@ -14,9 +14,9 @@ namespace fennick {
 // build links their static copies instead.
 //
 // Each user lists its functions once, in an X-macro, and declares a struct of
-// them with FENNICK_LIBRARY_FUNCTION; loadFunctions<Functions>(soname, bind)
-// gives that struct filled in, or nothing when the library or one of the
-// functions is missing. `bind` fills the struct with FENNICK_BIND_FUNCTION.
+// them with FENNICK_LIBRARY_FUNCTION; FENNICK_LOAD_FUNCTIONS(Functions,
+// soname, LIST) gives that struct filled in, or nothing when the library or
+// one of the functions is missing.
 class SharedLibrary
 {
 public:
@@ -34,16 +34,20 @@ private:
 
 #define FENNICK_LIBRARY_FUNCTION(name) decltype(&::name) name;
 #ifdef _WIN32
-#define FENNICK_BIND_FUNCTION(name)                                                                                    \
-    functions.name = ::name;                                                                                           \
-    static_cast<void>(library);                                                                                        \
-    static_cast<void>(missing);
+#define FENNICK_BIND_FUNCTION(name) functions.name = ::name;
 #else
 #define FENNICK_BIND_FUNCTION(name)                                                                                    \
     functions.name = reinterpret_cast<decltype(functions.name)>(library.symbol(#name));                                \
     if (!functions.name && !missing)                                                                                   \
         missing = #name;
 #endif
+
+// std::optional<Functions> with each function of the X-macro LIST bound; an
+// optional last argument, a std::string *, receives what went wrong.
+#define FENNICK_LOAD_FUNCTIONS(Functions, soname, LIST, ...)                                                           \
+    ::fennick::loadFunctions<Functions>(                                                                               \
+        soname, [](Functions &functions, [[maybe_unused]] const ::fennick::SharedLibrary &library,                     \
+                   [[maybe_unused]] const char *&missing) { LIST(FENNICK_BIND_FUNCTION) } __VA_OPT__(, ) __VA_ARGS__)
 
 // bind(Functions &functions, const SharedLibrary &library, const char *&missing).
 // The library stays loaded for the rest of the run once bound. On failure

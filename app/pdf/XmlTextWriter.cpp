@@ -47,10 +47,7 @@ const xmlChar *x(const char *text)
 const LibXml2 *libXml2()
 {
     static const std::optional<LibXml2> loaded = [] {
-        auto libxml2 = loadFunctions<LibXml2>(
-            "libxml2.so.2", [](LibXml2 &functions, const SharedLibrary &library, const char *&missing) {
-                FENNICK_LIBXML2_FUNCTIONS(FENNICK_BIND_FUNCTION)
-            });
+        auto libxml2 = FENNICK_LOAD_FUNCTIONS(LibXml2, "libxml2.so.2", FENNICK_LIBXML2_FUNCTIONS);
         if (libxml2)
             libxml2->xmlInitParser();
         return libxml2;

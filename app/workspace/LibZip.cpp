@@ -4,12 +4,7 @@ namespace fennick {
 
 std::optional<LibZip> LibZip::load(const char *soname, std::string &error)
 {
-    return loadFunctions<LibZip>(
-        soname,
-        [](LibZip &functions, const SharedLibrary &library, const char *&missing) {
-            FENNICK_LIBZIP_FUNCTIONS(FENNICK_BIND_FUNCTION)
-        },
-        &error);
+    return FENNICK_LOAD_FUNCTIONS(LibZip, soname, FENNICK_LIBZIP_FUNCTIONS, &error);
 }
 
 #ifndef FENNICK_LIBZIP_SONAME
