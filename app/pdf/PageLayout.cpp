@@ -23,16 +23,22 @@ void translate(DrawOp &op, double dx, double dy)
         },
         op);
 }
+// Appends a block's drawing at an offset.
+void appendMoved(std::vector<DrawOp> &ops, const Block &block, double dx, double dy)
+{
+    ops.reserve(ops.size() + block.ops.size());
+    for (DrawOp op : block.ops) {
+        translate(op, dx, dy);
+        ops.push_back(std::move(op));
+    }
+}
 } // namespace
 
 void Block::draw(const Block &other, double dx, double dy)
 {
     if (mirrored)
         dx = width - dx - other.width;
-    for (DrawOp op : other.ops) {
-        translate(op, dx, dy);
-        ops.push_back(std::move(op));
-    }
+    appendMoved(ops, other, dx, dy);
 }
 
 void Block::fill(double x, double y, double w, double h, RgbColor color, double radius)
@@ -126,10 +132,7 @@ void PageFlow::checkPlaceable(const Block &block) const
 
 void PageFlow::place(const Block &block)
 {
-    Block placed;
-    placed.draw(block, m_geometry.marginLeft, m_geometry.marginTop + m_cursor);
-    auto &ops = m_pages.back().ops;
-    ops.insert(ops.end(), placed.ops.begin(), placed.ops.end());
+    appendMoved(m_pages.back().ops, block, m_geometry.marginLeft, m_geometry.marginTop + m_cursor);
     m_cursor += block.height;
 }
 
@@ -165,9 +168,8 @@ std::vector<Page> PageFlow::finish(const std::function<Block(int, int)> &footer)
     const int count = static_cast<int>(m_pages.size());
     for (int i = 0; i < count; ++i) {
         const Block block = footer(i + 1, count);
-        Block placed;
-        placed.draw(block, m_geometry.marginLeft, m_geometry.marginTop + m_geometry.contentHeight() - block.height);
-        m_pages[i].ops.insert(m_pages[i].ops.end(), placed.ops.begin(), placed.ops.end());
+        appendMoved(m_pages[i].ops, block, m_geometry.marginLeft,
+                    m_geometry.marginTop + m_geometry.contentHeight() - block.height);
     }
     return std::move(m_pages);
 }

@@ -13,8 +13,11 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace fennick {
 
@@ -159,35 +162,41 @@ std::string subsetTag(const std::set<std::uint32_t> &glyphs)
     return tag;
 }
 
+// A glyph range of one run, by the run's address (kept alive by whoever
+// holds the reference, so an address names one run).
+struct SegmentRef
+{
+    const ShapedRun *run;
+    std::uint32_t begin;
+    std::uint32_t end;
+    bool operator==(const SegmentRef &) const = default;
+};
+
+// What the file says of one font, derived from the glyph ranges drawn with
+// it, in drawing order: the same ranges give the same glyphs, texts and
+// widths, whatever else the pages hold.
+struct FontGlyphs
+{
+    std::shared_ptr<const FontFace> face;
+    std::vector<SegmentRef> segments;
+    std::vector<std::shared_ptr<const ShapedRun>> runs; // the segments' runs, alive while their addresses are keys
+    std::set<std::uint32_t> glyphs;
+    GlyphTextMap unicode;
+    // The font's advance of each glyph drawn, by glyph id: the text operators
+    // and /W need it for every glyph.
+    std::vector<std::int32_t> advances;
+    std::string tag;       // of the subset's name
+    std::string widths;    // the /W array
+    std::string toUnicode; // the CMap
+};
+
 struct FontUse
 {
     std::shared_ptr<const FontFace> face;
-    std::set<std::uint32_t> glyphs;
-    GlyphTextMap unicode;
     int resource = 0;
-    // The font's advance of each glyph used, asked of HarfBuzz once: the
-    // text operators and /W need it for every glyph drawn.
-    std::vector<std::int32_t> advances;
-    // Per glyph id: already in `glyphs` (its text is the GlyphTextMap's).
-    static constexpr std::uint8_t inSet = 1;
-    std::vector<std::uint8_t> flags;
-
-    std::uint8_t &seen(std::uint32_t glyph)
-    {
-        if (glyph >= flags.size())
-            flags.resize(std::size_t(glyph) + 1, 0);
-        return flags[glyph];
-    }
-
-    std::int32_t nominalAdvance(std::uint32_t glyph)
-    {
-        constexpr std::int32_t unknown = std::numeric_limits<std::int32_t>::min();
-        if (glyph >= advances.size())
-            advances.resize(glyph + 1, unknown);
-        if (advances[glyph] == unknown)
-            advances[glyph] = face->nominalAdvance(glyph);
-        return advances[glyph];
-    }
+    std::vector<SegmentRef> segments;
+    std::vector<std::shared_ptr<const ShapedRun>> runs;
+    std::shared_ptr<const FontGlyphs> glyphs;
 };
 
 class Serializer
@@ -225,10 +234,12 @@ public:
     {
         const std::size_t xref = out.size();
         out += "xref\n0 " + std::to_string(m_count + 1) + "\n0000000000 65535 f \n";
-        char line[32];
         for (int id = 1; id <= m_count; ++id) {
-            std::snprintf(line, sizeof line, "%010zu 00000 n \n", m_offsets[std::size_t(id)]);
-            out += line;
+            // "%010zu 00000 n \n", which snprintf made the slowest part of the table
+            char line[] = "0000000000 00000 n \n";
+            for (std::size_t offset = m_offsets[std::size_t(id)], digit = 10; digit-- > 0 && offset; offset /= 10)
+                line[digit] = static_cast<char>('0' + offset % 10);
+            out.append(line, sizeof line - 1);
         }
         out += "trailer\n<</Size " + std::to_string(m_count + 1) + "/Root " + std::to_string(root) + " 0 R/Info " +
                std::to_string(info) + " 0 R";
@@ -396,18 +407,172 @@ std::string deflatedStream(std::string text, int level)
 }
 } // namespace
 
+namespace {
+// How far ahead of the last segment found the next one is looked for.
+constexpr std::size_t opsLookAhead = 8;
+
+// Text operators as they stand in a content stream, given all they depend
+// on: the run's glyphs (by address), the font's resource number, where and
+// how they are drawn, and whether they open a text object and set the
+// letter spacing.
+struct TextOpKey
+{
+    const ShapedRun *run;
+    const FontFace *face;
+    std::uint32_t begin;
+    std::uint32_t end;
+    int resource;
+    bool opens;
+    bool setsSpacing;
+    double x, y, size, spacing, red, green, blue;
+    bool operator==(const TextOpKey &) const = default;
+};
+// The text operators written for one segment.
+struct TextOpEntry
+{
+    TextOpKey key;
+    std::shared_ptr<const ShapedRun> run; // alive while its address is in a key
+    std::shared_ptr<const FontFace> face;
+    std::string bytes;
+};
+
+// What one composition wrote that the next one, a keystroke later, mostly
+// writes again: each font's glyphs and maps, and the text operators of each
+// drawn segment, in drawing order. Only the last composition's are kept, so
+// this holds as much as one document draws.
+struct WriterMemo
+{
+    std::unordered_map<const FontFace *, std::shared_ptr<const FontGlyphs>> fonts;
+    std::vector<TextOpEntry> ops;
+    std::size_t fileSize = 0;
+};
+
+std::mutex memoMutex;
+WriterMemo lastMemo;
+
+// Compositions running at once (a batch) each take the memo or find it
+// taken and start afresh; the one to finish last leaves its own.
+WriterMemo takeMemo()
+{
+    std::lock_guard lock(memoMutex);
+    return std::exchange(lastMemo, {});
+}
+
+void keepMemo(WriterMemo memo)
+{
+    std::lock_guard lock(memoMutex);
+    lastMemo = std::move(memo);
+}
+
+std::shared_ptr<const FontGlyphs> fontGlyphs(FontUse &use)
+{
+    auto made = std::make_shared<FontGlyphs>();
+    FontGlyphs &font = *made;
+    font.face = use.face;
+    font.segments = std::move(use.segments);
+    font.runs = std::move(use.runs);
+    const FontFace &face = *font.face;
+    std::vector<std::uint8_t> seen;
+    for (const SegmentRef &segment : font.segments) {
+        for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
+            const std::uint32_t glyph = segment.run->glyphs[i].glyphId;
+            if (glyph >= seen.size())
+                seen.resize(std::size_t(glyph) + 1, 0);
+            if (!seen[glyph]) {
+                seen[glyph] = 1;
+                font.glyphs.insert(glyph);
+            }
+        }
+        font.unicode.record(face, *segment.run, segment.begin, segment.end);
+    }
+    font.advances.resize(font.glyphs.empty() ? 0 : std::size_t(*font.glyphs.rbegin()) + 1, 0);
+    for (std::uint32_t glyph : font.glyphs)
+        font.advances[glyph] = face.nominalAdvance(glyph);
+    font.tag = subsetTag(font.glyphs);
+
+    const double toGlyphSpace = 1000.0 / face.unitsPerEm();
+    font.widths = "[";
+    std::uint32_t previous = 0;
+    bool open = false;
+    for (std::uint32_t glyph : font.glyphs) {
+        if (!open || glyph != previous + 1) {
+            if (open)
+                font.widths += "] ";
+            font.widths += std::to_string(glyph) + " [";
+            open = true;
+        } else {
+            font.widths += ' ';
+        }
+        font.widths += exactNumber(font.advances[glyph] * toGlyphSpace);
+        previous = glyph;
+    }
+    if (open)
+        font.widths += ']';
+    font.widths += ']';
+    font.toUnicode = toUnicodeCMap(font.unicode.entries());
+    return made;
+}
+
+// The text operators of one segment: the glyphs at their nominal widths in a
+// TJ, the difference to each shaped advance and any mark offset in between.
+void appendTextOperators(std::string &out, const TextOpKey &key, const DrawText &text, const FontGlyphs &font)
+{
+    if (key.opens) {
+        out += "BT\n/F" + std::to_string(key.resource) + ' ';
+        appendPdfNumber(out, key.size);
+        out += " Tf\n";
+        if (key.setsSpacing) {
+            // Tc stays in force across BT/ET, so set it whenever it changes.
+            appendPdfNumber(out, key.spacing);
+            out += " Tc\n";
+        }
+        appendColor(out, text.style.color, "rg");
+    }
+    out += "1 0 0 1 ";
+    appendPdfNumber(out, key.x);
+    out += ' ';
+    appendPdfNumber(out, key.y);
+    out += " Tm\n[<";
+    const TextSegment &segment = text.segment;
+    const double unitsToText = 1000.0 / segment.face->unitsPerEm();
+    const ShapedRun &run = *segment.run;
+    for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
+        const ShapedGlyph &glyph = run.glyphs[i];
+        const double before = glyph.xOffset * unitsToText;
+        if (before != 0) {
+            out += '>';
+            appendPdfNumber(out, -before);
+            out += '<';
+        }
+        appendHex16(out, glyph.glyphId);
+        const double after = (font.advances[glyph.glyphId] - glyph.advance) * unitsToText + before;
+        if (after != 0) {
+            out += '>';
+            appendPdfNumber(out, after);
+            out += '<';
+        }
+    }
+    out += ">] TJ\nET\n";
+}
+} // namespace
+
 void PdfWriter::clearCache()
 {
     streamCache.clear();
+    std::lock_guard lock(memoMutex);
+    lastMemo = {};
 }
 
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                              const PdfInfo &info, const PdfArchive *archive) const
 {
-    // Which glyphs of which fonts the pages use, and what text each stands
-    // for. Fonts are numbered in the order the pages first use them: the
-    // bytes must follow from the document alone, never from where the faces
-    // happen to lie in memory.
+    WriterMemo previous = takeMemo();
+    WriterMemo memo;
+    memo.ops.reserve(previous.ops.size() + 16);
+    std::size_t nextOp = 0;
+    // Which glyph ranges of which fonts the pages draw. Fonts are numbered
+    // in the order the pages first use them: the bytes must follow from the
+    // document alone, never from where the faces happen to lie in memory.
     std::vector<FontUse> fonts;
     const auto useOf = [&fonts](const FontFace *face) -> FontUse * {
         for (FontUse &use : fonts) {
@@ -424,18 +589,21 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const TextSegment &segment = text->segment;
             FontUse *use = useOf(segment.face.get());
             if (!use)
-                use = &fonts.emplace_back(FontUse{segment.face, {}, {}, int(fonts.size()) + 1, {}, {}});
-            const ShapedRun &run = *segment.run;
-            for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
-                const std::uint32_t glyph = run.glyphs[i].glyphId;
-                std::uint8_t &seen = use->seen(glyph);
-                if (!(seen & FontUse::inSet)) {
-                    seen |= FontUse::inSet;
-                    use->glyphs.insert(glyph);
-                }
-            }
-            use->unicode.record(*segment.face, run, segment.begin, segment.end);
+                use = &fonts.emplace_back(FontUse{segment.face, int(fonts.size()) + 1, {}, {}, {}});
+            use->segments.push_back({segment.run.get(), segment.begin, segment.end});
+            if (use->runs.empty() || use->runs.back() != segment.run)
+                use->runs.push_back(segment.run);
         }
+    }
+    // A font drawn with the same ranges as in the composition before has
+    // the same glyphs, maps and widths.
+    for (FontUse &use : fonts) {
+        const auto found = previous.fonts.find(use.face.get());
+        if (found != previous.fonts.end() && found->second->segments == use.segments)
+            use.glyphs = found->second;
+        else
+            use.glyphs = fontGlyphs(use);
+        memo.fonts.emplace(use.face.get(), use.glyphs);
     }
     // A font program not made before (subset and deflated) is the largest
     // part of a cold composition and does not depend on the pages: idle
@@ -444,13 +612,16 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     std::vector<Program> cachedPrograms(fonts.size());
     std::vector<std::optional<SharedWork<Program>>> programs(fonts.size());
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-        cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs);
+        cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs->glyphs);
         if (!cachedPrograms[i])
-            programs[i].emplace([face = fonts[i].face, glyphs = fonts[i].glyphs] { return face->subset(glyphs); });
+            programs[i].emplace([glyphs = fonts[i].glyphs] { return glyphs->face->subset(glyphs->glyphs); });
     }
 
     Serializer pdf;
-    pdf.out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    // A keystroke changes the file's size by a few bytes: growing it step
+    // by step copied it over several times.
+    pdf.out.reserve(previous.fileSize + previous.fileSize / 8 + 4096);
+    pdf.out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
     const int catalog = pdf.reserve();
     const int pageTree = pdf.reserve();
     const int resources = pdf.reserve();
@@ -482,7 +653,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const auto *text = std::get_if<DrawText>(&op);
             FontUse *textUse = text ? useOf(text->segment.face.get()) : nullptr;
             const auto actualText =
-                text ? textUse->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
+                text ? textUse->glyphs->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
                      : std::nullopt;
             const bool sameTextObject = text && text->continuesLine && !actualText && textUse == lastUse &&
                                         textEnd == content.size() && text->style.size == lastText->style.size &&
@@ -527,52 +698,48 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 content += "cm /Im" + std::to_string(image->image + 1) + " Do Q\n";
             } else if (text) {
                 const TextSegment &segment = text->segment;
-                FontUse &use = *textUse;
-                const FontFace &face = *segment.face;
-                const double unitsToText = 1000.0 / face.unitsPerEm();
                 if (actualText) {
                     // Readers take this text for the glyphs inside the span.
                     content += "/Span <</ActualText <FEFF";
                     appendUtf16Hex(content, *actualText);
                     content += ">>> BDC\n";
                 }
-                if (!sameTextObject) {
-                    content += "BT\n/F" + std::to_string(use.resource) + ' ';
-                    appendPdfNumber(content, text->style.size);
-                    content += " Tf\n";
-                    if (text->style.letterSpacing != spacing) {
-                        // Tc stays in force across BT/ET, so set it whenever it changes.
-                        spacing = text->style.letterSpacing;
-                        appendPdfNumber(content, spacing);
-                        content += " Tc\n";
-                    }
-                    appendColor(content, text->style.color, "rg");
-                }
-                content += "1 0 0 1 ";
-                appendPdfNumber(content, text->x);
-                content += ' ';
-                appendPdfNumber(content, m_pageHeight - text->baseline);
-                content += " Tm\n[<";
-                const ShapedRun &run = *segment.run;
-                for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
-                    const ShapedGlyph &glyph = run.glyphs[i];
-                    // TJ moves by the nominal width; make up the difference
-                    // to the shaped advance (kerning) and any mark offset.
-                    const double before = glyph.xOffset * unitsToText;
-                    if (before != 0) {
-                        content += '>';
-                        appendPdfNumber(content, -before);
-                        content += '<';
-                    }
-                    appendHex16(content, glyph.glyphId);
-                    const double after = (use.nominalAdvance(glyph.glyphId) - glyph.advance) * unitsToText + before;
-                    if (after != 0) {
-                        content += '>';
-                        appendPdfNumber(content, after);
-                        content += '<';
+                const bool setsSpacing = !sameTextObject && text->style.letterSpacing != spacing;
+                if (setsSpacing)
+                    spacing = text->style.letterSpacing;
+                const TextOpKey key{segment.run.get(),
+                                    segment.face.get(),
+                                    segment.begin,
+                                    segment.end,
+                                    textUse->resource,
+                                    !sameTextObject,
+                                    setsSpacing,
+                                    text->x,
+                                    m_pageHeight - text->baseline,
+                                    text->style.size,
+                                    spacing,
+                                    text->style.color.red,
+                                    text->style.color.green,
+                                    text->style.color.blue};
+                // An edit changes a few segments and moves the rest along:
+                // look on from the last one found, a few entries ahead.
+                TextOpEntry *found = nullptr;
+                const std::size_t searchEnd = std::min(previous.ops.size(), nextOp + opsLookAhead);
+                for (std::size_t i = nextOp; i < searchEnd; ++i) {
+                    if (previous.ops[i].key == key) {
+                        found = &previous.ops[i];
+                        nextOp = i + 1;
+                        break;
                     }
                 }
-                content += ">] TJ\nET\n";
+                if (found) {
+                    content += found->bytes;
+                    memo.ops.push_back(std::move(*found));
+                } else {
+                    const std::size_t start = content.size();
+                    appendTextOperators(content, key, *text, *textUse->glyphs);
+                    memo.ops.push_back({key, segment.run, segment.face, content.substr(start)});
+                }
                 textEnd = content.size();
                 if (actualText)
                     content += "EMC\n";
@@ -593,7 +760,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         FontUse &use = fonts[i];
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
-        const std::string baseFont = subsetTag(use.glyphs) + '+' + face.postScriptName();
+        const FontGlyphs &glyphs = *use.glyphs;
+        const std::string baseFont = glyphs.tag + '+' + face.postScriptName();
         const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
 
         // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
@@ -622,30 +790,12 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         if (archive) {
             // PDF/A-1 readers ask for the set of glyphs a subset holds.
             const int cidSetId = pdf.reserve();
-            pdf.stream(cidSetId, "", cidSet(use.glyphs));
+            pdf.stream(cidSetId, "", cidSet(glyphs.glyphs));
             descriptor += " /CIDSet " + ref(cidSetId);
         }
         descriptor += ">>";
         pdf.object(descriptorId, descriptor);
 
-        std::string widths = "[";
-        std::uint32_t previous = 0;
-        bool open = false;
-        for (std::uint32_t glyph : use.glyphs) {
-            if (!open || glyph != previous + 1) {
-                if (open)
-                    widths += "] ";
-                widths += std::to_string(glyph) + " [";
-                open = true;
-            } else {
-                widths += ' ';
-            }
-            widths += exactNumber(use.nominalAdvance(glyph) * toGlyphSpace);
-            previous = glyph;
-        }
-        if (open)
-            widths += ']';
-        widths += ']';
         std::string cidToGid = " /CIDToGIDMap /Identity";
         if (!program->cidToGidMap.empty()) {
             const int mapId = pdf.reserve();
@@ -657,9 +807,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /BaseFont /" + baseFont +
                                   " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>>"
                                   " /FontDescriptor " +
-                                  ref(descriptorId) + " /DW 0 /W " + widths + (cff ? ">>" : cidToGid + ">>"));
+                                  ref(descriptorId) + " /DW 0 /W " + glyphs.widths + (cff ? ">>" : cidToGid + ">>"));
         const int toUnicodeId = pdf.reserve();
-        textStream(toUnicodeId, "/Filter /FlateDecode ", toUnicodeCMap(use.unicode.entries()));
+        textStream(toUnicodeId, "/Filter /FlateDecode ", glyphs.toUnicode);
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +
@@ -712,7 +862,10 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     pdf.object(infoId, "<</Title " + infoString(info.title) + " /Author " + infoString(info.author) + " /Creator " +
                            infoString(info.creator) + " /Producer " + infoString(info.producer) + " /CreationDate " +
                            infoString(info.creationDate) + ">>");
-    return pdf.finish(catalog, infoId, archive != nullptr);
+    std::string file = pdf.finish(catalog, infoId, archive != nullptr);
+    memo.fileSize = file.size();
+    keepMemo(std::move(memo));
+    return file;
 }
 
 } // namespace fennick

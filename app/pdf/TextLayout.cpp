@@ -65,6 +65,43 @@ struct ParagraphKeyHash
 // cannot be reused while its entry lives.
 LruCache<ParagraphKey, ShapedParagraph, ParagraphKeyHash> paragraphCache(4096);
 
+// A laid-out box, by everything it follows from: a page's texts come back
+// with each keystroke, all but the one being typed unchanged.
+struct BoxKey
+{
+    const FontFace *face;
+    const FontFallback *fallback;
+    FontWeight weight;
+    double size, red, green, blue, opacity, letterSpacing, lineHeight;
+    double maxWidth;
+    double minimumSize; // of a line set smaller to fit; -1 for wrapped text
+    std::string text;
+    bool operator==(const BoxKey &) const = default;
+};
+struct BoxKeyHash
+{
+    std::size_t operator()(const BoxKey &key) const
+    {
+        std::size_t hash = std::hash<std::string>()(key.text);
+        const auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+        mix(std::hash<const void *>()(key.face));
+        mix(std::hash<double>()(key.size));
+        mix(std::hash<double>()(key.maxWidth));
+        return hash;
+    }
+};
+// Holds the faces of its boxes, so an address cannot be reused while its
+// entry lives.
+LruCache<BoxKey, TextBox, BoxKeyHash> boxCache(2048);
+
+BoxKey boxKey(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+              double maxWidth, double minimumSize, const FontFallback *fallback)
+{
+    return BoxKey{face.get(),        fallback,         style.weight,        style.size,          style.color.red,
+                  style.color.green, style.color.blue, style.color.opacity, style.letterSpacing, style.lineHeight,
+                  maxWidth,          minimumSize,      std::string(text)};
+}
+
 bool plainAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -360,8 +397,9 @@ double TextBox::lineAdvance() const
     return face->lineHeightEm() * style.size + (style.lineHeight - 1) * style.size;
 }
 
-TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
-                   double maxWidth, const FontFallback *fallback)
+namespace {
+TextBox layoutTextUncached(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+                           double maxWidth, const FontFallback *fallback)
 {
     TextBox box;
     box.style = style;
@@ -388,28 +426,49 @@ TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle 
     box.ascent = double(face->ascender()) / face->unitsPerEm() * style.size;
     return box;
 }
+} // namespace
 
-TextBox layoutOneLine(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
-                      double maxWidth, double minimumSize, const FontFallback *fallback)
+TextBox layoutText(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+                   double maxWidth, const FontFallback *fallback)
+{
+    return *boxCache.get(boxKey(face, style, text, maxWidth, -1, fallback), [&] {
+        return std::make_shared<const TextBox>(layoutTextUncached(face, style, text, maxWidth, fallback));
+    });
+}
+
+namespace {
+TextBox layoutOneLineUncached(const std::shared_ptr<const FontFace> &face, const TextStyle &style,
+                              std::string_view text, double maxWidth, double minimumSize, const FontFallback *fallback)
 {
     constexpr double unbounded = 1e300;
-    TextBox box = layoutText(face, style, text, unbounded, fallback);
+    TextBox box = layoutTextUncached(face, style, text, unbounded, fallback);
     // Width grows with the size (letter spacing aside), so one or two
     // proportional steps land within a hair of the column.
     for (int step = 0; step < 3 && box.width > maxWidth + epsilon && box.style.size > minimumSize; ++step) {
         TextStyle smaller = box.style;
         smaller.size = std::max(minimumSize, box.style.size * maxWidth / box.width * (1 - 1e-9));
-        box = layoutText(face, smaller, text, unbounded, fallback);
+        box = layoutTextUncached(face, smaller, text, unbounded, fallback);
     }
     // Only text far longer than any amount gets here: wrapped at the
     // smallest size rather than run into its neighbours.
     if (box.width > maxWidth + epsilon)
-        box = layoutText(face, box.style, text, maxWidth, fallback);
+        box = layoutTextUncached(face, box.style, text, maxWidth, fallback);
     return box;
+}
+} // namespace
+
+TextBox layoutOneLine(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+                      double maxWidth, double minimumSize, const FontFallback *fallback)
+{
+    return *boxCache.get(boxKey(face, style, text, maxWidth, minimumSize, fallback), [&] {
+        return std::make_shared<const TextBox>(
+            layoutOneLineUncached(face, style, text, maxWidth, minimumSize, fallback));
+    });
 }
 
 void clearLayoutCaches()
 {
+    boxCache.clear();
     paragraphCache.clear();
 }
 

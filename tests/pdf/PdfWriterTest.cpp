@@ -126,6 +126,18 @@ TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
         doc.items[3].rate = 1234.5;
         doc.dueDate = "2027-02-28";
         edits.push_back(normalisedCopy(doc, clock));
+        // Rows added and removed move every segment after them along.
+        doc.items.insert(doc.items.begin() + 2, {"Inserted row", 2, 5});
+        edits.push_back(normalisedCopy(doc, clock));
+        doc.items.erase(doc.items.begin() + 5, doc.items.begin() + 15);
+        edits.push_back(normalisedCopy(doc, clock));
+        // The same segments in another colour, style and place.
+        doc.accentColor = "#AA3355";
+        edits.push_back(normalisedCopy(doc, clock));
+        doc.templateStyle = TemplateStyle::modern;
+        edits.push_back(normalisedCopy(doc, clock));
+        doc.pageSize = PageSize::letter;
+        edits.push_back(normalisedCopy(doc, clock));
         for (const ComposePurpose purpose : {ComposePurpose::preview, ComposePurpose::exportFile}) {
             std::vector<std::string> warm;
             for (const InvoiceDocument &edit : edits)
