@@ -2,6 +2,7 @@
 
 #include "ComposeError.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fennick {
@@ -23,14 +24,32 @@ void translate(DrawOp &op, double dx, double dy)
         },
         op);
 }
-// Appends a block's drawing at an offset.
+// Room for `more` operations, growing geometrically: blocks are drawn into
+// their parents a few operations at a time.
+void makeRoom(std::vector<DrawOp> &ops, std::size_t more)
+{
+    if (ops.capacity() < ops.size() + more)
+        ops.reserve(std::max(ops.size() + more, 2 * ops.capacity()));
+}
+
+// Appends a block's drawing at an offset; a block drawn once gives its
+// operations up rather than have them copied.
 void appendMoved(std::vector<DrawOp> &ops, const Block &block, double dx, double dy)
 {
-    ops.reserve(ops.size() + block.ops.size());
+    makeRoom(ops, block.ops.size());
     for (DrawOp op : block.ops) {
         translate(op, dx, dy);
         ops.push_back(std::move(op));
     }
+}
+void appendMoved(std::vector<DrawOp> &ops, Block &&block, double dx, double dy)
+{
+    makeRoom(ops, block.ops.size());
+    for (DrawOp &op : block.ops) {
+        translate(op, dx, dy);
+        ops.push_back(std::move(op));
+    }
+    block.ops.clear();
 }
 } // namespace
 
@@ -39,6 +58,13 @@ void Block::draw(const Block &other, double dx, double dy)
     if (mirrored)
         dx = width - dx - other.width;
     appendMoved(ops, other, dx, dy);
+}
+
+void Block::draw(Block &&other, double dx, double dy)
+{
+    if (mirrored)
+        dx = width - dx - other.width;
+    appendMoved(ops, std::move(other), dx, dy);
 }
 
 void Block::fill(double x, double y, double w, double h, RgbColor color, double radius)
@@ -61,6 +87,7 @@ void Block::text(const TextBox &box, double x, double y, double columnWidth, Ali
         x = width - x - columnWidth;
         align = align == Align::left ? Align::right : align == Align::right ? Align::left : align;
     }
+    makeRoom(ops, box.segments.size());
     double baseline = y + box.ascent;
     for (const TextLine &line : box.lines) {
         double lineX = x;
@@ -136,15 +163,22 @@ void PageFlow::place(const Block &block)
     m_cursor += block.height;
 }
 
-void PageFlow::add(const Block &block)
+void PageFlow::place(Block &&block)
+{
+    const double height = block.height;
+    appendMoved(m_pages.back().ops, std::move(block), m_geometry.marginLeft, m_geometry.marginTop + m_cursor);
+    m_cursor += height;
+}
+
+void PageFlow::add(Block block)
 {
     checkPlaceable(block);
     if (!fits(block.height) && m_cursor > 0)
         newPage();
-    place(block);
+    place(std::move(block));
 }
 
-void PageFlow::addTable(const Block &header, const std::vector<Block> &rows)
+void PageFlow::addTable(const Block &header, std::vector<Block> rows)
 {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Block headed;
@@ -159,7 +193,7 @@ void PageFlow::addTable(const Block &header, const std::vector<Block> &rows)
             newPage();
             place(header);
         }
-        place(rows[i]);
+        place(std::move(rows[i]));
     }
 }
 
@@ -167,9 +201,9 @@ std::vector<Page> PageFlow::finish(const std::function<Block(int, int)> &footer)
 {
     const int count = static_cast<int>(m_pages.size());
     for (int i = 0; i < count; ++i) {
-        const Block block = footer(i + 1, count);
-        appendMoved(m_pages[i].ops, block, m_geometry.marginLeft,
-                    m_geometry.marginTop + m_geometry.contentHeight() - block.height);
+        Block block = footer(i + 1, count);
+        const double y = m_geometry.marginTop + m_geometry.contentHeight() - block.height;
+        appendMoved(m_pages[i].ops, std::move(block), m_geometry.marginLeft, y);
     }
     return std::move(m_pages);
 }

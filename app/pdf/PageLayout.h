@@ -58,6 +58,7 @@ struct Block
 
     // Adds another block's drawing at an offset; grows nothing.
     void draw(const Block &other, double dx, double dy);
+    void draw(Block &&other, double dx, double dy);
     void fill(double x, double y, double width, double height, RgbColor color, double radius = 0);
     void image(int index, double x, double y, double width, double height);
     // Draws a text box with its lines aligned in a column of the given width.
@@ -97,9 +98,9 @@ public:
     void background(const Block &block, double x, double y);
     // Never split: moves whole to the next page when it does not fit.
     // Throws ComposeError when it is taller than an empty page allows.
-    void add(const Block &block);
+    void add(Block block);
     // Split between rows; the header row repeats at the top of every page.
-    void addTable(const Block &header, const std::vector<Block> &rows);
+    void addTable(const Block &header, std::vector<Block> rows);
 
     // Draws each page's footer, now that the page count is known, and hands
     // the pages over. footer(pageNumber, pageCount) is placed at the bottom
@@ -110,6 +111,7 @@ public:
 
 private:
     void place(const Block &block);
+    void place(Block &&block);
     void newPage();
     bool fits(double height) const;
     void checkPlaceable(const Block &block) const;

@@ -90,7 +90,7 @@ public:
         rows.reserve(m_doc.items.size());
         for (const LineItem &item : m_doc.items)
             rows.push_back(itemRow(item));
-        flow.addTable(tableHeader(), rows);
+        flow.addTable(tableHeader(), std::move(rows));
         flow.add(notesAndTotals());
         return flow.finish([&](int page, int count) { return footer(count > 1 ? footerText(page, count) : m_number); });
     }
@@ -326,7 +326,7 @@ private:
             block.fill(0, 0, m_contentWidth, 1, rgb(0xECEFF3));
             block.fill(0, boxHeight - 1, m_contentWidth, 1, rgb(0xECEFF3));
         }
-        block.draw(content, padX, top);
+        block.draw(std::move(content), padX, top);
         block.height = boxHeight + (modern() ? 16 : 0);
         return block;
     }
@@ -458,14 +458,15 @@ private:
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
-            const Block transfer = paymentBlock(
+            Block transfer = paymentBlock(
                 *details, EpcQrPayload::forDocument(m_doc), notesWidth,
                 [this](const TextStyle &style, std::string_view value, double width) {
                     return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
                 },
                 m_texts, m_rightToLeft);
-            block.draw(transfer, 0, y);
-            y += transfer.height;
+            const double transferHeight = transfer.height;
+            block.draw(std::move(transfer), 0, y);
+            y += transferHeight;
         }
         const double notesHeight = y - top;
 
