@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
@@ -233,9 +234,16 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
         unum_setAttribute(m_icu->money, UNUM_MAX_FRACTION_DIGITS, digits);
         m_icu->moneyCurrency = std::string(currency);
     }
+    // The amounts of a page come back with every keystroke: recalled by the
+    // amount itself, before it is rounded into digits.
+    std::string key(1 + sizeof amount, 'M');
+    std::memcpy(key.data() + 1, &amount, sizeof amount);
+    key += currency;
+    if (const std::string *known = m_icu->recalled(key))
+        return *known;
     // Rounded by the program's own half-up rule first, so the page and the
     // totals never differ by ICU's rounding.
-    return m_icu->cachedDecimal(m_icu->money, 'm', plainDecimal(amount, digits));
+    return m_icu->remember(std::move(key), m_icu->cachedDecimal(m_icu->money, 'm', plainDecimal(amount, digits)));
 }
 
 std::string LocaleFormat::date(std::string_view isoText)

@@ -442,8 +442,14 @@ struct TextOpEntry
 // this holds as much as one document draws.
 struct WriterMemo
 {
-    std::unordered_map<const FontFace *, std::shared_ptr<const FontGlyphs>> fonts;
+    struct Font
+    {
+        std::shared_ptr<const FontGlyphs> glyphs;
+        std::shared_ptr<const FontProgram> program; // its subset, once made
+    };
+    std::unordered_map<const FontFace *, Font> fonts;
     std::vector<TextOpEntry> ops;
+    std::vector<std::size_t> contentSizes; // of each page
     std::size_t fileSize = 0;
 };
 
@@ -596,23 +602,26 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
     }
     // A font drawn with the same ranges as in the composition before has
-    // the same glyphs, maps and widths.
-    for (FontUse &use : fonts) {
+    // the same glyphs, maps, widths and program.
+    using Program = std::shared_ptr<const FontProgram>;
+    std::vector<Program> cachedPrograms(fonts.size());
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        FontUse &use = fonts[i];
         const auto found = previous.fonts.find(use.face.get());
-        if (found != previous.fonts.end() && found->second->segments == use.segments)
-            use.glyphs = found->second;
-        else
+        if (found != previous.fonts.end() && found->second.glyphs->segments == use.segments) {
+            use.glyphs = found->second.glyphs;
+            cachedPrograms[i] = found->second.program;
+        } else {
             use.glyphs = fontGlyphs(use);
-        memo.fonts.emplace(use.face.get(), use.glyphs);
+        }
     }
     // A font program not made before (subset and deflated) is the largest
     // part of a cold composition and does not depend on the pages: idle
     // cores make them while this thread writes the pages.
-    using Program = std::shared_ptr<const FontProgram>;
-    std::vector<Program> cachedPrograms(fonts.size());
     std::vector<std::optional<SharedWork<Program>>> programs(fonts.size());
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-        cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs->glyphs);
+        if (!cachedPrograms[i])
+            cachedPrograms[i] = fonts[i].face->cachedSubset(fonts[i].glyphs->glyphs);
         if (!cachedPrograms[i])
             programs[i].emplace([glyphs = fonts[i].glyphs] { return glyphs->face->subset(glyphs->glyphs); });
     }
@@ -640,8 +649,12 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     std::vector<int> pageIds;
     for (const Page &page : pages) {
         std::string content;
-        // Each operation writes 30 to 60 bytes, a text line more per glyph.
-        content.reserve(page.ops.size() * 64 + 1024);
+        // Each operation writes 30 to 60 bytes, a text line more per glyph;
+        // after a keystroke, the page holds about what it held before.
+        const std::size_t pageIndex = memo.contentSizes.size();
+        content.reserve(std::max(page.ops.size() * 64 + 1024, pageIndex < previous.contentSizes.size()
+                                                                  ? previous.contentSizes[pageIndex] + 256
+                                                                  : 0));
         double spacing = 0;
         // Where the last text object ended, when nothing was written after
         // it and it was not in a span: the same line going on in the same
@@ -745,6 +758,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     content += "EMC\n";
             }
         }
+        memo.contentSizes.push_back(content.size());
         const int contentId = pdf.reserve();
         textStream(contentId, "/Filter /FlateDecode", std::move(content));
         const int pageId = pdf.reserve();
@@ -763,6 +777,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const FontGlyphs &glyphs = *use.glyphs;
         const std::string baseFont = glyphs.tag + '+' + face.postScriptName();
         const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
+        memo.fonts.emplace(use.face.get(), WriterMemo::Font{use.glyphs, program});
 
         // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
         // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3
