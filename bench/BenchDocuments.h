@@ -7,6 +7,7 @@
 #include "core/SampleDocument.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,5 +53,17 @@ inline InvoiceDocument inLanguage(InvoiceDocument doc, std::string_view language
 // usually costs; "aeinorst" did so on the Arabic page, whose fixed texts
 // leave out the Latin "n" and "s" in bold.)
 inline constexpr std::string_view typedLetters = "aceimortv";
+
+// A word of those letters for each number, a different one for each: what
+// a run of edits types when each must be new text.
+inline std::string lettersFor(std::uint64_t n)
+{
+    std::string word;
+    do {
+        word += typedLetters[n % typedLetters.size()];
+        n /= typedLetters.size();
+    } while (n > 0);
+    return word;
+}
 
 } // namespace fennick::bench

@@ -94,13 +94,12 @@ void composeAfterEdit(benchmark::State &state)
     doc = inLanguage(doc, state.range(4));
     const std::string client = doc.clientName;
     compose(doc, fonts(), Clock::system(), purpose(state));
-    // Each iteration types one more letter of a name from letters already used.
-    std::string typed;
+    // Each iteration gives the client a name not composed before (a
+    // keystroke never brings back a text the caches hold), from letters
+    // already used.
+    std::uint64_t edit = 0;
     for (auto _ : state) {
-        typed += bench::typedLetters[typed.size() % bench::typedLetters.size()];
-        if (typed.size() > 40)
-            typed.clear();
-        doc.clientName = client + " " + typed;
+        doc.clientName = client + " " + bench::lettersFor(++edit);
         benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
     }
 }
