@@ -7,6 +7,9 @@
 #include "core/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <span>
 
@@ -66,15 +69,17 @@ struct ParagraphKeyHash
 LruCache<ParagraphKey, ShapedParagraph, ParagraphKeyHash> paragraphCache(4096);
 
 // A laid-out box, by everything it follows from: a page's texts come back
-// with each keystroke, all but the one being typed unchanged.
+// with each keystroke, all but the one being typed unchanged. Numbers are
+// compared by their bits, so that no value (a NaN) can miss itself and
+// pile up entries.
 struct BoxKey
 {
     const FontFace *face;
     const FontFallback *fallback;
     FontWeight weight;
-    double size, red, green, blue, opacity, letterSpacing, lineHeight;
-    double maxWidth;
-    double minimumSize; // of a line set smaller to fit; -1 for wrapped text
+    // size, red, green, blue, opacity, letter spacing, line height, width,
+    // and the smallest size of a line set smaller to fit (-1 for wrapped text)
+    std::array<std::uint64_t, 9> numbers;
     std::string text;
     bool operator==(const BoxKey &) const = default;
 };
@@ -82,11 +87,9 @@ struct BoxKeyHash
 {
     std::size_t operator()(const BoxKey &key) const
     {
-        std::size_t hash = std::hash<std::string>()(key.text);
-        const auto mix = [&hash](std::size_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
-        mix(std::hash<const void *>()(key.face));
-        mix(std::hash<double>()(key.size));
-        mix(std::hash<double>()(key.maxWidth));
+        std::size_t hash = std::hash<std::string>()(key.text) ^ std::hash<const void *>()(key.face);
+        for (std::uint64_t number : key.numbers)
+            hash = (hash ^ number) * 0x100000001b3ull;
         return hash;
     }
 };
@@ -97,9 +100,14 @@ LruCache<BoxKey, TextBox, BoxKeyHash> boxCache(2048);
 BoxKey boxKey(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
               double maxWidth, double minimumSize, const FontFallback *fallback)
 {
-    return BoxKey{face.get(),        fallback,         style.weight,        style.size,          style.color.red,
-                  style.color.green, style.color.blue, style.color.opacity, style.letterSpacing, style.lineHeight,
-                  maxWidth,          minimumSize,      std::string(text)};
+    const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+    return BoxKey{face.get(),
+                  fallback,
+                  style.weight,
+                  {bits(style.size), bits(style.color.red), bits(style.color.green), bits(style.color.blue),
+                   bits(style.color.opacity), bits(style.letterSpacing), bits(style.lineHeight), bits(maxWidth),
+                   bits(minimumSize)},
+                  std::string(text)};
 }
 
 bool plainAscii(std::string_view text)
