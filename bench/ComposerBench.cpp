@@ -197,6 +197,30 @@ void encodePaymentCode(benchmark::State &state)
     }
 }
 
+// Resident memory after typing into a long note, a composition per edit: what
+// the composer keeps of the edits before must stay bounded.
+void editLongNote(benchmark::State &state)
+{
+    const auto residentKiB = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        }
+        return 0l;
+    };
+    InvoiceDocument doc = document(3);
+    const std::string note(2000, 'x');
+    const long before = residentKiB();
+    for (auto _ : state) {
+        for (int edit = 0; edit < state.range(0); ++edit) {
+            doc.notes = std::to_string(edit) + note;
+            benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), ComposePurpose::preview));
+        }
+    }
+    state.counters["grown_MiB"] = double(residentKiB() - before) / 1024;
+}
+
 // Peak resident memory of one fennick-render run on the many-row document.
 void renderProcessPeakMemory(benchmark::State &state)
 {
@@ -255,6 +279,7 @@ BENCHMARK(compressSrgbProfile)->Unit(benchmark::kMillisecond);
 BENCHMARK(writeCiiXml)->Arg(3)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(composeScriptsCold)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(composeScriptsAfterEdit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(editLongNote)->Arg(200)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(renderProcessPeakMemory)->Arg(50)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -64,9 +64,18 @@ struct ParagraphKeyHash
                std::hash<const void *>()(key.fallback) * 7 ^ std::size_t(key.weight) ^ (key.ligatures ? 0x9e37 : 0);
     }
 };
+std::size_t paragraphCost(const ParagraphKey &key, const ShapedParagraph &paragraph)
+{
+    std::size_t cost = sizeof paragraph + 2 * key.text.size() + paragraph.clusters.size() * sizeof(Cluster);
+    for (const ShapedItem &item : paragraph.items)
+        cost += sizeof item + item.run->text.size() + item.run->glyphs.size() * sizeof(ShapedGlyph);
+    return cost;
+}
 // Keyed by the faces' addresses: a paragraph holds its faces, so an address
-// cannot be reused while its entry lives.
-LruCache<ParagraphKey, ShapedParagraph, ParagraphKeyHash> paragraphCache(4096);
+// cannot be reused while its entry lives. A long note typed into made a new
+// entry of about 50 bytes a character at each pause: 16 MiB holds the
+// paragraphs of dozens of documents.
+LruCache<ParagraphKey, ShapedParagraph, ParagraphKeyHash> paragraphCache(4096, std::size_t(16) << 20, &paragraphCost);
 
 // A laid-out box, by everything it follows from: a page's texts come back
 // with each keystroke, all but the one being typed unchanged. Numbers are
@@ -93,9 +102,23 @@ struct BoxKeyHash
         return hash;
     }
 };
+// With the runs its segments keep alive: a box can outlive its paragraph's
+// entry.
+std::size_t boxCost(const BoxKey &key, const TextBox &box)
+{
+    std::size_t cost =
+        sizeof box + key.text.size() + box.lines.size() * sizeof(TextLine) + box.segments.size() * sizeof(TextSegment);
+    const ShapedRun *last = nullptr;
+    for (const TextSegment &segment : box.segments) {
+        if (segment.run.get() != last)
+            cost += segment.run->text.size() + segment.run->glyphs.size() * sizeof(ShapedGlyph);
+        last = segment.run.get();
+    }
+    return cost;
+}
 // Holds the faces of its boxes, so an address cannot be reused while its
 // entry lives.
-LruCache<BoxKey, TextBox, BoxKeyHash> boxCache(2048);
+LruCache<BoxKey, TextBox, BoxKeyHash> boxCache(2048, std::size_t(8) << 20, &boxCost);
 
 BoxKey boxKey(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
               double maxWidth, double minimumSize, const FontFallback *fallback)
