@@ -10,9 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <limits>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -235,7 +232,7 @@ public:
         const std::size_t xref = out.size();
         out += "xref\n0 " + std::to_string(m_count + 1) + "\n0000000000 65535 f \n";
         for (int id = 1; id <= m_count; ++id) {
-            // "%010zu 00000 n \n", which snprintf made the slowest part of the table
+            // As "%010zu 00000 n \n" writes it: snprintf was the slowest part of the table.
             char line[] = "0000000000 00000 n \n";
             for (std::size_t offset = m_offsets[std::size_t(id)], digit = 10; digit-- > 0 && offset; offset /= 10)
                 line[digit] = static_cast<char>('0' + offset % 10);
