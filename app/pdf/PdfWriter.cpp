@@ -200,6 +200,27 @@ class Serializer
 {
 public:
     int reserve() { return ++m_count; }
+    int nextId() const { return m_count + 1; }
+    // Objects numbered on from the next one, as written before: their text,
+    // and where each begins in it.
+    void objects(std::string_view text, const std::vector<std::size_t> &starts)
+    {
+        for (std::size_t start : starts) {
+            const int id = reserve();
+            if (m_offsets.size() <= std::size_t(id))
+                m_offsets.resize(std::size_t(id) + 1);
+            m_offsets[std::size_t(id)] = out.size() + start;
+        }
+        out += text;
+    }
+    // Where objects [firstId, the last reserved] begin, counted from `from`.
+    std::vector<std::size_t> startsSince(int firstId, std::size_t from) const
+    {
+        std::vector<std::size_t> starts;
+        for (int id = firstId; id <= m_count; ++id)
+            starts.push_back(m_offsets[std::size_t(id)] - from);
+        return starts;
+    }
     void begin(int id)
     {
         if (m_offsets.size() <= std::size_t(id))
@@ -443,6 +464,12 @@ struct WriterMemo
     {
         std::shared_ptr<const FontGlyphs> glyphs;
         std::shared_ptr<const FontProgram> program; // its subset, once made
+        // Its objects as written (outside e-invoices), numbered from firstId
+        // on, in a file whose text streams had streamLevel.
+        std::string objects;
+        std::vector<std::size_t> starts;
+        int firstId = 0;
+        int streamLevel = -1;
     };
     std::unordered_map<const FontFace *, Font> fonts;
     std::vector<TextOpEntry> ops;
@@ -766,16 +793,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     }
 
     // Fonts.
-    std::string fontResources;
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        FontUse &use = fonts[i];
+    const auto writeFontObjects = [&](const FontUse &use, const FontProgram &program) {
         const FontFace &face = *use.face;
         const double toGlyphSpace = 1000.0 / face.unitsPerEm();
         const FontGlyphs &glyphs = *use.glyphs;
         const std::string baseFont = glyphs.tag + '+' + face.postScriptName();
-        const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
-        memo.fonts.emplace(use.face.get(), WriterMemo::Font{use.glyphs, program});
-
         // TrueType outlines go in as FontFile2 under a CIDFontType2; CFF
         // ones (the CJK faces) as a bare CID-keyed CFF program in FontFile3
         // under a CIDFontType0, whose CIDs are the CFF's own (here equal to
@@ -783,10 +805,10 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const bool cff = face.isCff();
         const int fileId = pdf.reserve();
         if (cff)
-            pdf.stream(fileId, "/Subtype /CIDFontType0C /Filter /FlateDecode ", program->deflated);
+            pdf.stream(fileId, "/Subtype /CIDFontType0C /Filter /FlateDecode ", program.deflated);
         else
-            pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program->rawLength) + ' ',
-                       program->deflated);
+            pdf.stream(fileId, "/Filter /FlateDecode /Length1 " + std::to_string(program.rawLength) + ' ',
+                       program.deflated);
         const int descriptorId = pdf.reserve();
         std::string descriptor = "<</Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
         const auto bbox = face.boundingBox();
@@ -809,9 +831,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         pdf.object(descriptorId, descriptor);
 
         std::string cidToGid = " /CIDToGIDMap /Identity";
-        if (!program->cidToGidMap.empty()) {
+        if (!program.cidToGidMap.empty()) {
             const int mapId = pdf.reserve();
-            pdf.stream(mapId, "/Filter /RunLengthDecode ", program->cidToGidMap);
+            pdf.stream(mapId, "/Filter /RunLengthDecode ", program.cidToGidMap);
             cidToGid = " /CIDToGIDMap " + ref(mapId);
         }
         const int cidFontId = pdf.reserve();
@@ -826,6 +848,35 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +
                                ref(toUnicodeId) + ">>");
+        return fontId;
+    };
+    std::string fontResources;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const FontUse &use = fonts[i];
+        const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
+        WriterMemo::Font kept{use.glyphs, program};
+        kept.firstId = pdf.nextId();
+        kept.streamLevel = m_streamLevel;
+        // A font the edit did not touch, at the same object numbers, is
+        // written as it was: its objects are the same text.
+        const auto before = previous.fonts.find(use.face.get());
+        int fontId = 0;
+        if (!archive && before != previous.fonts.end() && before->second.glyphs == use.glyphs &&
+            before->second.program == program && before->second.firstId == kept.firstId &&
+            before->second.streamLevel == m_streamLevel && !before->second.starts.empty()) {
+            kept.objects = std::move(before->second.objects);
+            kept.starts = std::move(before->second.starts);
+            pdf.objects(kept.objects, kept.starts);
+            fontId = kept.firstId + int(kept.starts.size()) - 1; // the Type0 font comes last
+        } else {
+            const std::size_t start = pdf.out.size();
+            fontId = writeFontObjects(use, *program);
+            if (!archive) {
+                kept.objects = pdf.out.substr(start);
+                kept.starts = pdf.startsSince(kept.firstId, start);
+            }
+        }
+        memo.fonts.emplace(use.face.get(), std::move(kept));
         fontResources += "/F" + std::to_string(use.resource) + ' ' + ref(fontId) + ' ';
     }
 

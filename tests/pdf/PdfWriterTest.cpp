@@ -117,7 +117,10 @@ TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
         for (int i = 0; i < 30; ++i)
             doc.items.push_back({"Row " + std::to_string(i), 1, 10});
         std::vector<InvoiceDocument> edits;
-        for (const char *name : {"Acme", "Acme Z", "Acme Zo", "Acme Zo\u00eb", "Acme \u0634\u0631", "Acme"}) {
+        // "fi" and U+FB01 are drawn with the same glyph, which reads as the
+        // text it was drawn for: the same glyphs, another ToUnicode map.
+        for (const char *name :
+             {"Acme", "Acme Z", "Acme Zo", "Acme fi", "Acme \ufb01", "Acme Zo\u00eb", "Acme \u0634\u0631", "Acme"}) {
             doc.clientName = name;
             edits.push_back(normalisedCopy(doc, clock));
         }
