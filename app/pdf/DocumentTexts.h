@@ -1,8 +1,9 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,14 @@ public:
 private:
     static DocumentTexts parse(std::string_view text);
 
-    std::map<std::string, std::string, std::less<>> m_table;
+    // Looked up by the English text as a view: a page asks for some thirty
+    // texts at every keystroke.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> m_table;
 };
 
 } // namespace fennick

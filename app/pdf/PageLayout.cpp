@@ -25,11 +25,11 @@ void translate(DrawOp &op, double dx, double dy)
         op);
 }
 // Room for `more` operations, growing geometrically: blocks are drawn into
-// their parents a few operations at a time.
+// their parents a few operations at a time, and most hold a dozen or more.
 void makeRoom(std::vector<DrawOp> &ops, std::size_t more)
 {
     if (ops.capacity() < ops.size() + more)
-        ops.reserve(std::max(ops.size() + more, 2 * ops.capacity()));
+        ops.reserve(std::max({ops.size() + more, 2 * ops.capacity(), std::size_t(16)}));
 }
 
 // Appends a block's drawing at an offset; a block drawn once gives its
