@@ -117,8 +117,6 @@ struct LocaleFormat::Icu
     std::string cachedDecimal(UNumberFormat *format, char kind, const std::string &digits, int minFractionDigits = -1)
     {
         std::string key = kind + digits;
-        if (kind == 'm')
-            key += moneyCurrency;
         if (const std::string *known = recalled(key))
             return *known;
         if (minFractionDigits >= 0)
@@ -243,7 +241,7 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
         return *known;
     // Rounded by the program's own half-up rule first, so the page and the
     // totals never differ by ICU's rounding.
-    return m_icu->remember(std::move(key), m_icu->cachedDecimal(m_icu->money, 'm', plainDecimal(amount, digits)));
+    return m_icu->remember(std::move(key), m_icu->formatDecimal(m_icu->money, plainDecimal(amount, digits)));
 }
 
 std::string LocaleFormat::date(std::string_view isoText)

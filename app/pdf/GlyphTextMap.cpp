@@ -84,11 +84,11 @@ void GlyphTextMap::note(std::uint32_t glyph, std::string_view text, bool fromCha
         m_slots.resize(std::size_t(glyph) + 1, 0);
     std::uint32_t &slot = m_slots[glyph];
     if (slot == 0) {
-        m_entries.emplace_back(glyph, Entry{std::string(text), fromCharacter});
+        m_entries.push_back(Entry{std::string(text), fromCharacter});
         slot = static_cast<std::uint32_t>(m_entries.size());
         return;
     }
-    Entry &entry = m_entries[slot - 1].second;
+    Entry &entry = m_entries[slot - 1];
     if (entry.text == text)
         return;
     m_conflicts.insert(glyph);
@@ -100,7 +100,7 @@ const GlyphTextMap::Entry *GlyphTextMap::find(std::uint32_t glyph) const
 {
     if (glyph >= m_slots.size() || m_slots[glyph] == 0)
         return nullptr;
-    return &m_entries[m_slots[glyph] - 1].second;
+    return &m_entries[m_slots[glyph] - 1];
 }
 
 std::vector<std::pair<std::uint32_t, const GlyphTextMap::Entry *>> GlyphTextMap::entries() const
@@ -108,8 +108,8 @@ std::vector<std::pair<std::uint32_t, const GlyphTextMap::Entry *>> GlyphTextMap:
     std::vector<std::pair<std::uint32_t, const Entry *>> sorted;
     sorted.reserve(m_entries.size());
     for (std::uint32_t glyph = 0; glyph < m_slots.size(); ++glyph) {
-        if (m_slots[glyph] != 0)
-            sorted.emplace_back(glyph, &m_entries[m_slots[glyph] - 1].second);
+        if (const Entry *entry = find(glyph))
+            sorted.emplace_back(glyph, entry);
     }
     return sorted;
 }

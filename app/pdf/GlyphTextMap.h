@@ -48,7 +48,7 @@ private:
     // Every glyph drawn is looked up here, so by its id: 1 + the index of
     // its entry, 0 for none (ids are dense, below the face's glyph count).
     std::vector<std::uint32_t> m_slots;
-    std::vector<std::pair<std::uint32_t, Entry>> m_entries; // in the order first seen
+    std::vector<Entry> m_entries; // in the order first seen
     // Glyphs seen standing for more than one text: where they are drawn,
     // their entry may not read right.
     std::set<std::uint32_t> m_conflicts;

@@ -64,11 +64,15 @@ struct ParagraphKeyHash
                std::hash<const void *>()(key.fallback) * 7 ^ std::size_t(key.weight) ^ (key.ligatures ? 0x9e37 : 0);
     }
 };
+std::size_t runBytes(const ShapedRun &run)
+{
+    return run.text.size() + run.glyphs.size() * sizeof(ShapedGlyph);
+}
 std::size_t paragraphCost(const ParagraphKey &key, const ShapedParagraph &paragraph)
 {
     std::size_t cost = sizeof paragraph + 2 * key.text.size() + paragraph.clusters.size() * sizeof(Cluster);
     for (const ShapedItem &item : paragraph.items)
-        cost += sizeof item + item.run->text.size() + item.run->glyphs.size() * sizeof(ShapedGlyph);
+        cost += sizeof item + runBytes(*item.run);
     return cost;
 }
 // Keyed by the faces' addresses: a paragraph holds its faces, so an address
@@ -111,7 +115,7 @@ std::size_t boxCost(const BoxKey &key, const TextBox &box)
     const ShapedRun *last = nullptr;
     for (const TextSegment &segment : box.segments) {
         if (segment.run.get() != last)
-            cost += segment.run->text.size() + segment.run->glyphs.size() * sizeof(ShapedGlyph);
+            cost += runBytes(*segment.run);
         last = segment.run.get();
     }
     return cost;
