@@ -7,8 +7,8 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <unicode/udat.h>
 #include <unicode/uloc.h>
 #include <unicode/unum.h>
@@ -78,6 +78,7 @@ bool hasNumberData(const std::string &id)
 
 struct LocaleFormat::Icu
 {
+    std::string tag; // canonical, as the formatters were opened for
     std::string id;
     UNumberFormat *money = nullptr;
     std::string moneyCurrency;
@@ -95,15 +96,32 @@ struct LocaleFormat::Icu
     }
 
     // Formatting through ICU costs microseconds per amount, and a document
-    // re-composed after a keystroke shows the same amounts again.
-    std::unordered_map<std::string, std::string> formatted;
+    // re-composed after a keystroke shows the same amounts again. A text is
+    // recalled by what it was made from: the kind of text, the number's
+    // bits and the currency code or date text.
+    struct Key
+    {
+        char kind = 0;
+        std::uint64_t bits = 0;
+        std::string text;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &key) const
+        {
+            return std::hash<std::uint64_t>()(key.bits * 0x9E3779B97F4A7C15ull + std::uint64_t(key.kind)) ^
+                   std::hash<std::string>()(key.text);
+        }
+    };
+    std::unordered_map<Key, std::string, KeyHash> formatted;
 
-    const std::string *recalled(const std::string &key) const
+    const std::string *recalled(const Key &key) const
     {
         const auto found = formatted.find(key);
         return found == formatted.end() ? nullptr : &found->second;
     }
-    std::string remember(std::string key, std::string text)
+    std::string remember(Key key, std::string text)
     {
         if (formatted.size() >= 1024)
             formatted.clear();
@@ -114,11 +132,8 @@ struct LocaleFormat::Icu
     // `minFractionDigits` (when not negative) is set on the formatter only
     // for a text not formatted before: setting an attribute makes ICU
     // rebuild the formatter, which cost more than the rest of a keystroke.
-    std::string cachedDecimal(UNumberFormat *format, char kind, const std::string &digits, int minFractionDigits = -1)
+    std::string cachedDecimal(UNumberFormat *format, Key key, const std::string &digits, int minFractionDigits = -1)
     {
-        std::string key = kind + digits;
-        if (const std::string *known = recalled(key))
-            return *known;
         if (minFractionDigits >= 0)
             unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minFractionDigits);
         return remember(std::move(key), formatDecimal(format, digits));
@@ -150,19 +165,21 @@ std::vector<std::unique_ptr<LocaleFormat::Icu>> &keptFormatters()
 
 LocaleFormat::LocaleFormat(std::string_view localeTag)
 {
-    const std::string canonical = canonicalTag(localeTag);
+    std::string canonical = canonicalTag(localeTag);
     if (canonical.empty())
         return;
-    const std::string id = icuId(canonical);
+    // Found by the tag: turning it into ICU's id again took more than all
+    // the amounts of a page recalled.
     auto &kept = keptFormatters();
-    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &icu) { return icu->id == id; });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const auto &icu) { return icu->tag == canonical; });
     if (found != kept.end()) {
         m_icu = std::move(*found);
         kept.erase(found);
         return;
     }
     m_icu = std::make_unique<Icu>();
-    m_icu->id = id;
+    m_icu->id = icuId(canonical);
+    m_icu->tag = std::move(canonical);
 }
 
 LocaleFormat::~LocaleFormat()
@@ -234,9 +251,7 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
     }
     // The amounts of a page come back with every keystroke: recalled by the
     // amount itself, before it is rounded into digits.
-    std::string key(1 + sizeof amount, 'M');
-    std::memcpy(key.data() + 1, &amount, sizeof amount);
-    key += currency;
+    Icu::Key key{'M', std::bit_cast<std::uint64_t>(amount), std::string(currency)};
     if (const std::string *known = m_icu->recalled(key))
         return *known;
     // Rounded by the program's own half-up rule first, so the page and the
@@ -252,7 +267,7 @@ std::string LocaleFormat::date(std::string_view isoText)
     if (!parsed)
         return "-";
     // Every keystroke shows the same dates again; ICU takes microseconds.
-    std::string key = "d" + std::string(isoText);
+    Icu::Key key{'d', 0, std::string(isoText)};
     if (const std::string *known = m_icu->recalled(key))
         return *known;
     if (!m_icu->date) {
@@ -293,11 +308,20 @@ std::string LocaleFormat::number(double x)
         return numberFieldText(x);
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return numberFieldText(x);
-    return m_icu->cachedDecimal(m_icu->decimal, 'n', shortestFixed(std::isfinite(x) ? x + 0.0 : 0.0), 0);
+    const double shown = std::isfinite(x) ? x + 0.0 : 0.0;
+    Icu::Key key{'n', std::bit_cast<std::uint64_t>(shown), {}};
+    if (const std::string *known = m_icu->recalled(key))
+        return *known;
+    return m_icu->cachedDecimal(m_icu->decimal, std::move(key), shortestFixed(shown), 0);
 }
 
 std::string LocaleFormat::rate(double x)
 {
+    Icu::Key key{'r', std::bit_cast<std::uint64_t>(x), {}};
+    if (m_icu) {
+        if (const std::string *known = m_icu->recalled(key))
+            return *known;
+    }
     std::string text = fixedHalfUp(x, 2);
     const bool whole = text.size() > 3 && text.compare(text.size() - 3, 3, ".00") == 0;
     if (whole)
@@ -306,7 +330,7 @@ std::string LocaleFormat::rate(double x)
         return text;
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return text;
-    return m_icu->cachedDecimal(m_icu->decimal, whole ? 'w' : 'r', text, whole ? 0 : 2);
+    return m_icu->cachedDecimal(m_icu->decimal, std::move(key), text, whole ? 0 : 2);
 }
 
 } // namespace fennick
