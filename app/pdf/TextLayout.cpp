@@ -379,28 +379,56 @@ private:
             box.segments.push_back(std::move(segment));
         }
         line.segmentCount = static_cast<std::uint32_t>(box.segments.size()) - line.firstSegment;
-        box.lines.push_back(line);
-        if (line.segmentCount < 2)
-            return; // x = 0: exactly as wide as the line
         const auto segments = std::span<TextSegment>(box.segments).subspan(line.firstSegment, line.segmentCount);
         double x = 0;
-        if (!m_paragraph.mixedLevels) {
+        if (segments.size() < 2) {
+            // x = 0: exactly as wide as the line
+        } else if (!m_paragraph.mixedLevels) {
             for (TextSegment &segment : segments) {
                 segment.x = x;
                 x += segment.width;
             }
-            return;
+        } else {
+            // Words of one right-to-left run share its level: placed as
+            // one run, they keep their order from right to left.
+            std::vector<unsigned char> levels;
+            levels.reserve(segments.size());
+            for (const TextSegment &segment : segments)
+                levels.push_back(segment.level);
+            for (std::size_t index : BidiRuns::visualOrder(levels)) {
+                segments[index].x = x;
+                x += segments[index].width;
+            }
         }
-        // Words of one right-to-left run share its level: placed as one
-        // run, they keep their order from right to left.
-        std::vector<unsigned char> levels;
-        levels.reserve(segments.size());
-        for (const TextSegment &segment : segments)
-            levels.push_back(segment.level);
-        for (std::size_t index : BidiRuns::visualOrder(levels)) {
-            segments[index].x = x;
-            x += segments[index].width;
+        // A segment of spaces alone draws nothing: the no-break space
+        // between an Arabic amount and its currency code stands at a level
+        // of its own, a tenth of such a page's segments. Its place stays
+        // empty, and readers still take the gap for a space.
+        const auto blank = std::remove_if(box.segments.begin() + line.firstSegment, box.segments.end(),
+                                          [](const TextSegment &segment) { return isBlank(segment); });
+        line.segmentCount -= static_cast<std::uint32_t>(box.segments.end() - blank);
+        box.segments.erase(blank, box.segments.end());
+        box.lines.push_back(line);
+    }
+
+    // Whether every character a segment draws is a space or one the shaper
+    // hides (a direction mark).
+    static bool isBlank(const TextSegment &segment)
+    {
+        const ShapedRun &run = *segment.run;
+        for (std::uint32_t g = segment.begin; g < segment.end; ++g) {
+            const ShapedGlyph &glyph = run.glyphs[g];
+            for (std::size_t pos = glyph.clusterBegin; pos < glyph.clusterEnd && pos < run.text.size();) {
+                char32_t c = 0;
+                const std::size_t length = decodeUtf8(run.text, pos, c);
+                const bool space =
+                    c == 0x20 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+                if (length == 0 || !(space || isHiddenByShaper(c)))
+                    return false;
+                pos += length;
+            }
         }
+        return true;
     }
 
     const ShapedParagraph &m_paragraph;

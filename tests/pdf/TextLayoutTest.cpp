@@ -126,3 +126,23 @@ TEST(TextLayout, ShortRunsSharedBetweenParagraphsKeepTheirFace)
     // Public Sans in three weights, the Arabic face in its two.
     EXPECT_EQ(faces.size(), 5u);
 }
+
+TEST(TextLayout, ASegmentOfSpacesAloneIsLeftAsAGap)
+{
+    clearLayoutCaches();
+    const FontSet &fonts = test::testFonts();
+    const auto chain = FontFallback::forFolder(fonts.fallbackFolder);
+    // An Arabic amount as CLDR writes it: the no-break space before the
+    // currency code stands at a level of its own.
+    const TextBox box = layoutText(regular(), {FontWeight::regular, 8.5, {}, 0, 1.4},
+                                   "\u200F\u0662\u066C\u0664\u0660\u0660\u00A0US$", 1e9, chain.get());
+    ASSERT_EQ(box.lines.size(), 1u);
+    double drawn = 0;
+    for (const TextSegment &segment : box.segmentsOf(box.lines.front())) {
+        drawn += segment.width;
+        EXPECT_NE(test::textOf(DrawText{box.style, segment, 0, 0}).find_first_not_of("\u00A0"), std::string::npos);
+    }
+    // The space's place stays: wide enough for a reader to see a word break.
+    EXPECT_GT(box.lines.front().width - drawn, 0.2 * 8.5);
+    EXPECT_EQ(lineTexts(box).front().find("\u00A0"), std::string::npos);
+}
