@@ -446,11 +446,11 @@ struct TextOpKey
     bool operator==(const TextOpKey &) const = default;
 };
 // The text operators written for one segment.
+// Its run and face stay alive while their addresses are in the key: the
+// memo's fonts hold every run drawn with them.
 struct TextOpEntry
 {
     TextOpKey key;
-    std::shared_ptr<const ShapedRun> run; // alive while its address is in a key
-    std::shared_ptr<const FontFace> face;
     std::string bytes;
 };
 
@@ -611,6 +611,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
         return nullptr;
     };
+    // The font of each text operation, by its place in `fonts`.
+    std::vector<std::uint32_t> fontOfText;
+    fontOfText.reserve(previous.ops.size() + 16);
     for (const Page &page : pages) {
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
@@ -618,8 +621,15 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 continue;
             const TextSegment &segment = text->segment;
             FontUse *use = useOf(segment.face.get());
-            if (!use)
+            if (!use) {
                 use = &fonts.emplace_back(FontUse{segment.face, int(fonts.size()) + 1, {}, {}, {}});
+                // About as many segments as the composition before drew.
+                if (const auto before = previous.fonts.find(segment.face.get()); before != previous.fonts.end()) {
+                    use->segments.reserve(before->second.glyphs->segments.size() + 8);
+                    use->runs.reserve(before->second.glyphs->runs.size() + 8);
+                }
+            }
+            fontOfText.push_back(std::uint32_t(use - fonts.data()));
             use->segments.push_back({segment.run.get(), segment.begin, segment.end});
             if (use->runs.empty() || use->runs.back() != segment.run)
                 use->runs.push_back(segment.run);
@@ -671,6 +681,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
 
     // Content streams, one per page.
     std::vector<int> pageIds;
+    std::size_t textIndex = 0;
     for (const Page &page : pages) {
         std::string content;
         // Each operation writes 30 to 60 bytes, a text line more per glyph;
@@ -688,7 +699,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const FontUse *lastUse = nullptr;
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
-            FontUse *textUse = text ? useOf(text->segment.face.get()) : nullptr;
+            FontUse *textUse = text ? &fonts[fontOfText[textIndex++]] : nullptr;
             const auto actualText =
                 text ? textUse->glyphs->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
                      : std::nullopt;
@@ -775,7 +786,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 } else {
                     const std::size_t start = content.size();
                     appendTextOperators(content, key, *text, *textUse->glyphs);
-                    memo.ops.push_back({key, segment.run, segment.face, content.substr(start)});
+                    memo.ops.push_back({key, content.substr(start)});
                 }
                 textEnd = content.size();
                 if (actualText)
