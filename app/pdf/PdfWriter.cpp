@@ -474,6 +474,15 @@ struct WriterMemo
     std::unordered_map<const FontFace *, Font> fonts;
     std::vector<TextOpEntry> ops;
     std::vector<std::size_t> contentSizes; // of each page
+    // Of each page, when the file's streams are deflated: its contents and
+    // what they deflated to.
+    struct DeflatedPage
+    {
+        std::string content;
+        int level = 0;
+        std::string deflated;
+    };
+    std::vector<DeflatedPage> deflatedPages;
     std::size_t fileSize = 0;
 };
 
@@ -795,7 +804,24 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         }
         memo.contentSizes.push_back(content.size());
         const int contentId = pdf.reserve();
-        textStream(contentId, "/Filter /FlateDecode", std::move(content));
+        if (m_streamLevel == 0) {
+            pdf.stream(contentId, "", content);
+        } else {
+            // A page the edit left as it was is deflated as before. Found
+            // by its place, not looked up by its whole text: hashing a
+            // page's contents cost a twelfth of an export after an edit.
+            WriterMemo::DeflatedPage deflated;
+            if (pageIndex < previous.deflatedPages.size() && previous.deflatedPages[pageIndex].level == m_streamLevel &&
+                previous.deflatedPages[pageIndex].content == content)
+                deflated = std::move(previous.deflatedPages[pageIndex]);
+            else {
+                deflated.deflated = deflateBytes(content, m_streamLevel);
+                deflated.level = m_streamLevel;
+                deflated.content = std::move(content);
+            }
+            pdf.stream(contentId, "/Filter /FlateDecode", deflated.deflated);
+            memo.deflatedPages.push_back(std::move(deflated));
+        }
         const int pageId = pdf.reserve();
         const std::string box = "[0 0 " + exactNumber(m_pageWidth) + ' ' + exactNumber(m_pageHeight) + ']';
         pdf.object(pageId, "<</Type /Page /Parent " + ref(pageTree) + " /MediaBox " + box + " /Resources " +
