@@ -483,6 +483,8 @@ struct WriterMemo
         std::string deflated;
     };
     std::vector<DeflatedPage> deflatedPages;
+    PdfInfo info;
+    std::string infoObject; // as written for `info`
     std::size_t fileSize = 0;
 };
 
@@ -959,9 +961,16 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     if (archive)
         catalogEntries += archiveObjects(pdf, info, *archive);
     pdf.object(catalog, "<<" + catalogEntries + ">>");
-    pdf.object(infoId, "<</Title " + infoString(info.title) + " /Author " + infoString(info.author) + " /Creator " +
-                           infoString(info.creator) + " /Producer " + infoString(info.producer) + " /CreationDate " +
-                           infoString(info.creationDate) + ">>");
+    // The information dictionary seldom changes with a keystroke; a title
+    // in Arabic took a hundred instructions a letter to write.
+    memo.info = info;
+    if (previous.info == info && !previous.infoObject.empty())
+        memo.infoObject = std::move(previous.infoObject);
+    else
+        memo.infoObject = "<</Title " + infoString(info.title) + " /Author " + infoString(info.author) + " /Creator " +
+                          infoString(info.creator) + " /Producer " + infoString(info.producer) + " /CreationDate " +
+                          infoString(info.creationDate) + ">>";
+    pdf.object(infoId, memo.infoObject);
     std::string file = pdf.finish(catalog, infoId, archive != nullptr);
     memo.fileSize = file.size();
     keepMemo(std::move(memo));

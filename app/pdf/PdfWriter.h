@@ -17,6 +17,7 @@ struct PdfInfo
     std::string creator;
     std::string producer;
     std::string creationDate; // "D:YYYYMMDDHHmmSSZ"
+    bool operator==(const PdfInfo &) const = default;
 };
 
 // Serialises laid-out pages into PDF bytes: content streams,
