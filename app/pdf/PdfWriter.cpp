@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -431,20 +432,35 @@ constexpr std::size_t opsLookAhead = 8;
 
 // Text operators as they stand in a content stream, given all they depend
 // on: the run's glyphs (by address), the font's resource number, where and
-// how they are drawn, and whether they open a text object and set the
-// letter spacing.
+// how they are drawn, and what they set of the text state.
 struct TextOpKey
 {
+    enum Flag : std::uint32_t
+    {
+        opens = 1, // a text object, with its font and colour
+        setsFont = 2,
+        setsSpacing = 4,
+        setsColor = 8,
+        // Placed from where the segment before it in the same text object,
+        // on the same baseline, stood (at x = fromX): "Td" is half the bytes
+        // of a "Tm", and a right-to-left line is mostly such segments.
+        relative = 16,
+    };
     const ShapedRun *run;
     const FontFace *face;
     std::uint32_t begin;
     std::uint32_t end;
-    int resource;
-    bool opens;
-    bool setsSpacing;
-    double x, y, size, spacing, red, green, blue;
-    bool operator==(const TextOpKey &) const = default;
+    std::int32_t resource;
+    std::uint32_t flags;
+    double x, y, size, spacing, red, green, blue, fromX;
+
+    bool has(Flag flag) const { return flags & flag; }
+    // Compared as bytes, as every segment drawn is against the composition
+    // before: the fields leave no padding, and numbers are the same when
+    // their bits are (a -0 that misses a 0 is only written again).
+    bool operator==(const TextOpKey &other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
+static_assert(sizeof(TextOpKey) == 2 * sizeof(void *) + 4 * sizeof(std::uint32_t) + 8 * sizeof(double));
 // The text operators written for one segment.
 // Its run and face stay alive while their addresses are in the key: the
 // memo's fonts hold every run drawn with them.
@@ -556,24 +572,41 @@ std::shared_ptr<const FontGlyphs> fontGlyphs(FontUse &use)
 
 // The text operators of one segment: the glyphs at their nominal widths in a
 // TJ, the difference to each shaped advance and any mark offset in between.
+// A page position in whole ten-thousandths, as appendPdfNumber writes it
+// (for |x| up to 1e9, which every page position is).
+long long tenThousandths(double x)
+{
+    return static_cast<long long>(std::round(x * 10000));
+}
+
 void appendTextOperators(std::string &out, const TextOpKey &key, const DrawText &text, const FontGlyphs &font)
 {
-    if (key.opens) {
-        out += "BT\n/F" + std::to_string(key.resource) + ' ';
+    if (key.has(TextOpKey::opens))
+        out += "BT\n";
+    if (key.has(TextOpKey::opens) || key.has(TextOpKey::setsFont)) {
+        out += "/F" + std::to_string(key.resource) + ' ';
         appendPdfNumber(out, key.size);
         out += " Tf\n";
-        if (key.setsSpacing) {
-            // Tc stays in force across BT/ET, so set it whenever it changes.
-            appendPdfNumber(out, key.spacing);
-            out += " Tc\n";
-        }
-        appendColor(out, text.style.color, "rg");
     }
-    out += "1 0 0 1 ";
-    appendPdfNumber(out, key.x);
-    out += ' ';
-    appendPdfNumber(out, key.y);
-    out += " Tm\n[<";
+    if (key.has(TextOpKey::setsSpacing)) {
+        // Tc stays in force across BT/ET, so set it whenever it changes.
+        appendPdfNumber(out, key.spacing);
+        out += " Tc\n";
+    }
+    if (key.has(TextOpKey::opens) || key.has(TextOpKey::setsColor))
+        appendColor(out, text.style.color, "rg");
+    if (key.has(TextOpKey::relative)) {
+        // In whole ten-thousandths, as both places were written: the steps
+        // add up to exactly where each segment stands.
+        appendTenThousandths(out, tenThousandths(key.x) - tenThousandths(key.fromX));
+        out += " 0 Td\n[<";
+    } else {
+        out += "1 0 0 1 ";
+        appendPdfNumber(out, key.x);
+        out += ' ';
+        appendPdfNumber(out, key.y);
+        out += " Tm\n[<";
+    }
     const TextSegment &segment = text.segment;
     const double unitsToText = 1000.0 / segment.face->unitsPerEm();
     const ShapedRun &run = *segment.run;
@@ -708,18 +741,22 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         std::size_t textEnd = std::string::npos;
         const DrawText *lastText = nullptr;
         const FontUse *lastUse = nullptr;
+        double lastTextX = 0; // where the last text operation was placed
+        double lastTextY = 0;
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
             FontUse *textUse = text ? &fonts[fontOfText[textIndex++]] : nullptr;
             const auto actualText =
                 text ? textUse->glyphs->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
                      : std::nullopt;
-            const bool sameTextObject = text && text->continuesLine && !actualText && textUse == lastUse &&
-                                        textEnd == content.size() && text->style.size == lastText->style.size &&
-                                        text->style.letterSpacing == spacing &&
-                                        text->style.color == lastText->style.color;
+            // A line going on reopens the text object before it, setting
+            // only what changed: a right-to-left line changes face at every
+            // slash of a date and digit of an amount.
+            const bool sameTextObject = text && text->continuesLine && !actualText && textEnd == content.size();
             if (sameTextObject)
                 content.resize(content.size() - 3); // "ET\n"
+            const DrawText *previousText = lastText;
+            const FontUse *previousUse = lastUse;
             lastText = text;
             lastUse = textUse;
             if (const auto *rect = std::get_if<FillRect>(&op)) {
@@ -763,23 +800,33 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                     appendUtf16Hex(content, *actualText);
                     content += ">>> BDC\n";
                 }
-                const bool setsSpacing = !sameTextObject && text->style.letterSpacing != spacing;
+                const bool setsSpacing = text->style.letterSpacing != spacing;
                 if (setsSpacing)
                     spacing = text->style.letterSpacing;
+                const bool setsFont =
+                    sameTextObject && (textUse != previousUse || text->style.size != previousText->style.size);
+                const bool setsColor = sameTextObject && text->style.color != previousText->style.color;
+                const double y = m_pageHeight - text->baseline;
+                const bool relative =
+                    sameTextObject && y == lastTextY && std::fabs(text->x) < 1e9 && std::fabs(lastTextX) < 1e9;
                 const TextOpKey key{segment.run.get(),
                                     segment.face.get(),
                                     segment.begin,
                                     segment.end,
                                     textUse->resource,
-                                    !sameTextObject,
-                                    setsSpacing,
+                                    (sameTextObject ? 0u : TextOpKey::opens) | (setsFont ? TextOpKey::setsFont : 0u) |
+                                        (setsSpacing ? TextOpKey::setsSpacing : 0u) |
+                                        (setsColor ? TextOpKey::setsColor : 0u) | (relative ? TextOpKey::relative : 0u),
                                     text->x,
-                                    m_pageHeight - text->baseline,
+                                    y,
                                     text->style.size,
                                     spacing,
                                     text->style.color.red,
                                     text->style.color.green,
-                                    text->style.color.blue};
+                                    text->style.color.blue,
+                                    relative ? lastTextX : 0.0};
+                lastTextX = text->x;
+                lastTextY = y;
                 // An edit changes a few segments and moves the rest along:
                 // look on from the last one found, a few entries ahead.
                 TextOpEntry *found = nullptr;
