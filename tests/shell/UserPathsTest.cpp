@@ -261,8 +261,11 @@ TEST_F(UserPathsTest, FifoChosenAsLogoNeitherFreezesNorChangesAnything)
     ticker.start(10);
     chooseLogo(pipe);
     const int before = turns;
-    QTest::qWait(300);
-    EXPECT_GT(turns, before + 5); // the event loop keeps turning: nothing waits for a writer
+    // The event loop keeps turning: nothing waits for a writer (one that
+    // did would wait forever). Counted until it has turned, not over a
+    // fixed time, which a loaded machine's scheduling could fill.
+    EXPECT_TRUE(test::eventually([&] { return turns > before + 5; }));
+    QTest::qWait(300); // time for a wrong outcome to show
     EXPECT_EQ(message().toStdString(), "");
     EXPECT_TRUE(workspace.document().logo.empty());
 }
@@ -293,8 +296,10 @@ TEST_F(UserPathsTest, DatePickedInThePickerIsStoredAndShown)
     picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
     ASSERT_TRUE(picker);
     picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2030, 5, 5));
+    // The picker deletes itself once closed.
+    const QPointer<QDialog> closing = picker;
     ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::RejectRole));
-    test::eventually([&] { return !picker->isVisible(); });
+    test::eventually([&] { return !closing || !closing->isVisible(); });
     QApplication::processEvents();
     EXPECT_EQ(workspace.document().dueDate, "2026-01-09");
     EXPECT_EQ(workspace.revision(), revision);
