@@ -9,6 +9,7 @@ namespace fennick {
 
 namespace {
 constexpr double epsilon = 1e-6;
+constexpr std::size_t pageOpsReserved = 256;
 
 void translate(DrawOp &op, double dx, double dy)
 {
@@ -121,7 +122,7 @@ double PageGeometry::contentHeight() const
 PageFlow::PageFlow(PageGeometry geometry, double footerHeight)
     : m_geometry(geometry), m_bodyHeight(geometry.contentHeight() - footerHeight)
 {
-    m_pages.emplace_back();
+    newPage();
 }
 
 void PageFlow::background(const Block &block, double x, double y)
@@ -142,7 +143,9 @@ bool PageFlow::fits(double height) const
 
 void PageFlow::newPage()
 {
-    m_pages.emplace_back();
+    // A page draws a hundred operations or more: grown from sixteen, it
+    // moved each of them three times over.
+    m_pages.emplace_back().ops.reserve(pageOpsReserved);
     m_cursor = 0;
 }
 
