@@ -410,10 +410,9 @@ struct StreamKeyHash
     }
 };
 
-// A keystroke changes one page's contents and seldom a ToUnicode map: the
-// others come out of the same text as in the composition before, and
-// deflating them again was most of what an edit of a long document cost.
-// Keyed by the whole text, so a hit is the same bytes.
+// A keystroke seldom changes a ToUnicode map: a font written anew (at other
+// object numbers, or in an e-invoice) mostly has the map it had. Keyed by
+// the whole text, so a hit is the same bytes.
 LruCache<StreamKey, std::string, StreamKeyHash> streamCache(32);
 
 std::string deflatedStream(std::string text, int level)
@@ -570,8 +569,6 @@ std::shared_ptr<const FontGlyphs> fontGlyphs(FontUse &use)
     return made;
 }
 
-// The text operators of one segment: the glyphs at their nominal widths in a
-// TJ, the difference to each shaped advance and any mark offset in between.
 // A page position in whole ten-thousandths, as appendPdfNumber writes it
 // (for |x| up to 1e9, which every page position is).
 long long tenThousandths(double x)
@@ -579,6 +576,9 @@ long long tenThousandths(double x)
     return static_cast<long long>(std::round(x * 10000));
 }
 
+// The text operators of one segment: what it sets of the text state, its
+// place, the glyphs at their nominal widths in a TJ, the difference to each
+// shaped advance and any mark offset in between.
 void appendTextOperators(std::string &out, const TextOpKey &key, const DrawText &text, const FontGlyphs &font)
 {
     if (key.has(TextOpKey::opens))
@@ -713,15 +713,6 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     const int pageTree = pdf.reserve();
     const int resources = pdf.reserve();
     const int infoId = pdf.reserve();
-
-    // Page contents and ToUnicode maps: deflated, or as they are at level 0.
-    // `filter` is the stream's /Filter entry as the file writes it.
-    const auto textStream = [&](int id, std::string_view filter, std::string text) {
-        if (m_streamLevel == 0)
-            pdf.stream(id, "", text);
-        else
-            pdf.stream(id, filter, deflatedStream(std::move(text), m_streamLevel));
-    };
 
     // Content streams, one per page.
     std::vector<int> pageIds;
@@ -861,9 +852,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             // page's contents cost a twelfth of an export after an edit.
             WriterMemo::DeflatedPage deflated;
             if (pageIndex < previous.deflatedPages.size() && previous.deflatedPages[pageIndex].level == m_streamLevel &&
-                previous.deflatedPages[pageIndex].content == content)
+                previous.deflatedPages[pageIndex].content == content) {
                 deflated = std::move(previous.deflatedPages[pageIndex]);
-            else {
+            } else {
                 deflated.deflated = deflateBytes(content, m_streamLevel);
                 deflated.level = m_streamLevel;
                 deflated.content = std::move(content);
@@ -929,7 +920,10 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                   " /FontDescriptor " +
                                   ref(descriptorId) + " /DW 0 /W " + glyphs.widths + (cff ? ">>" : cidToGid + ">>"));
         const int toUnicodeId = pdf.reserve();
-        textStream(toUnicodeId, "/Filter /FlateDecode ", glyphs.toUnicode);
+        if (m_streamLevel == 0)
+            pdf.stream(toUnicodeId, "", glyphs.toUnicode);
+        else
+            pdf.stream(toUnicodeId, "/Filter /FlateDecode ", deflatedStream(glyphs.toUnicode, m_streamLevel));
         const int fontId = pdf.reserve();
         pdf.object(fontId, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
                                " /Encoding /Identity-H /DescendantFonts [" + ref(cidFontId) + "] /ToUnicode " +
@@ -1008,8 +1002,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     if (archive)
         catalogEntries += archiveObjects(pdf, info, *archive);
     pdf.object(catalog, "<<" + catalogEntries + ">>");
-    // The information dictionary seldom changes with a keystroke; a title
-    // in Arabic took a hundred instructions a letter to write.
+    // The information dictionary seldom changes with a keystroke, and a
+    // title outside ASCII is written out as UTF-16 character by character.
     memo.info = info;
     if (previous.info == info && !previous.infoObject.empty())
         memo.infoObject = std::move(previous.infoObject);
