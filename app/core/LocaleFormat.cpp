@@ -129,10 +129,11 @@ struct LocaleFormat::Icu
         return text;
     }
 
-    // `minFractionDigits` (when not negative) is set on the formatter only
-    // for a text not formatted before: setting an attribute makes ICU
-    // rebuild the formatter, which cost more than the rest of a keystroke.
-    std::string cachedDecimal(UNumberFormat *format, Key key, const std::string &digits, int minFractionDigits = -1)
+    // A text not recalled, formatted and remembered. `minFractionDigits`
+    // (when not negative) is set on the formatter only here: setting an
+    // attribute makes ICU rebuild the formatter, which cost more than the
+    // rest of a keystroke.
+    std::string rememberDecimal(UNumberFormat *format, Key key, const std::string &digits, int minFractionDigits = -1)
     {
         if (minFractionDigits >= 0)
             unum_setAttribute(format, UNUM_MIN_FRACTION_DIGITS, minFractionDigits);
@@ -256,7 +257,7 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
         return *known;
     // Rounded by the program's own half-up rule first, so the page and the
     // totals never differ by ICU's rounding.
-    return m_icu->remember(std::move(key), m_icu->formatDecimal(m_icu->money, plainDecimal(amount, digits)));
+    return m_icu->rememberDecimal(m_icu->money, std::move(key), plainDecimal(amount, digits));
 }
 
 std::string LocaleFormat::date(std::string_view isoText)
@@ -312,7 +313,7 @@ std::string LocaleFormat::number(double x)
     Icu::Key key{'n', std::bit_cast<std::uint64_t>(shown), {}};
     if (const std::string *known = m_icu->recalled(key))
         return *known;
-    return m_icu->cachedDecimal(m_icu->decimal, std::move(key), shortestFixed(shown), 0);
+    return m_icu->rememberDecimal(m_icu->decimal, std::move(key), shortestFixed(shown), 0);
 }
 
 std::string LocaleFormat::rate(double x)
@@ -330,7 +331,7 @@ std::string LocaleFormat::rate(double x)
         return text;
     if (!m_icu->decimal && !(m_icu->decimal = openDecimal(m_icu->id)))
         return text;
-    return m_icu->cachedDecimal(m_icu->decimal, std::move(key), text, whole ? 0 : 2);
+    return m_icu->rememberDecimal(m_icu->decimal, std::move(key), text, whole ? 0 : 2);
 }
 
 } // namespace fennick

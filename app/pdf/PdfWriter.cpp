@@ -727,13 +727,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                                                   : 0));
         double spacing = 0;
         // Where the last text object ended, when nothing was written after
-        // it and it was not in a span: the same line going on in the same
-        // font, size and colour reopens it rather than starting another.
+        // it and it was not in a span, and what was drawn last in it: the
+        // same line going on reopens it rather than starting another.
         std::size_t textEnd = std::string::npos;
         const DrawText *lastText = nullptr;
         const FontUse *lastUse = nullptr;
-        double lastTextX = 0; // where the last text operation was placed
-        double lastTextY = 0;
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
             FontUse *textUse = text ? &fonts[fontOfText[textIndex++]] : nullptr;
@@ -746,10 +744,6 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             const bool sameTextObject = text && text->continuesLine && !actualText && textEnd == content.size();
             if (sameTextObject)
                 content.resize(content.size() - 3); // "ET\n"
-            const DrawText *previousText = lastText;
-            const FontUse *previousUse = lastUse;
-            lastText = text;
-            lastUse = textUse;
             if (const auto *rect = std::get_if<FillRect>(&op)) {
                 appendColor(content, rect->color, "rg");
                 const double y = m_pageHeight - rect->y - rect->height;
@@ -795,11 +789,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                 if (setsSpacing)
                     spacing = text->style.letterSpacing;
                 const bool setsFont =
-                    sameTextObject && (textUse != previousUse || text->style.size != previousText->style.size);
-                const bool setsColor = sameTextObject && text->style.color != previousText->style.color;
+                    sameTextObject && (textUse != lastUse || text->style.size != lastText->style.size);
+                const bool setsColor = sameTextObject && text->style.color != lastText->style.color;
                 const double y = m_pageHeight - text->baseline;
-                const bool relative =
-                    sameTextObject && y == lastTextY && std::fabs(text->x) < 1e9 && std::fabs(lastTextX) < 1e9;
+                const bool relative = sameTextObject && y == m_pageHeight - lastText->baseline &&
+                                      std::fabs(text->x) < 1e9 && std::fabs(lastText->x) < 1e9;
                 const TextOpKey key{segment.run.get(),
                                     segment.face.get(),
                                     segment.begin,
@@ -815,9 +809,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                                     text->style.color.red,
                                     text->style.color.green,
                                     text->style.color.blue,
-                                    relative ? lastTextX : 0.0};
-                lastTextX = text->x;
-                lastTextY = y;
+                                    relative ? lastText->x : 0.0};
+                lastText = text;
+                lastUse = textUse;
                 // An edit changes a few segments and moves the rest along:
                 // look on from the last one found, a few entries ahead.
                 TextOpEntry *found = nullptr;

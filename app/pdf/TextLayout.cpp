@@ -411,8 +411,9 @@ private:
         box.lines.push_back(line);
     }
 
-    // Whether every character a segment draws is a space or one the shaper
-    // hides (a direction mark).
+    // Whether every character a segment draws is white space or one the
+    // shaper hides (a direction mark). The ogham space mark is drawn as a
+    // stroke.
     static bool isBlank(const TextSegment &segment)
     {
         const ShapedRun &run = *segment.run;
@@ -421,8 +422,7 @@ private:
             for (std::size_t pos = glyph.clusterBegin; pos < glyph.clusterEnd && pos < run.text.size();) {
                 char32_t c = 0;
                 const std::size_t length = decodeUtf8(run.text, pos, c);
-                const bool space =
-                    c == 0x20 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000;
+                const bool space = isTrimmedSpace(c) && c != 0x1680;
                 if (length == 0 || !(space || isHiddenByShaper(c)))
                     return false;
                 pos += length;
