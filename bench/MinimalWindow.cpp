@@ -1,6 +1,6 @@
 // The yardstick for start-up: a minimal Qt Widgets program with one label,
 // reporting its first painted frame with fennick's own probe (then quitting).
-#include "linux/FirstFrameProbe.h"
+#include "qt/FirstFrameProbe.h"
 
 #include <QApplication>
 #include <QLabel>

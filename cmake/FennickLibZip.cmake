@@ -1,3 +1,7 @@
+# The Windows build names the static library it built (host/windows).
+if(TARGET PkgConfig::LIBZIP)
+    return()
+endif()
 # libzip is loaded by its soname when a backup is first made or read
 # (app/workspace/LibZip.cpp): the soname of the library this build finds,
 # so the program loads the version it was compiled against, and the Debian

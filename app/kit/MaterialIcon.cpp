@@ -2,9 +2,57 @@
 
 #include <QFile>
 #include <QPainter>
+
+#include <iterator>
+
+#ifdef FENNICK_ICON_MASKS
+#include <QImage>
+#else
 #include <QSvgRenderer>
+#endif
 
 namespace fennick {
+
+#ifdef FENNICK_ICON_MASKS
+namespace {
+// The sizes the build drew (kit/CMakeLists.txt), smallest first.
+constexpr int maskSizes[] = {FENNICK_ICON_MASKS};
+
+QImage mask(const QString &name, int pixels)
+{
+    int size = maskSizes[std::size(maskSizes) - 1];
+    for (int candidate : maskSizes) {
+        if (candidate >= pixels) {
+            size = candidate;
+            break;
+        }
+    }
+    QImage image(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size));
+    return image.isNull() || size == pixels
+               ? image
+               : image.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+} // namespace
+
+QPixmap MaterialIcon::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QImage image = mask(name, pixels).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    {
+        // The mask's coverage, in the colour.
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+#else
 
 QByteArray MaterialIcon::svg(const QString &name, const QColor &color)
 {
@@ -27,6 +75,7 @@ QPixmap MaterialIcon::pixmap(const QString &name, const QColor &color, int size,
     renderer.render(&painter, QRectF(0, 0, size, size));
     return pixmap;
 }
+#endif
 
 QIcon MaterialIcon::icon(const QString &name, const QColor &color, int size)
 {

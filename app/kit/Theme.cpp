@@ -23,11 +23,18 @@ QString iconFile(const QString &name, const QColor &color)
     const QString key = name + color.name();
     if (const auto found = files.constFind(key); found != files.constEnd())
         return *found;
+#ifdef FENNICK_ICON_MASKS
+    // Without an SVG renderer, a PNG at twice the 20 pixels it is shown at.
+    const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral(".png"));
+    if (!folder.isValid() || !MaterialIcon::pixmap(name, color, 40).save(path, "PNG"))
+        return {};
+#else
     const QString path = folder.filePath(name + QLatin1Char('-') + color.name().mid(1) + QStringLiteral(".svg"));
     QFile file(path);
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(MaterialIcon::svg(name, color)) < 0 ||
         !file.flush())
         return {};
+#endif
     files.insert(key, path);
     return path;
 }

@@ -3,9 +3,6 @@
 #include "kit/SessionBus.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -14,6 +11,10 @@
 
 #ifdef _WIN32
 #include <QSettings>
+#else
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
 #endif
 
 #include <memory>
@@ -21,6 +22,21 @@
 namespace fennick {
 
 namespace {
+#ifdef _WIN32
+bool appsUseDarkTheme()
+{
+    const QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+        QSettings::NativeFormat);
+    return personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0;
+}
+
+QList<SystemColorScheme *> &liveSchemes()
+{
+    static QList<SystemColorScheme *> schemes;
+    return schemes;
+}
+#else
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
@@ -74,6 +90,8 @@ std::optional<bool> gnomePrefersDark(std::unique_ptr<QProcess> process)
     return std::nullopt;
 }
 
+#endif
+
 // The GNOME setting's lookup started by lookUpAhead, for the first scheme.
 QPointer<QProcess> &aheadLookup()
 {
@@ -109,10 +127,8 @@ SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
         return;
     }
 #ifdef _WIN32
-    const QSettings personalize(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
-        QSettings::NativeFormat);
-    m_dark = personalize.value(QStringLiteral("AppsUseLightTheme"), 1).toInt() == 0;
+    liveSchemes().append(this);
+    m_dark = appsUseDarkTheme();
 #else
     if (const auto scheme = portalScheme()) {
         m_dark = *scheme == 1;
@@ -130,11 +146,31 @@ SystemColorScheme::SystemColorScheme(QObject *parent) : QObject(parent)
 #endif
 }
 
+SystemColorScheme::~SystemColorScheme()
+{
+#ifdef _WIN32
+    liveSchemes().removeAll(this);
+#endif
+}
+
+void SystemColorScheme::systemSettingChanged()
+{
+#ifdef _WIN32
+    if (forcedScheme())
+        return;
+    const bool dark = appsUseDarkTheme();
+    for (SystemColorScheme *scheme : liveSchemes())
+        scheme->set(dark);
+#endif
+}
+
+#ifndef _WIN32
 void SystemColorScheme::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
 {
     if (group == appearance && key == colorScheme)
         set(value.variant().toUInt() == 1);
 }
+#endif
 
 void SystemColorScheme::set(bool dark)
 {

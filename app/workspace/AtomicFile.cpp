@@ -8,13 +8,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace fennick {
 
 namespace {
+#ifdef _WIN32
+QString windowsError(const QString &what, const QString &path)
+{
+    return QStringLiteral("cannot %1 %2 (error %3)").arg(what, path).arg(GetLastError());
+}
+#else
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -32,6 +45,7 @@ mode_t currentUmask()
     }
     return 022;
 }
+#endif
 } // namespace
 
 AtomicFile::Outcome AtomicFile::write(const QString &path, const QByteArray &bytes)
@@ -44,6 +58,25 @@ AtomicFile::Outcome AtomicFile::write(const QString &path, const QByteArray &byt
     QTemporaryFile file(QDir(target.absolutePath()).filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(target.fileName())));
     if (!file.open())
         return {false, file.errorString()};
+#ifdef _WIN32
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {false, file.errorString()};
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))))
+        return {false, windowsError(QStringLiteral("write"), path)};
+    const QString temporary = QDir::toNativeSeparators(file.fileName());
+    const QString native = QDir::toNativeSeparators(target.absoluteFilePath());
+    file.close();
+    const auto wide = [](const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); };
+    // A replaced file keeps its attributes and access rights; a new one gets
+    // the folder's.
+    const bool replaced = target.exists() ? ReplaceFileW(wide(native), wide(temporary), nullptr,
+                                                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+                                          : MoveFileExW(wide(temporary), wide(native), MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced)
+        return {false, windowsError(QStringLiteral("replace"), path)}; // QTemporaryFile removes its file
+    file.setAutoRemove(false);
+    return {};
+#else
     // A replaced file keeps its mode; a new one gets what any new file gets.
     struct stat existing
     {};
@@ -66,6 +99,7 @@ AtomicFile::Outcome AtomicFile::write(const QString &path, const QByteArray &byt
         ::close(dir);
     }
     return {};
+#endif
 }
 
 } // namespace fennick

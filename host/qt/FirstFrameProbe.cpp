@@ -7,11 +7,23 @@
 #include <QWidget>
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#endif
+
 namespace fennick {
 
 namespace {
 long residentKiB()
 {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long(counters.WorkingSetSize / 1024);
+#endif
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -46,6 +58,10 @@ bool FirstFrameProbe::eventFilter(QObject *watched, QEvent *event)
             std::printf("first-frame rss-kib=%ld\n", residentKiB());
             std::fflush(stdout);
             QCoreApplication::quit();
+#ifdef _WIN32
+            // The Windows host runs the message loop, not Qt.
+            PostQuitMessage(0);
+#endif
         });
     }
     return false;

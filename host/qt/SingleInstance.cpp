@@ -11,11 +11,17 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <sddl.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace fennick {
 
@@ -26,6 +32,82 @@ constexpr qint64 maxMessageBytes = 65536;
 const QByteArray openCommand = "open ";
 const QByteArray answer = "ok\n";
 
+#ifdef _WIN32
+// Only the user who runs the program may talk to it. The pipe's access list
+// admits that user alone (QLocalServer::UserAccessOption), and each side
+// checks that the process at the other end runs as the same user, so a
+// pipe of the same name made first by someone else is never trusted.
+QString userSid(HANDLE process)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    QString sid;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    QByteArray buffer(int(size), Qt::Uninitialized);
+    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        wchar_t *text = nullptr;
+        if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid, &text)) {
+            sid = QString::fromWCharArray(text);
+            LocalFree(text);
+        }
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+QString ownSid()
+{
+    static const QString sid = userSid(GetCurrentProcess());
+    return sid;
+}
+
+bool sameUserProcess(ULONG processId)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return false;
+    const QString sid = userSid(process);
+    CloseHandle(process);
+    return !sid.isEmpty() && sid == ownSid();
+}
+
+bool samePeerUser(QLocalSocket *socket)
+{
+    ULONG processId = 0;
+    return GetNamedPipeClientProcessId(HANDLE(socket->socketDescriptor()), &processId) && sameUserProcess(processId);
+}
+
+bool sameServerUser(QLocalSocket *socket)
+{
+    ULONG processId = 0;
+    return GetNamedPipeServerProcessId(HANDLE(socket->socketDescriptor()), &processId) && sameUserProcess(processId);
+}
+
+// A named mutex of the user's session, held for the start; null when there
+// is none, and the start goes on without it.
+HANDLE lockStart(const QString &name, int timeoutMs)
+{
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<const wchar_t *>(name.utf16()));
+    if (!mutex)
+        return nullptr;
+    const DWORD waited = WaitForSingleObject(mutex, DWORD(timeoutMs));
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return nullptr;
+    }
+    return mutex;
+}
+
+void unlockStart(HANDLE mutex)
+{
+    if (mutex) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+}
+#else
 // Only the user who runs the program may talk to it. The socket lies in a
 // folder only that user can enter; the peer's credentials are checked too.
 bool samePeerUser(QLocalSocket *socket)
@@ -54,6 +136,19 @@ int lockStart(const QString &path, int timeoutMs)
     }
     return fd;
 }
+
+void unlockStart(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// The socket lies in a folder only its user can enter.
+bool sameServerUser(QLocalSocket *)
+{
+    return true;
+}
+#endif
 } // namespace
 
 SingleInstance::SingleInstance(QObject *parent) : QObject(parent) {}
@@ -62,6 +157,11 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::socketPath()
 {
+#ifdef _WIN32
+    // Pipes have one name space for the machine: the user's own name.
+    const QString sid = ownSid();
+    return sid.isEmpty() ? QString() : QStringLiteral("fennick-") + sid;
+#endif
     // Qt makes sure this folder belongs to the user and is private (0700).
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QString() : QDir(runtime).filePath(QStringLiteral("fennick.socket"));
@@ -72,17 +172,20 @@ bool SingleInstance::handOverOrListen(const QString &file)
     const QString path = socketPath();
     if (path.isEmpty())
         return false;
-    // Two starts at the same moment: the second waits until the first
-    // listens, then hands over to it.
+        // Two starts at the same moment: the second waits until the first
+        // listens, then hands over to it.
+#ifdef _WIN32
+    const HANDLE lock = lockStart(QStringLiteral("Local\\") + path + QStringLiteral(".lock"), answerMs);
+#else
     const int lock = lockStart(path + QStringLiteral(".lock"), answerMs);
-    const auto unlock = qScopeGuard([lock] {
-        if (lock >= 0)
-            ::close(lock);
-    });
+#endif
+    const auto unlock = qScopeGuard([lock] { unlockStart(lock); });
 
     QLocalSocket socket;
     socket.connectToServer(path);
     if (socket.waitForConnected(connectMs)) {
+        if (!sameServerUser(&socket))
+            return false; // someone else's: start on our own
         // As a file: address, so that no character of the name (a line end,
         // say) can change the message.
         socket.write(openCommand + (file.isEmpty() ? QByteArray() : QUrl::fromLocalFile(file).toEncoded()) + '\n');

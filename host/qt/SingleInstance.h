@@ -11,10 +11,11 @@ class QLocalSocket;
 namespace fennick {
 
 // One window per user: the first start listens on a local socket in the
-// user's runtime folder (private to the user); a later start hands its file
-// to it (or just asks it to come to the front) and exits. The socket accepts
-// only peers of the same user, and reads at most one short message from
-// each.
+// user's runtime folder (private to the user; on Windows a named pipe named
+// after the user's security identifier); a later start hands its file to it
+// (or just asks it to come to the front) and exits. Both ends accept only a
+// peer of the same user, and the listener reads at most one short message
+// from each.
 class SingleInstance : public QObject
 {
     Q_OBJECT

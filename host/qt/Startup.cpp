@@ -17,8 +17,20 @@
 
 namespace fennick {
 
-Startup::Startup() = default;
+Startup::Startup()
+    : m_show([](QWidget *window) { window->show(); }), m_bringToFront([](QWidget *window) {
+          window->showNormal();
+          window->raise();
+          window->activateWindow();
+      })
+{}
 Startup::~Startup() = default;
+
+void Startup::setWindowPresenter(std::function<void(QWidget *)> show, std::function<void(QWidget *)> bringToFront)
+{
+    m_show = std::move(show);
+    m_bringToFront = std::move(bringToFront);
+}
 
 QCoro::Task<> Startup::run(std::optional<QString> file)
 {
@@ -33,7 +45,7 @@ QCoro::Task<> Startup::run(std::optional<QString> file)
     // The window is complete before it is shown, so its first frame is the
     // whole screen.
     FirstFrameProbe::installOn(m_root->window());
-    m_root->window()->show();
+    m_show(m_root->window());
     co_await restoring;
     m_restored = true;
     if (m_pending) {
@@ -50,10 +62,7 @@ void Startup::openFromOutside(const QString &file)
             m_pending = file;
         return;
     }
-    QWidget *window = m_root->window();
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+    m_bringToFront(m_root->window());
     if (!file.isEmpty()) {
         [[maybe_unused]] auto opening = m_root->fileActions().openPath(file);
     }

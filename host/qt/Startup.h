@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace fennick {
 
@@ -28,6 +31,10 @@ public:
     // front); opened once the restore is done, so the restore never
     // replaces it.
     void openFromOutside(const QString &file);
+    // How the complete window is shown, and brought to the front for a
+    // later start: by default as a top-level window of its own; the Windows
+    // host's engine puts it inside the host's window instead.
+    void setWindowPresenter(std::function<void(QWidget *)> show, std::function<void(QWidget *)> bringToFront);
     ApplicationRoot *root() const { return m_root.get(); }
     Workspace *workspace() const { return m_workspace.get(); }
 
@@ -38,6 +45,8 @@ private:
     std::unique_ptr<ApplicationRoot> m_root;
     bool m_restored = false;
     std::optional<QString> m_pending;
+    std::function<void(QWidget *)> m_show;
+    std::function<void(QWidget *)> m_bringToFront;
 };
 
 // Registers the Public Sans weights from the resources and makes them the
