@@ -3,7 +3,7 @@
 #include "RenderBatch.h"
 #include "RenderOptions.h"
 #include "Utf8Path.h"
-#include "core/FixedClock.h"
+#include "core/SourceDateEpoch.h"
 #include "pdf/HeapReuse.h"
 #include "pdf/IdleHelpers.h"
 
@@ -76,29 +76,6 @@ std::filesystem::path fontFolder()
     return FENNICK_BUILD_FONT_DIR;
 }
 
-// SOURCE_DATE_EPOCH, the reproducible-builds convention: a whole number of
-// seconds since 1970 that stands in for "now". Its dates are UTC dates, so
-// the same input gives the same bytes in any time zone.
-std::variant<std::unique_ptr<FixedClock>, std::string> sourceDateClock()
-{
-    const char *value = std::getenv("SOURCE_DATE_EPOCH");
-    if (!value || !*value)
-        return std::unique_ptr<FixedClock>();
-    const std::string_view text = value;
-    long long seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 || seconds > 253402300799)
-        return "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (up to the year 9999), not \"" +
-               std::string(text) + "\"";
-#ifdef _WIN32
-    _putenv_s("TZ", "UTC");
-    _tzset();
-#else
-    setenv("TZ", "UTC", 1);
-    tzset();
-#endif
-    return std::make_unique<FixedClock>(std::chrono::system_clock::time_point(std::chrono::seconds(seconds)));
-}
 } // namespace
 
 int run(int argc, char **argv)

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLocale>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -55,7 +56,9 @@ bool FirstFrameProbe::eventFilter(QObject *watched, QEvent *event)
         m_done = true;
         // After this paint has been delivered.
         QTimer::singleShot(0, this, [] {
-            std::printf("first-frame rss-kib=%ld\n", residentKiB());
+            // The interface's locale too: what a restart restored.
+            std::printf("first-frame rss-kib=%ld locale=%s\n", residentKiB(),
+                        QLocale().bcp47Name().toUtf8().constData());
             std::fflush(stdout);
             QCoreApplication::quit();
 #ifdef _WIN32

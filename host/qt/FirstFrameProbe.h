@@ -5,7 +5,7 @@
 namespace fennick {
 
 // For the start-up benchmark: once the window has painted its first frame,
-// prints "first-frame rss-kib=N" on standard output and quits. Installed only
+// prints "first-frame rss-kib=N locale=TAG" on standard output and quits. Installed only
 // when FENNICK_STARTUP_PROBE is set.
 class FirstFrameProbe : public QObject
 {

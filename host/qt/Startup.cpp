@@ -2,6 +2,7 @@
 
 #include "FirstFrameProbe.h"
 #include "core/Clock.h"
+#include "core/SourceDateEpoch.h"
 #include "kit/SecureSettings.h"
 #include "kit/Translator.h"
 #include "shell/ApplicationRoot.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+
+#include <cstdio>
 
 namespace fennick {
 
@@ -39,7 +42,15 @@ QCoro::Task<> Startup::run(std::optional<QString> file)
     m_translator = std::make_unique<Translator>(m_settings.get());
     auto restoringLanguage = m_translator->restoreLanguage();
     co_await restoringLanguage;
-    m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
+    // A pinned "now" for reproducible files, as the renderer takes it.
+    auto pinned = sourceDateClock();
+    if (auto *clock = std::get_if<std::unique_ptr<FixedClock>>(&pinned))
+        m_clock = std::move(*clock);
+    else
+        std::fprintf(stderr, "fennick: %s; the system clock is used\n", std::get<std::string>(pinned).c_str());
+    m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(),
+                                              m_clock ? static_cast<const Clock &>(*m_clock) : Clock::system(),
+                                              loadFontAssets);
     auto restoring = restoreState(*m_workspace);
     m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator, nullptr, InvoiceForm::Build::visibleFirst);
     // The window is complete before it is shown, so its first frame is the

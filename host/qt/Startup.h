@@ -12,6 +12,7 @@ class QWidget;
 namespace fennick {
 
 class ApplicationRoot;
+class FixedClock;
 class SecureSettings;
 class Translator;
 class Workspace;
@@ -39,6 +40,7 @@ public:
     Workspace *workspace() const { return m_workspace.get(); }
 
 private:
+    std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<SecureSettings> m_settings;
     std::unique_ptr<Translator> m_translator;
     std::unique_ptr<Workspace> m_workspace;

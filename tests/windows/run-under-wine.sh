@@ -86,7 +86,11 @@ rm -f "$log"
 (cd "$build" && FENNICK_TEST_ENGINE_LOG="$(winepath -w "$log" 2>/dev/null)" timeout 60 wine host_window_check.exe >/dev/null 2>&1)
 check "a HostWindow destroyed with its window open shuts the controller down once" \
     "[ \"\$(grep -c '^destroy-controller' '$log' 2>/dev/null)\" = 1 ]"
-check "fennick.exe is built only with a real engine" "[ ! -e '$build/fennick.exe' ]"
+if [ -e "$build/fennick.exe" ]; then
+    check "fennick.exe is the host with the Qt engine, not the test engine" \
+        "x86_64-w64-mingw32-objdump -p '$build/fennick.exe' | grep -q 'DLL Name: Qt6Widgets.dll' &&
+         ! grep -q FENNICK_TEST_ENGINE_LOG '$build/fennick.exe'"
+fi
 
 resources=$(cd "$build" && timeout 60 wine resource_check.exe fennick-host-test.exe 2>/dev/null | tr -d '\r')
 for line in icon101.images=7 manifest.xml=1 manifest.permonitorv2=1 manifest.asinvoker=1 manifest.windows10=1 \

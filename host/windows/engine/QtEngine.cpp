@@ -85,6 +85,9 @@ std::unique_ptr<QtEngine> QtEngine::create(const std::vector<std::string> &argum
     }
     reuseFreedHeap();
     QApplication &app = application();
+    // The screens are drawn in the program's own theme, light or dark, as
+    // on Linux; the native style draws its parts in the system's colours.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     if (file)
         file = QFileInfo(*file).absoluteFilePath();
     std::unique_ptr<QtEngine> engine(new QtEngine);
@@ -143,10 +146,12 @@ void QtEngine::embed(QWidget *window)
     window->winId();
     QWindow *native = window->windowHandle();
     native->setParent(m_container->window());
-    m_container->setContent(HWND(window->winId()));
     FirstFrameProbe::installOn(window);
     window->installEventFilter(this);
     window->show();
+    // Placed after showing, which applies the geometry Qt kept for it as a
+    // top-level window.
+    m_container->setContent(HWND(window->winId()));
     if (HWND top = topLevelOf(window))
         SetWindowTextW(top, reinterpret_cast<const wchar_t *>(window->windowTitle().utf16()));
     forceRedraw();
