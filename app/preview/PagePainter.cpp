@@ -361,33 +361,41 @@ public:
         static Worker worker;
         return worker;
     }
-    QThreadPool *pool() { return &m_pool; }
+    // Null once the application is ending.
+    QThreadPool *pool() { return m_pool.get(); }
     PagePainter painter; // worker thread only
 
 private:
-    Worker()
+    Worker() : m_pool(std::make_unique<QThreadPool>())
     {
-        m_pool.setMaxThreadCount(1);
-        m_pool.setExpiryTimeout(-1); // the thread that made the fonts keeps them
-        // The fonts go on their own thread while the application still
-        // stands: a QRawFont left to exit would be freed after the font
-        // system and on the wrong thread.
-        qAddPostRoutine(&Worker::clearAll);
+        m_pool->setMaxThreadCount(1);
+        m_pool->setExpiryTimeout(-1); // the thread that made the fonts keeps them
+        // The fonts go, and the thread with them, while the application
+        // still stands: the thread's own FreeType faces are freed as it
+        // ends, and freed after the application they crash the exit.
+        qAddPostRoutine(&Worker::end);
     }
-    static void clearAll()
+    static void end()
     {
         Worker &worker = instance();
-        QtConcurrent::run(&worker.m_pool, [&worker] { worker.painter.clear(); }).waitForFinished();
+        // Started and awaited as a plain runnable: a future's
+        // waitForFinished may run the task on the waiting thread instead,
+        // and a QRawFont let go of on another thread than its own leaves its
+        // face behind in its own thread's list.
+        worker.m_pool->start([&worker] { worker.painter.clear(); });
+        worker.m_pool->waitForDone();
+        worker.m_pool.reset(); // joins the thread
     }
-    QThreadPool m_pool;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 } // namespace
 
 QCoro::Task<QImage> paintPage(std::shared_ptr<const ComposedPages> composed, int index, int widthPx, int heightPx)
 {
-    if (!composed)
+    QThreadPool *pool = Worker::instance().pool();
+    if (!composed || !pool)
         co_return QImage();
-    auto painting = QtConcurrent::run(Worker::instance().pool(), [composed, index, widthPx, heightPx] {
+    auto painting = QtConcurrent::run(pool, [composed, index, widthPx, heightPx] {
         return Worker::instance().painter.paint(*composed, index, widthPx, heightPx);
     });
     co_return co_await painting;
