@@ -87,6 +87,18 @@ void paintSample(benchmark::State &state)
         benchmark::DoNotOptimize(painter.paint(*composed.pages, 0, width, heightFor(width, *composed.pages)));
 }
 
+// The same with a painter of its own each time: the faces' QRawFonts made
+// anew, as for the first page a run paints.
+void paintSampleFirst(benchmark::State &state)
+{
+    const Composition composed =
+        composeWithPages(sampleDocument(Clock::system()), fonts(), Clock::system(), ComposePurpose::preview);
+    for (auto _ : state) {
+        PagePainter painter;
+        benchmark::DoNotOptimize(painter.paint(*composed.pages, 0, 1520, heightFor(1520, *composed.pages)));
+    }
+}
+
 #if FENNICK_PREVIEW_QTPDF
 // The same page rasterised by QtPdf from the same composition's bytes:
 // open, render, close, as a refresh does.
@@ -167,6 +179,7 @@ BENCHMARK(rasteriseSample)
     ->ReportAggregatesOnly(true);
 #endif
 BENCHMARK(paintSample)->Arg(760)->Arg(1520)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(paintSampleFirst)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(composePaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
