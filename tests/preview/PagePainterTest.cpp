@@ -174,6 +174,11 @@ const Document documents[] = {
          d.clientName = "شركة الأمل للتجارة";
          d.notes = "فاتورة رقم 123 لشركة ABC Ltd";
      }},
+    {"japanese", // a face of a font collection
+     [](InvoiceDocument &d) {
+         d.clientName = "株式会社さくら商事";
+         d.items[0].description = "ウェブサイトの設計と実装";
+     }},
     {"logo",
      [](InvoiceDocument &d) {
          d.templateStyle = TemplateStyle::modern;
