@@ -15,9 +15,11 @@
 
 namespace fennick {
 
-// A face's glyph outlines in font units (y down from the baseline), read
-// once each through a QRawFont of the face's own bytes.
-struct PagePainter::Outlines
+// The QRawFonts of one face, made from its own file: one at a pixel per font
+// unit, whose glyph outlines (y down from the baseline) large text is
+// filled with, and a clone of it per pixel size for the glyph runs of
+// ordinary text.
+struct PagePainter::FaceFonts
 {
     std::weak_ptr<const FontFace> face;
     QRawFont font;
@@ -207,11 +209,11 @@ void PagePainter::clear()
     m_images.clear();
 }
 
-PagePainter::Outlines &PagePainter::outlinesOf(const std::shared_ptr<const FontFace> &face)
+PagePainter::FaceFonts &PagePainter::fontsOf(const std::shared_ptr<const FontFace> &face)
 {
     auto &entry = m_faces[face.get()];
     if (!entry || entry->face.expired()) {
-        entry = std::make_unique<Outlines>();
+        entry = std::make_unique<FaceFonts>();
         entry->face = face;
         // At one pixel per font unit the outlines are the font's own
         // coordinates, without hinting.
@@ -240,7 +242,7 @@ void PagePainter::drawText(QPainter &painter, const DrawText &text, double sx, d
     const TextSegment &segment = text.segment;
     if (!segment.face || !segment.run)
         return;
-    Outlines &outlines = outlinesOf(segment.face);
+    FaceFonts &fonts = fontsOf(segment.face);
     // Where the writer's text operators put each glyph: its shaped advance
     // and the letter spacing after each, the mark offset inside (and no
     // vertical offset: the file has none).
@@ -256,7 +258,7 @@ void PagePainter::drawText(QPainter &painter, const DrawText &text, double sx, d
         path.setFillRule(Qt::WindingFill);
         for (std::uint32_t i = segment.begin; i < end; ++i) {
             const ShapedGlyph &glyph = glyphs[i];
-            const QPainterPath &outline = outlines.glyph(glyph.glyphId);
+            const QPainterPath &outline = fonts.glyph(glyph.glyphId);
             if (!outline.isEmpty())
                 path.addPath(
                     QTransform(unit * sx, 0, 0, unit * sy, (pen + glyph.xOffset * unit) * sx, text.baseline * sy)
@@ -269,7 +271,8 @@ void PagePainter::drawText(QPainter &painter, const DrawText &text, double sx, d
     }
     // Ordinary sizes as rasterisers of PDF draw them: the glyph's origin on
     // the whole pixel row and on a third of a pixel across, rounded down
-    // (less the rounding error that would take it to the third before).
+    // (nudged, so that neither this rounding nor Qt's own to quarters takes
+    // a position on a third for the one before it).
     QList<quint32> ids;
     QList<QPointF> positions;
     ids.reserve(qsizetype(end - std::min(end, segment.begin)));
@@ -282,7 +285,7 @@ void PagePainter::drawText(QPainter &painter, const DrawText &text, double sx, d
         pen += glyph.advance * unit + text.style.letterSpacing;
     }
     QGlyphRun run;
-    run.setRawFont(outlines.sized(pixelSize));
+    run.setRawFont(fonts.sized(pixelSize));
     run.setGlyphIndexes(ids);
     run.setPositions(positions);
     painter.setPen(color);

@@ -44,15 +44,15 @@ public:
     void clear();
 
 private:
-    struct Outlines;
+    struct FaceFonts;
     struct Pixels;
-    Outlines &outlinesOf(const std::shared_ptr<const FontFace> &face);
+    FaceFonts &fontsOf(const std::shared_ptr<const FontFace> &face);
     void drawText(QPainter &painter, const DrawText &text, double sx, double sy);
     Pixels *pixelsOf(const std::shared_ptr<const PdfImage> &image);
 
     // By address; an entry whose face or image has gone is made anew, so an
     // address another one takes over is never mistaken for it.
-    std::unordered_map<const FontFace *, std::unique_ptr<Outlines>> m_faces;
+    std::unordered_map<const FontFace *, std::unique_ptr<FaceFonts>> m_faces;
     std::unordered_map<const PdfImage *, std::unique_ptr<Pixels>> m_images;
 };
 
