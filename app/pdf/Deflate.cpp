@@ -41,4 +41,22 @@ std::string deflateBytes(std::string_view data, int level)
     return out;
 }
 
+std::optional<std::string> inflateBytes(std::string_view data, std::size_t size)
+{
+    struct Free
+    {
+        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw std::bad_alloc();
+    std::string out(size, '\0');
+    std::size_t written = 0;
+    if (libdeflate_zlib_decompress(decompressor.get(), data.data(), data.size(), out.data(), out.size(), &written) !=
+            LIBDEFLATE_SUCCESS ||
+        written != size)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace fennick

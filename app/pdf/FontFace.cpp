@@ -112,6 +112,8 @@ FontFace::FontFace(std::shared_ptr<const void> owner, std::string_view bytes, un
 
 void FontFace::open(std::string_view bytes, unsigned index, bool outlinesOnly)
 {
+    m_bytes = bytes;
+    m_index = index;
     hb_blob_t *blob = hb_blob_create_or_fail(bytes.data(), static_cast<unsigned>(bytes.size()), HB_MEMORY_MODE_READONLY,
                                              nullptr, nullptr);
     if (!blob)
@@ -200,6 +202,31 @@ FontFace::~FontFace()
     hb_font_destroy(m_font);
     hb_face_destroy(m_face);
     hb_face_destroy(m_subsetSource);
+}
+
+std::string FontFace::standaloneFile() const
+{
+    if (m_index == 0 && m_bytes.substr(0, 4) != "ttcf")
+        return std::string(m_bytes);
+    hb_face_t *single = hb_face_builder_create();
+    hb_tag_t tags[64];
+    unsigned start = 0;
+    for (unsigned count = 64; count == 64; start += count) {
+        count = 64;
+        hb_face_get_table_tags(m_face, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i) {
+            hb_blob_t *table = hb_face_reference_table(m_face, tags[i]);
+            hb_face_builder_add_table(single, tags[i], table);
+            hb_blob_destroy(table);
+        }
+    }
+    hb_blob_t *file = hb_face_reference_blob(single);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(file, &length);
+    std::string out(data ? data : "", length);
+    hb_blob_destroy(file);
+    hb_face_destroy(single);
+    return out;
 }
 
 std::int32_t FontFace::nominalAdvance(std::uint32_t glyphId) const

@@ -94,6 +94,11 @@ public:
     int capHeight() const { return m_capHeight; }
     // Outlines in a CFF table (embedded as FontFile3) rather than glyf.
     bool isCff() const { return m_cff; }
+    // The face as a font file of its own, for a renderer that reads font
+    // files: the file's bytes when it holds this face alone, the face's
+    // tables written out as one when it is a face of a collection (a
+    // renderer given a collection takes its first face).
+    std::string standaloneFile() const;
     // The glyph the character map gives, or 0.
     std::uint32_t glyphFor(char32_t codePoint) const;
     bool hasCharacter(char32_t codePoint) const { return glyphFor(codePoint) != 0; }
@@ -129,6 +134,8 @@ private:
     void open(std::string_view bytes, unsigned index, bool outlinesOnly);
 
     std::shared_ptr<const void> m_owner;
+    std::string_view m_bytes; // of the file, kept alive by m_owner
+    unsigned m_index = 0;
     std::uint64_t m_serial = 0; // names this face in the shape and subset caches
     hb_face_t *m_face = nullptr;
     // What a CFF face is subset from: its CFF, head and maxp tables alone.

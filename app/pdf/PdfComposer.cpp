@@ -589,26 +589,42 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
     ComposedPages composed;
     composed.pages = layout.layOut();
     composed.images = layout.images();
+    const PageGeometry page = geometryOf(document.pageSize);
+    composed.pageWidth = page.width;
+    composed.pageHeight = page.height;
     return composed;
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
+std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocument &document, const Clock &clock,
+                             ComposePurpose purpose)
 {
-    const ComposedPages composed = layOutDocument(document, fonts);
     PdfInfo info;
     const DocumentTexts &texts = DocumentTexts::forLanguage(document.documentLanguage);
     info.title = std::string(texts(isEstimate(document) ? "Estimate" : "Invoice")) + " " + document.invoiceNumber;
-    const PageGeometry page = geometryOf(document.pageSize);
     info.author = document.businessName;
     info.creator = "belrino Fennick";
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
     const int streamLevel = purpose == ComposePurpose::preview ? 0 : 6;
+    const PdfWriter writer(composed.pageWidth, composed.pageHeight, streamLevel);
     if (isEInvoice(document)) {
         const PdfArchive archive{writeCii(document)};
-        return PdfWriter(page.width, page.height, streamLevel).write(composed.pages, composed.images, info, &archive);
+        return writer.write(composed.pages, composed.images, info, &archive);
     }
-    return PdfWriter(page.width, page.height, streamLevel).write(composed.pages, composed.images, info);
+    return writer.write(composed.pages, composed.images, info);
+}
+
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
+{
+    return writeComposedPdf(layOutDocument(document, fonts), document, clock, purpose);
+}
+
+Composition composeWithPages(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock,
+                             ComposePurpose purpose)
+{
+    auto pages = std::make_shared<const ComposedPages>(layOutDocument(document, fonts));
+    std::string pdf = writeComposedPdf(*pages, document, clock, purpose);
+    return {std::move(pdf), std::move(pages)};
 }
 
 } // namespace fennick

@@ -41,13 +41,32 @@ std::string compose(const InvoiceDocument &document, const FontSet &fonts, const
                     ComposePurpose purpose = ComposePurpose::exportFile);
 
 // The laid-out pages before they are written: what compose draws, for
-// callers that inspect the layout rather than the bytes.
+// callers that inspect the layout rather than the bytes, and for a preview
+// that draws them itself. Every page is pageWidth x pageHeight points.
 struct ComposedPages
 {
     std::vector<Page> pages;
     std::vector<std::shared_ptr<const PdfImage>> images;
+    double pageWidth = 0;
+    double pageHeight = 0;
 };
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts);
+
+// The PDF of pages laid out for the document: compose is layOutDocument and
+// this.
+std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocument &document,
+                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile);
+
+// A composition with the pages it wrote, for a preview that draws them
+// rather than rasterising the bytes. The pages are immutable and may be
+// read on any thread.
+struct Composition
+{
+    std::string pdf;
+    std::shared_ptr<const ComposedPages> pages;
+};
+Composition composeWithPages(const InvoiceDocument &document, const FontSet &fonts,
+                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile);
 
 // Empties the caches of what compositions made (shaped text, subsets,
 // deflated streams, the decoded logo, payment codes), so a benchmark can

@@ -1,6 +1,9 @@
 #include "PagePreview.h"
 
+#include "PagePainter.h"
+#if FENNICK_PREVIEW_QTPDF
 #include "RasterBridge.h"
+#endif
 
 #include <QPainter>
 #include <QPainterPath>
@@ -61,11 +64,12 @@ int PagePreview::bitmapSide(double logical, double scale)
     return std::max(1L, std::lround(logical * scale));
 }
 
-void PagePreview::setPdf(const QByteArray &bytes)
+void PagePreview::setComposition(const QByteArray &bytes, std::shared_ptr<const ComposedPages> pages)
 {
-    if (bytes.constData() == m_pdf.constData() && bytes.size() == m_pdf.size())
+    if (bytes.constData() == m_pdf.constData() && bytes.size() == m_pdf.size() && pages == m_layout)
         return;
     m_pdf = bytes;
+    m_layout = std::move(pages);
     if (m_lastWidth > 0) {
         [[maybe_unused]] auto refreshing = refresh(m_lastWidth);
     }
@@ -98,11 +102,10 @@ void PagePreview::relayout()
     m_canvas->update();
 }
 
-QCoro::Task<> PagePreview::refresh(double width)
+#if FENNICK_PREVIEW_QTPDF
+QCoro::Task<std::vector<QImage>> PagePreview::renderPages(double width, double scale)
 {
     QPointer<PagePreview> self(this);
-    const int generation = ++m_generation;
-    const double scale = std::min(m_ratioOverride > 0 ? m_ratioOverride : devicePixelRatioF(), 2.0);
     const QByteArray bytes = m_pdf;
     std::optional<RasterDocument> doc;
     std::vector<QImage> images;
@@ -127,6 +130,41 @@ QCoro::Task<> PagePreview::refresh(double width)
         auto closing = closePdf(*doc);
         co_await closing;
     }
+    co_return images;
+}
+#else
+QCoro::Task<std::vector<QImage>> PagePreview::renderPages(double width, double scale)
+{
+    QPointer<PagePreview> self(this);
+    const std::shared_ptr<const ComposedPages> layout = m_layout;
+    std::vector<QImage> images;
+    if (!layout)
+        co_return images;
+    const double aspect = layout->pageHeight / layout->pageWidth;
+    for (std::size_t i = 0; i < layout->pages.size(); ++i) {
+        if (self)
+            m_aspect = aspect;
+        const int w = bitmapSide(width, scale);
+        const int h = bitmapSide(width * scale * aspect, 1.0);
+        auto painting = paintPage(layout, int(i), w, h);
+        QImage image = co_await painting;
+        if (image.isNull()) {
+            images.clear(); // a failed refresh shows nothing of itself
+            break;
+        }
+        images.push_back(std::move(image));
+    }
+    co_return images;
+}
+#endif
+
+QCoro::Task<> PagePreview::refresh(double width)
+{
+    QPointer<PagePreview> self(this);
+    const int generation = ++m_generation;
+    const double scale = std::min(m_ratioOverride > 0 ? m_ratioOverride : devicePixelRatioF(), 2.0);
+    auto rendering = renderPages(width, scale);
+    std::vector<QImage> images = co_await rendering;
     if (!self || generation != m_generation || images.empty())
         co_return;
     m_pages = std::move(images);

@@ -68,7 +68,7 @@ void PreviewPanel::refresh()
             connect(m_pages, &PagePreview::pagesReplaced, this, &PreviewPanel::showPagesOrWaiting);
             m_area->addWidget(m_pages, 1);
         }
-        m_pages->setPdf(*pdf);
+        m_pages->setComposition(*pdf, m_workspace.previewPages());
     }
     showPagesOrWaiting();
 }

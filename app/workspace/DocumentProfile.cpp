@@ -31,7 +31,7 @@ DocumentProfile DocumentProfile::invoice()
     profile.duplicate = duplicateDocument;
     profile.validate = validateDocument;
     profile.renderPdf = [](const InvoiceDocument &doc, const FontSet &fonts, const Clock &clock,
-                           ComposePurpose purpose) { return compose(doc, fonts, clock, purpose); };
+                           ComposePurpose purpose) { return composeWithPages(doc, fonts, clock, purpose); };
     return profile;
 }
 

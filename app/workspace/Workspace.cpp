@@ -22,9 +22,10 @@ void startDetached(QCoro::Task<T> &&task)
     [[maybe_unused]] QCoro::Task<T> dropped = std::move(task);
 }
 
-struct Composed
+struct ComposedOrFailed
 {
-    QByteArray bytes;
+    QByteArray pdf;
+    std::shared_ptr<const ComposedPages> pages;
     std::string error;
 };
 } // namespace
@@ -172,7 +173,7 @@ QCoro::Task<FontSet> Workspace::loadFonts()
     co_return FontSet(*m_fonts);
 }
 
-QCoro::Task<QByteArray> Workspace::composeCurrentPdf(ComposePurpose purpose)
+QCoro::Task<Workspace::Composed> Workspace::composeCurrent(ComposePurpose purpose)
 {
     // Later edits must not reach a composition already under way.
     const InvoiceDocument copy = normalisedCopy(m_document, m_clock);
@@ -181,35 +182,48 @@ QCoro::Task<QByteArray> Workspace::composeCurrentPdf(ComposePurpose purpose)
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
     auto composition =
-        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose]() -> Composed {
+        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose]() -> ComposedOrFailed {
             try {
-                const std::string bytes = render(copy, fonts, clock, purpose);
-                return {QByteArray(bytes.data(), qsizetype(bytes.size())), {}};
+                Composition composed = render(copy, fonts, clock, purpose);
+                return {QByteArray(composed.pdf.data(), qsizetype(composed.pdf.size())), std::move(composed.pages), {}};
             } catch (const std::exception &e) {
-                return {{}, e.what()};
+                return {{}, {}, e.what()};
             }
         });
-    const Composed composed = co_await composition;
+    ComposedOrFailed composed = co_await composition;
     if (!composed.error.empty())
         throw ComposeError(composed.error);
-    co_return composed.bytes;
+    co_return Composed{std::move(composed.pdf), std::move(composed.pages)};
+}
+
+QCoro::Task<QByteArray> Workspace::composeCurrentPdf(ComposePurpose purpose)
+{
+    auto composing = composeCurrent(purpose);
+    const Composed composed = co_await composing;
+    co_return composed.pdf;
 }
 
 QCoro::Task<> Workspace::refreshPreview()
 {
     QPointer<Workspace> self(this);
     const quint64 generation = ++m_previewGeneration;
-    std::optional<QByteArray> bytes;
+    std::optional<Composed> composed;
     try {
-        auto composing = composeCurrentPdf(ComposePurpose::preview);
-        bytes = co_await composing;
+        auto composing = composeCurrent(ComposePurpose::preview);
+        composed = co_await composing;
     } catch (const std::exception &) {
-        bytes.reset();
+        composed.reset();
     }
     // A newer composition has started since: its result is the one to show.
     if (!self || generation != m_previewGeneration)
         co_return;
-    m_previewPdf = std::move(bytes);
+    if (composed) {
+        m_previewPdf = std::move(composed->pdf);
+        m_previewPages = std::move(composed->pages);
+    } else {
+        m_previewPdf.reset();
+        m_previewPages.reset();
+    }
     notify();
 }
 

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     bool busy() const { return m_busy; }
     int revision() const { return m_revision; }
     const std::optional<QByteArray> &previewPdf() const { return m_previewPdf; }
+    // The pages previewPdf was written from, set and cleared with it.
+    const std::shared_ptr<const ComposedPages> &previewPages() const { return m_previewPages; }
 
     // Tells every listener, synchronously.
     void notify();
@@ -149,6 +152,12 @@ private:
         // sample begin another.
         quint64 lineage = 0;
     };
+    struct Composed
+    {
+        QByteArray pdf;
+        std::shared_ptr<const ComposedPages> pages;
+    };
+    QCoro::Task<Composed> composeCurrent(ComposePurpose purpose);
     void forgetHistoryOfEdits();
     void recordEdit(Edit edit);
     void restoreSnapshot(Snapshot snapshot);
@@ -170,6 +179,7 @@ private:
     bool m_busy = false;
     int m_revision = 0;
     std::optional<QByteArray> m_previewPdf;
+    std::shared_ptr<const ComposedPages> m_previewPages;
     QTimer m_autosaveTimer;
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;

@@ -15,13 +15,25 @@
 using namespace fennick;
 
 namespace {
-QByteArray sampleBytes(const std::string &client = "Acme")
+// The sample's bytes and the pages they were written from: the view
+// rasterises the one with QtPdf and draws the other without it.
+struct Sample
+{
+    QByteArray pdf;
+    std::shared_ptr<const ComposedPages> pages;
+};
+Sample sample(const std::string &client = "Acme")
 {
     const FixedClock clock(std::chrono::system_clock::now());
     InvoiceDocument doc = sampleDocument(clock);
     doc.clientName = client;
-    const std::string pdf = compose(doc, test::testFonts(), clock);
-    return QByteArray(pdf.data(), qsizetype(pdf.size()));
+    const Composition composed = composeWithPages(doc, test::testFonts(), clock);
+    return {QByteArray(composed.pdf.data(), qsizetype(composed.pdf.size())), composed.pages};
+}
+
+void show(PagePreview &view, const Sample &sample)
+{
+    view.setComposition(sample.pdf, sample.pages);
 }
 
 // A view whose viewport is `width` logical pixels wide.
@@ -56,10 +68,10 @@ TEST(PagePreview, PageWidthAndBitmapSizesFollowTheViewAndTheScreen)
         {1000, 3.0, 760, {1520, 2150}},
         {300, 1.0, 268, {268, 379}},
     };
-    const QByteArray pdf = sampleBytes();
+    const Sample pdf = sample();
     for (const auto &c : cases) {
         auto view = viewOf(c.width, c.ratio);
-        view->setPdf(pdf);
+        show(*view, pdf);
         ASSERT_TRUE(waitForPages(*view)) << c.width;
         EXPECT_EQ(view->pageWidth(), c.pageWidth);
         ASSERT_EQ(view->pages().size(), 1u);
@@ -71,7 +83,7 @@ TEST(PagePreview, PageWidthAndBitmapSizesFollowTheViewAndTheScreen)
 TEST(PagePreview, SmallWidthChangesStretchLargerOnesRefresh)
 {
     auto view = viewOf(600, 1.0);
-    view->setPdf(sampleBytes());
+    show(*view, sample());
     ASSERT_TRUE(waitForPages(*view));
     const int generation = view->generation();
     view->resize(615, 900);
@@ -91,10 +103,10 @@ TEST(PagePreview, SmallWidthChangesStretchLargerOnesRefresh)
 TEST(PagePreview, NewBytesKeepTheOldPagesUntilTheNewOnesAreReady)
 {
     auto view = viewOf(600, 1.0);
-    view->setPdf(sampleBytes("First"));
+    show(*view, sample("First"));
     ASSERT_TRUE(waitForPages(*view));
     const QImage first = view->pages()[0];
-    view->setPdf(sampleBytes("Second client with a longer name"));
+    show(*view, sample("Second client with a longer name"));
     EXPECT_EQ(view->pages().size(), 1u); // never blank in between
     EXPECT_EQ(view->pages()[0], first);
     ASSERT_TRUE(waitForPages(*view));
