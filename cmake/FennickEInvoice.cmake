@@ -1,6 +1,8 @@
 # What the e-invoice takes from Debian packages at build time (nothing of it
 # is committed): the ISO 3166-1 country codes from iso-codes and the sRGB
-# colour profile from icc-profiles-free, both turned into C++ sources.
+# colour profile from icc-profiles-free, both turned into C++ sources; and
+# from the committed code list of UN/ECE Recommendation 20 and 21, the unit
+# codes.
 set(FENNICK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
 set(FENNICK_ISO_3166_JSON /usr/share/iso-codes/json/iso_3166-1.json CACHE FILEPATH "iso-codes' ISO 3166-1 list")
@@ -47,5 +49,31 @@ std::string_view srgbProfile()
 {
     return std::string_view(bytes, sizeof bytes);
 }
+}
+" @ONLY)
+
+set(FENNICK_UNIT_CODE_LIST ${FENNICK_ROOT}/assets/codelists/UNECERec20-11e.xml)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FENNICK_UNIT_CODE_LIST})
+file(STRINGS ${FENNICK_UNIT_CODE_LIST} unitIdLines REGEX "<Id>[^<]+</Id>")
+set(unitCodes)
+foreach(line IN LISTS unitIdLines)
+    string(REGEX REPLACE ".*<Id>([^<]+)</Id>.*" "\\1" code "${line}")
+    list(APPEND unitCodes ${code})
+endforeach()
+list(REMOVE_DUPLICATES unitCodes)
+list(SORT unitCodes)
+list(LENGTH unitCodes unitCodeCount)
+if(unitCodeCount LESS 1000)
+    message(FATAL_ERROR "${FENNICK_UNIT_CODE_LIST} gave only ${unitCodeCount} unit codes")
+endif()
+list(JOIN unitCodes "\", \"" unitCodeText)
+file(CONFIGURE OUTPUT ${FENNICK_GENERATED_DIR}/UnitCodeList.h CONTENT
+"// Generated from assets/codelists/UNECERec20-11e.xml when the program is built.
+#pragma once
+#include <array>
+#include <string_view>
+namespace fennick {
+// Sorted by byte value.
+inline constexpr std::array<std::string_view, ${unitCodeCount}> unitCodeList{\"${unitCodeText}\"};
 }
 " @ONLY)

@@ -115,8 +115,12 @@ private:
             if (isEstimate(document))
                 return failWith(2, "an estimate cannot be an e-invoice");
             document.eInvoice = true;
+            if (m_options.xrechnung)
+                document.eInvoiceProfile = EInvoiceProfile::xrechnung;
         }
-        if (m_options.validate) {
+        // An e-invoice is checked whatever --no-validate says: the rules of
+        // its receivers reject what the checks would have caught.
+        if (m_options.validate || isEInvoice(document)) {
             if (const auto issue = validateDocument(document))
                 return failWith(2, issue->message + " (" + issue->field + ")");
         }

@@ -6,6 +6,7 @@ namespace fennick {
 
 const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pdf [--cii OUTPUT.xml] [--no-validate]
        fennick-render INPUT.json --cii OUTPUT.xml [--no-validate]
+       fennick-render INPUT.json --xrechnung OUTPUT.xml [-o OUTPUT.pdf]
        fennick-render INPUT.json... --out-dir FOLDER [--no-validate]
        fennick-render --check INPUT.json... [--no-validate]
        fennick-render --sample (-o OUTPUT.pdf | --out-dir FOLDER | --check)
@@ -31,16 +32,26 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    get the same name, the later input's PDF is named with -2,
                    -3 added (a warning says so).
   --cii OUTPUT.xml also (or only) write the invoice as EN 16931 XML in the CII
-                   syntax: the file a PDF e-invoice embeds as factur-x.xml.
+                   syntax: the file a PDF e-invoice embeds as factur-x.xml
+                   (an XRechnung when that is the document's profile).
                    The document is checked as an e-invoice whatever its
                    switch says (an estimate is refused); "-" writes to
                    standard output. Takes one input.
+  --xrechnung OUTPUT.xml
+                   the same as --cii, as an XRechnung 3.0 (CII) for German
+                   public buyers, whatever the document's profile says; it
+                   also needs a buyer reference (Leitweg-ID), your phone and
+                   e-mail, the client's e-mail and postcode, and an IBAN. With
+                   -o, the PDF is the page alone (XRechnung is XML alone).
   --check          read, validate and compose each input but write nothing:
                    one line per document on standard output, "NAME: ok" or
                    "NAME: " and what is wrong (the message Fennick would show).
   --sample         the built-in sample invoice, as one more input
   --no-validate    skip the checks an export makes (business and client names,
                    e-mail addresses, dates, at least one item, IBAN and BIC)
+                   for ordinary PDFs. An e-invoice (the document's switch,
+                   --cii, --xrechnung) is always checked, and not written when
+                   a check fails: the e-invoice rules reject what they skip.
   -h, --help       show this text
 
 Exit status: 0 on success, 2 when a document fails validation, 1 when an input
@@ -77,12 +88,15 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
-        } else if (arg == "--cii") {
+        } else if (arg == "--cii" || arg == "--xrechnung") {
             if (++i == argc)
-                return UsageError{"--cii needs a file name"};
+                return UsageError{arg + " needs a file name"};
             if (options.ciiOutput)
-                return UsageError{"--cii is given twice"};
+                return UsageError{options.xrechnung == (arg == "--xrechnung")
+                                      ? arg + " is given twice"
+                                      : "--cii and --xrechnung exclude each other"};
             options.ciiOutput = argv[i];
+            options.xrechnung = arg == "--xrechnung";
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 options.inputs.push_back({argv[i], false});
@@ -100,12 +114,13 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
     if (options.inputs.empty())
         return UsageError{"give an input (or --sample)"};
     if (options.ciiOutput) {
+        const std::string xmlOption = options.xrechnung ? "--xrechnung" : "--cii";
         if (options.outDir || options.check)
-            return UsageError{"--cii goes with one input, alone or with -o"};
+            return UsageError{xmlOption + " goes with one input, alone or with -o"};
         if (options.inputs.size() > 1)
-            return UsageError{"--cii takes one input"};
+            return UsageError{xmlOption + " takes one input"};
         if (options.output && *options.output == "-" && *options.ciiOutput == "-")
-            return UsageError{"only one of -o and --cii can write to standard output"};
+            return UsageError{"only one of -o and " + xmlOption + " can write to standard output"};
         if (!options.output)
             return options;
     }

@@ -18,7 +18,8 @@ struct RenderOptions
     std::vector<Input> inputs;
     std::optional<std::string> output;    // -o: one input, one target ("-" is standard output)
     std::optional<std::string> outDir;    // --out-dir: a PDF per input, named as the export names it
-    std::optional<std::string> ciiOutput; // --cii: the input's e-invoice XML, beside -o or alone
+    std::optional<std::string> ciiOutput; // --cii or --xrechnung: the input's e-invoice XML, beside -o or alone
+    bool xrechnung = false;               // the XML is an XRechnung (--xrechnung)
     bool validate = true;
     bool check = false; // validate and compose, write nothing, one line per document
     bool help = false;

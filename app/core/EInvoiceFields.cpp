@@ -1,5 +1,6 @@
 #include "EInvoiceFields.h"
 
+#include "IsoDate.h"
 #include "TaxFieldsJson.h"
 #include "UnicodeText.h"
 
@@ -14,6 +15,13 @@ std::string storedText(const Json &document, const char *key, std::size_t maxCha
     if (found == document.end() || !found->is_string())
         return {};
     return cappedText(found->get_ref<const std::string &>(), maxCharacters);
+}
+
+// A date is kept only as a date: anything else reads as none.
+std::string storedDate(const Json &document, const char *key)
+{
+    const std::string text = storedText(document, key, 10);
+    return parseIsoDate(text) ? text : std::string();
 }
 
 std::string countryCode(const Json &document, const char *key)
@@ -66,6 +74,7 @@ void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)
     writeUnlessEmpty(document, "businessPostcode", doc.businessPostcode);
     writeUnlessEmpty(document, "businessCity", doc.businessCity);
     writeUnlessEmpty(document, "businessVatId", doc.businessVatId);
+    writeUnlessEmpty(document, "businessRegistrationId", doc.businessRegistrationId);
     writeUnlessEmpty(document, "clientCountry", doc.clientCountry);
     writeUnlessEmpty(document, "clientPostcode", doc.clientPostcode);
     writeUnlessEmpty(document, "clientCity", doc.clientCity);
@@ -74,6 +83,11 @@ void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)
     if (doc.zeroRateCategory != ZeroRateCategory::zeroRated)
         document["zeroRateCategory"] = zeroRateCategoryText(doc.zeroRateCategory);
     writeUnlessEmpty(document, "exemptionReason", doc.exemptionReason);
+    if (doc.eInvoiceProfile == EInvoiceProfile::xrechnung)
+        document["eInvoiceProfile"] = "xrechnung";
+    writeUnlessEmpty(document, "deliveryDate", doc.deliveryDate);
+    writeUnlessEmpty(document, "servicePeriodStart", doc.servicePeriodStart);
+    writeUnlessEmpty(document, "servicePeriodEnd", doc.servicePeriodEnd);
 }
 
 void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
@@ -84,6 +98,7 @@ void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
     doc.businessPostcode = storedText(document, "businessPostcode", maxPostcodeLength);
     doc.businessCity = storedText(document, "businessCity", maxCityLength);
     doc.businessVatId = storedText(document, "businessVatId", maxVatIdLength);
+    doc.businessRegistrationId = storedText(document, "businessRegistrationId", maxRegistrationIdLength);
     doc.clientCountry = countryCode(document, "clientCountry");
     doc.clientPostcode = storedText(document, "clientPostcode", maxPostcodeLength);
     doc.clientCity = storedText(document, "clientCity", maxCityLength);
@@ -97,6 +112,11 @@ void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
             doc.zeroRateCategory = c;
     }
     doc.exemptionReason = storedText(document, "exemptionReason", maxExemptionReasonLength);
+    doc.eInvoiceProfile = storedText(document, "eInvoiceProfile", 20) == "xrechnung" ? EInvoiceProfile::xrechnung
+                                                                                     : EInvoiceProfile::facturX;
+    doc.deliveryDate = storedDate(document, "deliveryDate");
+    doc.servicePeriodStart = storedDate(document, "servicePeriodStart");
+    doc.servicePeriodEnd = storedDate(document, "servicePeriodEnd");
 }
 
 } // namespace fennick

@@ -14,6 +14,7 @@ inline constexpr std::size_t maxCountryLength = 2;
 inline constexpr std::size_t maxPostcodeLength = 16;
 inline constexpr std::size_t maxCityLength = 80;
 inline constexpr std::size_t maxVatIdLength = 30;
+inline constexpr std::size_t maxRegistrationIdLength = 60;
 inline constexpr std::size_t maxBuyerReferenceLength = 80;
 inline constexpr std::size_t maxExemptionReasonLength = 200;
 
@@ -22,6 +23,11 @@ inline constexpr std::size_t maxExemptionReasonLength = 200;
 inline bool isEInvoice(const InvoiceDocument &doc)
 {
     return doc.eInvoice && !isEstimate(doc);
+}
+
+inline bool isXRechnung(const InvoiceDocument &doc)
+{
+    return isEInvoice(doc) && doc.eInvoiceProfile == EInvoiceProfile::xrechnung;
 }
 
 // "zeroRated", "exempt", "reverseCharge", "intraCommunity".

@@ -32,10 +32,22 @@ std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc)
 
     if (!isCountryCode(doc.businessCountry))
         return ValidationIssue{"businessCountry", "Add your country as a two-letter code, such as DE."};
-    // A seller whose every row is exempt may have a tax number and no VAT
-    // identifier; the e-invoice then carries the tax number.
-    if (isBlank(doc.businessVatId) && !(onlyExempt && !isBlank(doc.businessTaxId)))
-        return ValidationIssue{"businessVatId", "Add your VAT identifier for the e-invoice."};
+    // A seller whose every row is exempt (a small business) may have no VAT
+    // identifier: the e-invoice then carries the tax number (BR-E-02), and
+    // names the seller by the trade register entry (BR-CO-26).
+    if (isBlank(doc.businessVatId)) {
+        if (!onlyExempt)
+            return ValidationIssue{"businessVatId", "Add your VAT identifier for the e-invoice."};
+        if (isBlank(doc.businessTaxId))
+            return ValidationIssue{"businessTaxId",
+                                   "Add your tax number (or your VAT identifier): an e-invoice without tax must "
+                                   "still say who pays the seller's taxes."};
+        if (isBlank(doc.businessRegistrationId))
+            return ValidationIssue{"businessRegistrationId",
+                                   "Add your VAT identifier or your company registration number (such as "
+                                   "HRB 12345, Amtsgericht Berlin): an e-invoice needs one of them to name you, "
+                                   "a tax number is not enough."};
+    }
     if (!isBlank(doc.businessVatId) && !hasVatIdPrefix(doc.businessVatId))
         return ValidationIssue{"businessVatId",
                                "Check the VAT identifier: it starts with a country code, such as DE123456789."};
@@ -53,6 +65,39 @@ std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc)
         if (!unitCode(item.unit))
             return ValidationIssue{"items", "Use units an e-invoice knows (h, day, pcs) or a UN/ECE code such as KGM."};
     }
+    if (doc.eInvoiceProfile == EInvoiceProfile::xrechnung)
+        return validateXRechnung(doc);
+    return std::nullopt;
+}
+
+std::optional<ValidationIssue> validateXRechnung(const InvoiceDocument &doc)
+{
+    // In the order the form shows them.
+    if (isBlank(doc.businessPhone) || std::count_if(doc.businessPhone.begin(), doc.businessPhone.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; }) < 3)
+        return ValidationIssue{"businessPhone",
+                               "Add your phone number: an XRechnung names you as the contact, with phone and e-mail."};
+    if (isBlank(doc.businessEmail))
+        return ValidationIssue{
+            "businessEmail", "Add your e-mail address: an XRechnung names you as the contact, with phone and e-mail."};
+    if (isBlank(doc.businessPostcode))
+        return ValidationIssue{"businessPostcode", "Add your postcode: an XRechnung needs it."};
+    if (isBlank(doc.businessCity))
+        return ValidationIssue{"businessCity", "Add your city: an XRechnung needs it."};
+    if (isBlank(doc.clientEmail))
+        return ValidationIssue{"clientEmail",
+                               "Add the client's e-mail address: an XRechnung needs the buyer's electronic address."};
+    if (isBlank(doc.clientPostcode))
+        return ValidationIssue{"clientPostcode", "Add the client's postcode: an XRechnung needs it."};
+    if (isBlank(doc.clientCity))
+        return ValidationIssue{"clientCity", "Add the client's city: an XRechnung needs it."};
+    if (isBlank(doc.buyerReference))
+        return ValidationIssue{"buyerReference",
+                               "Add the buyer reference (the Leitweg-ID the public buyer gave you): an XRechnung "
+                               "needs it."};
+    if (isBlank(doc.iban))
+        return ValidationIssue{"iban",
+                               "Add your IBAN: an XRechnung needs the payment instructions (the bank transfer)."};
     return std::nullopt;
 }
 

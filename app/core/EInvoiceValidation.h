@@ -11,6 +11,11 @@ namespace fennick {
 // tax categories call for, the exemption reason, units that have a code.
 // The first failure wins; validateDocument runs it after its own checks.
 std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc);
+// What XRechnung 3.0 adds (validateEInvoice runs it for that profile): the
+// seller as the contact with phone and e-mail, both parties' postcode and
+// city, the buyer's e-mail, the buyer reference (Leitweg-ID), the bank
+// transfer.
+std::optional<ValidationIssue> validateXRechnung(const InvoiceDocument &doc);
 
 // A VAT identifier starts with its country's ISO code (Greece: "EL").
 bool hasVatIdPrefix(std::string_view vatId);

@@ -38,6 +38,15 @@ enum class ZeroRateCategory
     intraCommunity
 };
 
+// Which e-invoice the switch makes: the hybrid PDF (Factur-X / ZUGFeRD,
+// EN 16931 profile) or XRechnung 3.0 in CII, the XML German public buyers
+// ask for.
+enum class EInvoiceProfile
+{
+    facturX,
+    xrechnung
+};
+
 std::string_view kindText(DocumentKind kind);
 std::string_view templateText(TemplateStyle style);
 std::string_view pageSizeText(PageSize size);
@@ -108,6 +117,7 @@ struct InvoiceDocument
     std::string businessPostcode;
     std::string businessCity;
     std::string businessVatId;
+    std::string businessRegistrationId; // the trade register entry, for a seller without a VAT identifier
     std::string clientCountry;
     std::string clientPostcode;
     std::string clientCity;
@@ -115,6 +125,12 @@ struct InvoiceDocument
     std::string buyerReference; // the routing identifier some public buyers ask for
     ZeroRateCategory zeroRateCategory = ZeroRateCategory::zeroRated;
     std::string exemptionReason; // why exempt rows carry no tax
+    EInvoiceProfile eInvoiceProfile = EInvoiceProfile::facturX;
+    // When the goods were supplied or the service was done (YYYY-MM-DD, each
+    // optional): one date, or a period.
+    std::string deliveryDate;
+    std::string servicePeriodStart;
+    std::string servicePeriodEnd;
     std::string accentColor{defaultAccentColor};
     TemplateStyle templateStyle = TemplateStyle::classic; // stored under the key "template"
     double discountRate = 0;

@@ -82,6 +82,7 @@ struct LocaleFormat::Icu
     std::string id;
     UNumberFormat *money = nullptr;
     std::string moneyCurrency;
+    int moneyDigits = -1;
     UNumberFormat *decimal = nullptr;
     UDateFormat *date = nullptr;
 
@@ -230,17 +231,21 @@ bool LocaleFormat::localised() const
 
 std::string LocaleFormat::money(std::string_view currency, double amount)
 {
+    return money(currency, amount, CurrencyInfo::minorUnits(currency));
+}
+
+std::string LocaleFormat::money(std::string_view currency, double amount, int digits)
+{
     if (!m_icu)
-        return formatMoney(currency, amount);
-    const int digits = CurrencyInfo::minorUnits(currency);
-    if (!m_icu->money || m_icu->moneyCurrency != currency) {
+        return formatMoney(currency, amount, digits);
+    if (!m_icu->money || m_icu->moneyCurrency != currency || m_icu->moneyDigits != digits) {
         if (m_icu->money)
             unum_close(m_icu->money);
         UErrorCode status = U_ZERO_ERROR;
         m_icu->money = unum_open(UNUM_CURRENCY, nullptr, 0, m_icu->id.c_str(), nullptr, &status);
         if (U_FAILURE(status)) {
             m_icu->money = nullptr;
-            return formatMoney(currency, amount);
+            return formatMoney(currency, amount, digits);
         }
         UChar code[4] = {};
         const std::string text(currency.substr(0, 3));
@@ -249,10 +254,11 @@ std::string LocaleFormat::money(std::string_view currency, double amount)
         unum_setAttribute(m_icu->money, UNUM_MIN_FRACTION_DIGITS, digits);
         unum_setAttribute(m_icu->money, UNUM_MAX_FRACTION_DIGITS, digits);
         m_icu->moneyCurrency = std::string(currency);
+        m_icu->moneyDigits = digits;
     }
     // The amounts of a page come back with every keystroke: recalled by the
     // amount itself, before it is rounded into digits.
-    Icu::Key key{'M', std::bit_cast<std::uint64_t>(amount), std::string(currency)};
+    Icu::Key key{'M', std::bit_cast<std::uint64_t>(amount), std::string(currency) + char('0' + digits)};
     if (const std::string *known = m_icu->recalled(key))
         return *known;
     // Rounded by the program's own half-up rule first, so the page and the

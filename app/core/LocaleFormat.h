@@ -29,6 +29,8 @@ public:
     bool localised() const;
     // An amount rounded half up to the currency's minor units.
     std::string money(std::string_view currency, double amount);
+    // The same with `digits` decimals in place of the currency's own.
+    std::string money(std::string_view currency, double amount, int digits);
     // A stored YYYY-MM-DD text in the medium form ("20.12.2026"), "-" when it
     // is not a date. Always the Gregorian calendar: stored dates are.
     std::string date(std::string_view isoText);

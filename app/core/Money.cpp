@@ -52,9 +52,13 @@ std::string currencySymbol(std::string_view code)
 
 std::string formatMoney(std::string_view code, double amount)
 {
+    return formatMoney(code, amount, CurrencyInfo::minorUnits(code));
+}
+
+std::string formatMoney(std::string_view code, double amount, int digits)
+{
     const bool negative = amount < 0 || (amount == 0 && std::signbit(amount));
-    return (negative ? "-" : "") + currencySymbol(code) +
-           formatAmount(std::fabs(amount), CurrencyInfo::minorUnits(code));
+    return (negative ? "-" : "") + currencySymbol(code) + formatAmount(std::fabs(amount), digits);
 }
 
 namespace {

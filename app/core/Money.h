@@ -48,6 +48,8 @@ std::string currencySymbol(std::string_view code);
 // "$1,234.50"; a negative amount reads "-$5.00". Never depends on the locale.
 // As many decimals as the currency has minor units ("JPY 1,234").
 std::string formatMoney(std::string_view code, double amount);
+// The same with `digits` decimals (an e-invoice's dinars have two).
+std::string formatMoney(std::string_view code, double amount, int digits);
 // The digits of a non-negative amount with thousands separators and two (or
 // `digits`) decimals, rounded half up from its shortest decimal form:
 // 1.005 -> "1.01".

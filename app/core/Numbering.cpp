@@ -45,6 +45,7 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.businessPostcode = doc.businessPostcode;
     next.businessCity = doc.businessCity;
     next.businessVatId = doc.businessVatId;
+    next.businessRegistrationId = doc.businessRegistrationId;
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;

@@ -33,7 +33,8 @@ double rowAmount(const LineItem &item, int digits)
     return roundMinorUnits(grossAmount(item) * (100 - discount) / 100, digits);
 }
 
-TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits)
+TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits,
+                          RowRounding rounding)
 {
     const auto toUnits = [digits](double x) { return roundMinorUnits(x, digits); };
     TaxBreakdown result;
@@ -54,8 +55,9 @@ TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRat
     for (double rate : rates) {
         double sum = 0;
         for (const LineItem &item : items) {
-            if (rowTaxRate(item, totals.taxRate) == rate)
-                sum += rowAmount(item, digits);
+            if (rowTaxRate(item, totals.taxRate) != rate)
+                continue;
+            sum += rounding == RowRounding::perRow ? toUnits(rowAmount(item, digits)) : rowAmount(item, digits);
         }
         TaxGroup group;
         group.rate = rate;

@@ -30,11 +30,25 @@ struct TaxBreakdown
     friend bool operator==(const TaxBreakdown &, const TaxBreakdown &) = default;
 };
 
+// Whether each row's amount is rounded to the minor units before it is
+// added: an e-invoice states every line's amount and its totals as their sums.
+enum class RowRounding
+{
+    exact,
+    perRow
+};
+
 // Rounded to `digits` minor units: 2 for cents, 0 for yen, 3 for dinars.
-TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits = 2);
-// A document's breakdown; an e-invoice's rows count in whole cents
+TaxBreakdown taxBreakdown(const std::vector<LineItem> &items, double discountRate, double taxRate, int digits = 2,
+                          RowRounding rounding = RowRounding::exact);
+// A document's breakdown; an e-invoice's rows count in its amount digits
 // (DocumentTotals.cpp).
 TaxBreakdown taxBreakdown(const InvoiceDocument &doc);
+
+// The decimals a document's amounts are stated with: its currency's minor
+// units, and at most two in an e-invoice (EN 16931 amounts have two), so the
+// page of an e-invoice shows exactly the figures of its XML.
+int amountDigits(const InvoiceDocument &doc);
 
 // The rate a row is taxed at: its own, or the document's; clamped to 0..100.
 double rowTaxRate(const LineItem &item, double documentTaxRate);

@@ -7,9 +7,10 @@
 namespace fennick {
 
 // The UN/ECE Recommendation 20 code of a row's unit: "h" -> "HUR",
-// "day" -> "DAY", "pcs" -> "H87", no unit -> "C62" (one), a few more common
-// names, and a code typed as such ("KGM", "E48": two or three capitals and
-// digits) as it stands. Nothing for a unit the table does not know.
+// "day" -> "DAY", "pcs" and "Stk." -> "H87", no unit -> "C62" (one), a few
+// more common names in any case, and a code of the list (with the codes of
+// Recommendation 21) typed as such ("KGM", "E48") as it stands. Nothing for
+// a unit that is neither ("PCE").
 std::optional<std::string> unitCode(std::string_view unit);
 
 } // namespace fennick

@@ -68,6 +68,11 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
     // Byte order is code-unit order for the ASCII texts that dates are.
     if (!doc.issueDate.empty() && !doc.dueDate.empty() && doc.dueDate < doc.issueDate)
         return ValidationIssue{"dueDate", "Due date cannot be before the issue date."};
+    if (doc.servicePeriodStart.empty() != doc.servicePeriodEnd.empty())
+        return ValidationIssue{doc.servicePeriodStart.empty() ? "servicePeriodStart" : "servicePeriodEnd",
+                               "Give the service period both its first and its last day."};
+    if (doc.servicePeriodEnd < doc.servicePeriodStart)
+        return ValidationIssue{"servicePeriodEnd", "The service period cannot end before it starts."};
     const bool hasBillableRow = std::any_of(doc.items.begin(), doc.items.end(), [](const LineItem &item) {
         return !isBlank(item.description) && item.qty > 0;
     });

@@ -201,7 +201,8 @@ void LineItemRow::refreshAmount()
         return;
     const InvoiceDocument &doc = m_workspace.document();
     const LineItem &item = items[std::size_t(m_index)];
-    const QString text = QString::fromStdString(formatMoney(doc.currency, rowAmount(item)));
+    const QString text =
+        QString::fromStdString(formatMoney(doc.currency, rowAmount(item, amountDigits(doc)), amountDigits(doc)));
     if (m_amount->text() != text) {
         m_amount->setText(text);
         m_amount->setAccessibleName(text);

@@ -54,7 +54,9 @@ void TotalsCard::refresh()
         m_rows->addWidget(amount, row, 1);
         ++row;
     };
-    const auto money = [&](double x) { return QString::fromStdString(formatMoney(doc.currency, x)); };
+    const auto money = [&](double x) {
+        return QString::fromStdString(formatMoney(doc.currency, x, amountDigits(doc)));
+    };
     addRow(QStringLiteral("Subtotal"), money(totals.subtotal), false);
     if (totals.discountRate > 0)
         addRow(QStringLiteral("Discount"), QStringLiteral("\u2212") + money(totals.discount), false);

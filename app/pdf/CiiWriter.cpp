@@ -1,5 +1,7 @@
 #include "CiiWriter.h"
 
+#include "DocumentTexts.h"
+#include "TaxTexts.h"
 #include "XmlText.h"
 #include "XmlTextWriter.h"
 #include "core/EInvoiceFields.h"
@@ -22,12 +24,13 @@ constexpr const char *ram = "urn:un:unece:uncefact:data:standard:ReusableAggrega
 constexpr const char *udt = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
 constexpr const char *qdt = "urn:un:unece:uncefact:data:standard:QualifiedDataType:100";
 
-// Amounts in cents, with a point whatever the locale.
-std::string amountText(double amount)
+// Amounts in `digits` decimals (two, none for yen), with a point whatever
+// the locale.
+std::string amountText(double amount, int digits)
 {
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, roundCents(amount) + 0.0, std::chars_format::fixed, 2);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, roundMinorUnits(amount, digits) + 0.0,
+                                      std::chars_format::fixed, digits);
     return std::string(buffer, result.ptr);
 }
 
@@ -85,13 +88,15 @@ TaxCategory categoryOf(const InvoiceDocument &doc, double rate)
 {
     if (rate > 0)
         return {"S", {}};
+    // The reason is the note the page prints, in the document's language.
+    std::string note = taxNote(doc, DocumentTexts::forLanguage(doc.documentLanguage));
     switch (doc.zeroRateCategory) {
     case ZeroRateCategory::exempt:
-        return {"E", trimmed(doc.exemptionReason)};
+        return {"E", std::move(note)};
     case ZeroRateCategory::reverseCharge:
-        return {"AE", "Reverse charge", "VATEX-EU-AE"};
+        return {"AE", std::move(note), "VATEX-EU-AE"};
     case ZeroRateCategory::intraCommunity:
-        return {"K", "Intra-community supply", "VATEX-EU-IC"};
+        return {"K", std::move(note), "VATEX-EU-IC"};
     case ZeroRateCategory::zeroRated:
         break;
     }
@@ -137,7 +142,9 @@ public:
 class CiiDocument
 {
 public:
-    explicit CiiDocument(const InvoiceDocument &doc) : m_doc(doc), m_breakdown(taxBreakdown(doc)) {}
+    explicit CiiDocument(const InvoiceDocument &doc)
+        : m_doc(doc), m_xrechnung(isXRechnung(doc)), m_digits(amountDigits(doc)), m_breakdown(taxBreakdown(doc))
+    {}
 
     std::string write()
     {
@@ -148,8 +155,14 @@ public:
         w.namespaceDeclaration("udt", udt);
 
         w.start("rsm", "ExchangedDocumentContext");
+        if (m_xrechnung) {
+            w.start("ram", "BusinessProcessSpecifiedDocumentContextParameter");
+            w.element("ID", "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0");
+            w.end();
+        }
         w.start("ram", "GuidelineSpecifiedDocumentContextParameter");
-        w.element("ID", "urn:cen.eu:en16931:2017");
+        w.element("ID", m_xrechnung ? "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
+                                    : "urn:cen.eu:en16931:2017");
         w.end();
         w.end();
 
@@ -178,12 +191,13 @@ public:
 
 private:
     static std::string text(std::string_view value) { return trimmed(xmlSafe(value)); }
+    std::string amount(double value) const { return amountText(value, m_digits); }
 
     void line(std::size_t number, const LineItem &item)
     {
         const double rate = rowTaxRate(item, m_doc.taxRate);
         const TaxCategory category = categoryOf(m_doc, rate);
-        const double net = roundCents(rowAmount(item));
+        const double net = roundMinorUnits(rowAmount(item, m_digits), m_digits);
         w.start("ram", "IncludedSupplyChainTradeLineItem");
         w.start("ram", "AssociatedDocumentLineDocument");
         w.element("LineID", std::to_string(number));
@@ -207,17 +221,17 @@ private:
         w.end();
         if (item.discountRate > 0) {
             // The row's own discount: what it takes off the row before tax.
-            const double gross = roundCents(item.qty * item.rate);
-            allowance(item.discountRate, gross, roundCents(gross - net), nullptr);
+            const double gross = roundMinorUnits(item.qty * item.rate, m_digits);
+            allowance(item.discountRate, gross, roundMinorUnits(gross - net, m_digits), nullptr);
         }
         w.start("ram", "SpecifiedTradeSettlementLineMonetarySummation");
-        w.element("LineTotalAmount", amountText(net));
+        w.element("LineTotalAmount", amount(net));
         w.end();
         w.end();
         w.end();
     }
 
-    void allowance(double percent, double basis, double amount, const TaxGroup *group)
+    void allowance(double percent, double basis, double actual, const TaxGroup *group)
     {
         w.start("ram", "SpecifiedTradeAllowanceCharge");
         w.start("ram", "ChargeIndicator");
@@ -226,8 +240,8 @@ private:
         w.end();
         w.end();
         w.element("CalculationPercent", decimalText(percent));
-        w.element("BasisAmount", amountText(basis));
-        w.element("ActualAmount", amountText(amount));
+        w.element("BasisAmount", amount(basis));
+        w.element("ActualAmount", amount(actual));
         w.element("Reason", "Discount");
         if (group) {
             w.start("ram", "CategoryTradeTax");
@@ -241,10 +255,17 @@ private:
 
     void party(const char *name, const std::string &partyName, const std::string &address, const std::string &postcode,
                const std::string &city, const std::string &country, const std::string &email, const std::string &vatId,
-               const std::string &taxNumber)
+               const std::string &taxNumber, const std::string &registrationId = {}, bool contact = false)
     {
         w.start("ram", name);
         w.element("Name", text(partyName));
+        if (!isBlank(registrationId)) {
+            w.start("ram", "SpecifiedLegalOrganization");
+            w.element("ID", text(registrationId));
+            w.end();
+        }
+        if (contact)
+            sellerContact();
         w.start("ram", "PostalTradeAddress");
         if (!isBlank(postcode))
             w.element("PostcodeCode", text(postcode));
@@ -273,13 +294,33 @@ private:
         w.end();
     }
 
+    // Who at the seller answers questions about the invoice: the business
+    // itself, reached by its phone and e-mail.
+    void sellerContact()
+    {
+        w.start("ram", "DefinedTradeContact");
+        w.element("PersonName", text(m_doc.businessName));
+        if (!isBlank(m_doc.businessPhone)) {
+            w.start("ram", "TelephoneUniversalCommunication");
+            w.element("CompleteNumber", text(m_doc.businessPhone));
+            w.end();
+        }
+        if (!isBlank(m_doc.businessEmail)) {
+            w.start("ram", "EmailURIUniversalCommunication");
+            w.element("URIID", text(m_doc.businessEmail));
+            w.end();
+        }
+        w.end();
+    }
+
     void agreement()
     {
         w.start("ram", "ApplicableHeaderTradeAgreement");
         if (!isBlank(m_doc.buyerReference))
             w.element("BuyerReference", text(m_doc.buyerReference));
         party("SellerTradeParty", m_doc.businessName, m_doc.businessAddress, m_doc.businessPostcode, m_doc.businessCity,
-              m_doc.businessCountry, m_doc.businessEmail, m_doc.businessVatId, m_doc.businessTaxId);
+              m_doc.businessCountry, m_doc.businessEmail, m_doc.businessVatId, m_doc.businessTaxId,
+              m_doc.businessRegistrationId, isXRechnung(m_doc));
         party("BuyerTradeParty", m_doc.clientName, m_doc.clientAddress, m_doc.clientPostcode, m_doc.clientCity,
               m_doc.clientCountry, m_doc.clientEmail, m_doc.clientVatId, {});
         if (!isBlank(m_doc.reference)) {
@@ -292,20 +333,41 @@ private:
 
     void delivery()
     {
+        // Where and when the goods went or the service was done: the client's
+        // place, and the date of supply when one is given. An
+        // intra-community supply must state a date: the issue date stands for
+        // it when none is given.
         w.start("ram", "ApplicableHeaderTradeDelivery");
-        // An intra-community supply states where and when goods went; the
-        // program has no delivery date of its own, so the issue date stands
-        // for it and the client's country for the destination.
-        if (usesCategory("K")) {
-            w.start("ram", "ShipToTradeParty");
-            w.start("ram", "PostalTradeAddress");
-            w.element("CountryID", text(m_doc.clientCountry));
-            w.end();
-            w.end();
+        w.start("ram", "ShipToTradeParty");
+        w.element("Name", text(m_doc.clientName));
+        w.start("ram", "PostalTradeAddress");
+        if (!isBlank(m_doc.clientPostcode))
+            w.element("PostcodeCode", text(m_doc.clientPostcode));
+        if (!isBlank(m_doc.clientCity))
+            w.element("CityName", text(m_doc.clientCity));
+        w.element("CountryID", text(m_doc.clientCountry));
+        w.end();
+        w.end();
+        const bool period = !m_doc.servicePeriodStart.empty() || !m_doc.servicePeriodEnd.empty();
+        if (!m_doc.deliveryDate.empty() || (usesCategory("K") && !period)) {
             w.start("ram", "ActualDeliverySupplyChainEvent");
-            w.date("OccurrenceDateTime", m_doc.issueDate);
+            w.date("OccurrenceDateTime", m_doc.deliveryDate.empty() ? m_doc.issueDate : m_doc.deliveryDate);
             w.end();
         }
+        w.end();
+    }
+
+    // The service period (BG-14), between the tax breakdown and the
+    // allowances as CII orders them.
+    void billingPeriod()
+    {
+        if (m_doc.servicePeriodStart.empty() && m_doc.servicePeriodEnd.empty())
+            return;
+        w.start("ram", "BillingSpecifiedPeriod");
+        if (!m_doc.servicePeriodStart.empty())
+            w.date("StartDateTime", m_doc.servicePeriodStart);
+        if (!m_doc.servicePeriodEnd.empty())
+            w.date("EndDateTime", m_doc.servicePeriodEnd);
         w.end();
     }
 
@@ -350,11 +412,11 @@ private:
         for (const TaxGroup &group : m_breakdown.groups) {
             const TaxCategory category = categoryOf(m_doc, group.rate);
             w.start("ram", "ApplicableTradeTax");
-            w.element("CalculatedAmount", amountText(group.tax));
+            w.element("CalculatedAmount", amount(group.tax));
             w.element("TypeCode", "VAT");
             if (!category.reason.empty())
                 w.element("ExemptionReason", xmlSafe(category.reason));
-            w.element("BasisAmount", amountText(group.base));
+            w.element("BasisAmount", amount(group.base));
             w.element("CategoryCode", category.code);
             if (category.reasonCode)
                 w.element("ExemptionReasonCode", category.reasonCode);
@@ -362,6 +424,7 @@ private:
             w.end();
             basis += group.base;
         }
+        billingPeriod();
         // The document discount, one allowance per tax group: each group's
         // share is what its basis was reduced by.
         if (totals.discountRate > 0) {
@@ -374,18 +437,20 @@ private:
         w.date("DueDateDateTime", m_doc.dueDate);
         w.end();
         w.start("ram", "SpecifiedTradeSettlementHeaderMonetarySummation");
-        w.element("LineTotalAmount", amountText(totals.subtotal));
+        w.element("LineTotalAmount", amount(totals.subtotal));
         if (totals.discountRate > 0)
-            w.element("AllowanceTotalAmount", amountText(totals.discount));
-        w.element("TaxBasisTotalAmount", amountText(basis));
-        w.element("TaxTotalAmount", amountText(totals.tax), "currencyID", m_doc.currency);
-        w.element("GrandTotalAmount", amountText(totals.total));
-        w.element("DuePayableAmount", amountText(totals.total));
+            w.element("AllowanceTotalAmount", amount(totals.discount));
+        w.element("TaxBasisTotalAmount", amount(basis));
+        w.element("TaxTotalAmount", amount(totals.tax), "currencyID", m_doc.currency);
+        w.element("GrandTotalAmount", amount(totals.total));
+        w.element("DuePayableAmount", amount(totals.total));
         w.end();
         w.end();
     }
 
     const InvoiceDocument &m_doc;
+    const bool m_xrechnung;
+    const int m_digits;
     const TaxBreakdown m_breakdown;
     Writer w;
 };
@@ -393,7 +458,13 @@ private:
 
 std::string writeCii(const InvoiceDocument &document)
 {
-    return CiiDocument(document).write();
+    if (isEInvoice(document))
+        return CiiDocument(document).write();
+    // Its figures are those of an e-invoice whatever the switch says.
+    InvoiceDocument asEInvoice = document;
+    asEInvoice.eInvoice = true;
+    asEInvoice.documentType = DocumentKind::invoice;
+    return CiiDocument(asEInvoice).write();
 }
 
 } // namespace fennick

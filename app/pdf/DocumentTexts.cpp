@@ -111,7 +111,15 @@ const std::vector<std::string_view> &DocumentTexts::pageTexts()
                                                      "BIC",
                                                      "Scan to pay",
                                                      "TAX",
-                                                     "{label} {rate}% on {amount}"};
+                                                     "{label} {rate}% on {amount}",
+                                                     "VAT ID {id}",
+                                                     "Reg. no. {id}",
+                                                     "Buyer reference",
+                                                     "Date of supply",
+                                                     "Service period",
+                                                     "TAX NOTE",
+                                                     "Reverse charge: the recipient is liable for the VAT.",
+                                                     "Tax-free intra-community supply."};
     return texts;
 }
 

@@ -296,6 +296,20 @@ std::shared_ptr<const ShapedRun> FontFace::shapeUncached(std::string_view text, 
         glyph.yOffset = positions[i].y_offset;
         glyph.clusterBegin = infos[i].cluster;
     }
+    // A character no face has (a private-use or unassigned code point) comes
+    // back as glyph 0, .notdef: a box on every page, and forbidden in an
+    // archive file. It is left blank instead, as wide as a space; its text
+    // stays with the glyph, so the page still reads as typed.
+    if (const std::uint32_t blank = glyphFor(U' ')) {
+        for (ShapedGlyph &glyph : run->glyphs) {
+            if (glyph.glyphId != 0)
+                continue;
+            glyph.glyphId = blank;
+            glyph.advance = nominalAdvance(blank);
+            glyph.xOffset = 0;
+            glyph.yOffset = 0;
+        }
+    }
     // Clusters rise left to right (fall, right to left), and the glyphs
     // of one cluster stand together: a cluster's text runs to the next
     // cluster in the text. Its first glyph carries the range.

@@ -54,7 +54,8 @@ public:
           m_geometry(geometryOf(doc.pageSize)), m_contentWidth(m_geometry.contentWidth()),
           m_texts(DocumentTexts::forLanguage(doc.documentLanguage)),
           m_rightToLeft(isRightToLeftLanguage(doc.documentLanguage)), m_format(doc.formatLocale),
-          m_taxColumn(hasSeveralTaxRates(doc)), m_units(hasUnits(doc)), m_columns(columns())
+          m_eInvoice(isEInvoice(doc)), m_digits(amountDigits(doc)), m_taxColumn(hasSeveralTaxRates(doc)),
+          m_units(hasUnits(doc)), m_columns(columns())
     {
         for (FontWeight weight : {FontWeight::regular, FontWeight::semiBold, FontWeight::bold, FontWeight::extraBold})
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
@@ -119,7 +120,7 @@ private:
         block.mirrored = m_rightToLeft;
         return block;
     }
-    std::string money(double amount) const { return m_format.money(m_doc.currency, amount); }
+    std::string money(double amount) const { return m_format.money(m_doc.currency, amount, m_digits); }
     std::string rateCellText(double rate) const { return m_format.rate(rate) + "%"; }
     // The row's quantity and its unit, in the page's digits.
     std::string quantityCellText(const LineItem &item) const
@@ -241,6 +242,17 @@ private:
             const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4, taxId, columnWidth);
             stack(block, line, x, y, columnWidth);
         }
+        // The identifiers an e-invoice states, printed as the law wants them.
+        if (m_eInvoice) {
+            for (const auto &[label, value] : {std::pair{"VAT ID {id}", trimmedView(m_doc.businessVatId)},
+                                               std::pair{"Reg. no. {id}", trimmedView(m_doc.businessRegistrationId)}}) {
+                if (value.empty())
+                    continue;
+                const TextBox line = text(FontWeight::regular, 8.5, rgb(0x657184), 0, 1.4,
+                                          m_texts.format(label, {{"id", value}}), columnWidth);
+                stack(block, line, x, y, columnWidth);
+            }
+        }
         leftHeight = std::max(leftHeight, y);
 
         const double rowHeight = std::max(leftHeight, boxHeight);
@@ -300,6 +312,12 @@ private:
             const TextBox line = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.4, email, clientWidth);
             stack(content, line, 0, y, clientWidth);
         }
+        const std::string_view clientVatId = m_eInvoice ? trimmedView(m_doc.clientVatId) : std::string_view();
+        if (!clientVatId.empty()) {
+            const TextBox line = text(FontWeight::regular, 8.5, rgb(0x687587), 0, 1.4,
+                                      m_texts.format("VAT ID {id}", {{"id", clientVatId}}), clientWidth);
+            stack(content, line, 0, y, clientWidth);
+        }
         const double clientHeight = y;
 
         const double datesX = innerWidth - datesWidth;
@@ -317,6 +335,18 @@ private:
         const std::string_view reference = trimmedView(m_doc.reference);
         if (!reference.empty())
             dateRow(m_texts("Reference"), reference, false);
+        const std::string_view buyerReference = m_eInvoice ? trimmedView(m_doc.buyerReference) : std::string_view();
+        if (!buyerReference.empty())
+            dateRow(m_texts("Buyer reference"), buyerReference, false);
+        // The date of supply, or the period of the service: German law wants
+        // one on every invoice.
+        if (!m_estimate && !m_doc.deliveryDate.empty())
+            dateRow(m_texts("Date of supply"), m_format.date(m_doc.deliveryDate), true);
+        if (!m_estimate && (!m_doc.servicePeriodStart.empty() || !m_doc.servicePeriodEnd.empty())) {
+            const std::string start = m_doc.servicePeriodStart.empty() ? "" : m_format.date(m_doc.servicePeriodStart);
+            const std::string end = m_doc.servicePeriodEnd.empty() ? "" : m_format.date(m_doc.servicePeriodEnd);
+            dateRow(m_texts("Service period"), trimmed(start + " \u2013 " + end), false);
+        }
 
         const double contentHeight = std::max(clientHeight, dy);
         const double boxHeight = ruleTop + padTop + contentHeight + padBottom + ruleTop;
@@ -423,8 +453,8 @@ private:
         if (m_taxColumn)
             cells.push_back(*taxCell(rowTaxRate(item, m_doc.taxRate)));
         const std::size_t last = cells.size();
-        cells.push_back(oneLine(FontWeight::regular, 8.5, ink, 0, 1.4,
-                                money(rowAmount(item, CurrencyInfo::minorUnits(m_doc.currency))), cellWidth(last)));
+        cells.push_back(
+            oneLine(FontWeight::regular, 8.5, ink, 0, 1.4, money(rowAmount(item, m_digits)), cellWidth(last)));
         std::optional<TextBox> note;
         if (item.discountRate > 0)
             note = text(FontWeight::regular, 7.5, rgb(0x8A96A7), 0, 1.4,
@@ -455,6 +485,11 @@ private:
         }
         if (!payment.empty())
             section(m_texts("PAYMENT"), payment);
+        if (const std::string note = taxNote(m_doc, m_texts); m_eInvoice && !note.empty()) {
+            if (!notes.empty() || !payment.empty())
+                y += 14;
+            section(m_texts("TAX NOTE"), note);
+        }
         if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
@@ -534,6 +569,8 @@ private:
     const DocumentTexts &m_texts;
     bool m_rightToLeft;
     mutable LocaleFormat m_format;
+    bool m_eInvoice;
+    int m_digits;     // an e-invoice's page states its amounts as its XML does
     bool m_taxColumn; // rows are taxed at different rates
     bool m_units;     // some row has a unit
     std::vector<Column> m_columns;
@@ -607,7 +644,8 @@ std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocumen
     info.creationDate = pdfDate(clock.now());
     const int streamLevel = purpose == ComposePurpose::preview ? 0 : 6;
     const PdfWriter writer(composed.pageWidth, composed.pageHeight, streamLevel);
-    if (isEInvoice(document)) {
+    // An XRechnung is XML alone: its page is an ordinary PDF.
+    if (isEInvoice(document) && !isXRechnung(document)) {
         const PdfArchive archive{writeCii(document)};
         return writer.write(composed.pages, composed.images, info, &archive);
     }

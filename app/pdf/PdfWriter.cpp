@@ -306,6 +306,11 @@ std::string literalString(std::string_view text)
 }
 
 // The objects of a PDF/A-3b e-invoice; returns the catalogue's entries.
+// c m y k -> r g b, each (1 - ink) * (1 - k), as a PostScript calculator
+// function.
+constexpr std::string_view cmykToRgbFunction =
+    "{1 exch sub 4 1 roll 1 exch sub 3 index mul 4 1 roll 1 exch sub 2 index mul 4 1 roll 1 exch sub mul 3 1 roll}";
+
 std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchive &archive)
 {
     const std::string xmp = xmpMetadata(info);
@@ -330,7 +335,7 @@ std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchiv
     const int specId = pdf.reserve();
     const std::string name = literalString(facturXFileName);
     pdf.object(specId, "<</Type /Filespec /F " + name + " /UF " + name + " /EF <</F " + ref(fileId) + " /UF " +
-                           ref(fileId) + ">> /Desc (Factur-X invoice) /AFRelationship /Data>>");
+                           ref(fileId) + ">> /Desc (Factur-X invoice) /AFRelationship /Alternative>>");
 
     return " /Metadata " + ref(metadataId) + " /OutputIntents [" + ref(intentId) +
            "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
@@ -968,9 +973,19 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
                        image.softMask);
             maskRef = "/SMask " + ref(maskId) + ' ';
         }
-        const char *space = image.components == 1   ? "/DeviceGray"
+        std::string space = image.components == 1   ? "/DeviceGray"
                             : image.components == 4 ? "/DeviceCMYK"
                                                     : "/DeviceRGB";
+        if (archive && image.components == 4) {
+            // An archive's colours are sRGB, its output intent's: a CMYK
+            // logo (a JPEG passed through) is read through a colour space
+            // whose four inks turn into sRGB by the function that turns
+            // CMYK into RGB, so no device's CMYK is left to guess.
+            const int functionId = pdf.reserve();
+            pdf.stream(functionId, "/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1] ",
+                       cmykToRgbFunction);
+            space = "[/DeviceN [/Cyan /Magenta /Yellow /Black] /DeviceRGB " + ref(functionId) + ']';
+        }
         std::string entries = "/Type /XObject /Subtype /Image " + size + "/ColorSpace " + space + " /Filter /" +
                               image.filter + ' ' + maskRef;
         if (image.invertedCmyk)

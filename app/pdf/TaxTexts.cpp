@@ -1,6 +1,8 @@
 #include "TaxTexts.h"
 
+#include "DocumentTexts.h"
 #include "PdfComposer.h"
+#include "core/EInvoiceValidation.h"
 #include "core/Money.h"
 #include "core/UnicodeText.h"
 
@@ -34,6 +36,23 @@ std::string quantityText(const LineItem &item)
     if (!unit.empty())
         text += " " + std::string(unit);
     return text;
+}
+
+std::string taxNote(const InvoiceDocument &doc, const DocumentTexts &texts)
+{
+    if (!hasZeroRatedRows(doc))
+        return {};
+    switch (doc.zeroRateCategory) {
+    case ZeroRateCategory::exempt:
+        return trimmed(doc.exemptionReason);
+    case ZeroRateCategory::reverseCharge:
+        return std::string(texts("Reverse charge: the recipient is liable for the VAT."));
+    case ZeroRateCategory::intraCommunity:
+        return std::string(texts("Tax-free intra-community supply."));
+    case ZeroRateCategory::zeroRated:
+        break;
+    }
+    return {};
 }
 
 } // namespace fennick

@@ -8,6 +8,8 @@
 
 namespace fennick {
 
+class DocumentTexts;
+
 // The English texts of rows with their own rates, discounts and units, as the
 // PDF prints them (and the totals card repeats them, untranslated).
 
@@ -21,5 +23,11 @@ std::string taxCellText(double rate);
 std::string rowDiscountText(double rate);
 // "6 h", or "6" for a row without a unit.
 std::string quantityText(const LineItem &item);
+
+// The legal note an e-invoice's rows at 0 % call for, in the page's
+// language: reverse charge, an intra-community supply, or the exemption
+// reason as typed; "" when no row is at 0 % or they are simply zero-rated.
+// The page prints it and the XML states it as the exemption reason.
+std::string taxNote(const InvoiceDocument &doc, const DocumentTexts &texts);
 
 } // namespace fennick

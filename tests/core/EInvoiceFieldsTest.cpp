@@ -78,9 +78,30 @@ TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
 TEST(EInvoiceFields, UnitCodes)
 {
     const std::pair<const char *, std::optional<std::string>> cases[] = {
-        {"", "C62"},    {"  ", "C62"},           {"h", "HUR"},        {"Hours", "HUR"},     {"day", "DAY"},
-        {"pcs", "H87"}, {"pcs.", "H87"},         {"kg", "KGM"},       {"KGM", "KGM"},       {"E48", "E48"},
-        {"C62", "C62"}, {"Kiste", std::nullopt}, {"k", std::nullopt}, {"12", std::nullopt}, {"ABCD", std::nullopt},
+        {"", "C62"},
+        {"  ", "C62"},
+        {"h", "HUR"},
+        {"Hours", "HUR"},
+        {"day", "DAY"},
+        {"pcs", "H87"},
+        {"pcs.", "H87"},
+        {"kg", "KGM"},
+        {"KGM", "KGM"},
+        {"E48", "E48"},
+        {"C62", "C62"},
+        {"Kiste", std::nullopt},
+        {"k", std::nullopt},
+        {"12", std::nullopt},
+        {"ABCD", std::nullopt},
+        // Codes come from the code list: PCE looks like one and is not; STK
+        // is one (a stick of cigarettes), typed it means the German pieces.
+        {"PCE", std::nullopt},
+        {"QQQ", std::nullopt},
+        {"STK", "H87"},
+        {"Stk.", "H87"},
+        {"St\u00fcck", "H87"},
+        {"XBX", "XBX"},
+        {"LS", "LS"},
     };
     for (const auto &[unit, code] : cases)
         EXPECT_EQ(unitCode(unit), code) << '"' << unit << '"';
@@ -131,12 +152,33 @@ TEST(EInvoiceFields, ValidationAsksForWhatEn16931MakesMandatory)
              d.zeroRateCategory = ZeroRateCategory::exempt;
          },
          "exemptionReason"},
-        {"an exempt seller may give a tax number instead",
+        {"an exempt seller without a VAT identifier needs a tax number",
          [](auto &d) {
              d.taxRate = 0;
              d.zeroRateCategory = ZeroRateCategory::exempt;
              d.exemptionReason = "Kleinunternehmer";
              d.businessVatId.clear();
+             d.businessTaxId.clear();
+             d.businessRegistrationId = "HRB 12345 B";
+         },
+         "businessTaxId"},
+        {"a tax number alone does not name the seller (BR-CO-26)",
+         [](auto &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Kleinunternehmer";
+             d.businessVatId.clear();
+             d.businessTaxId = "12/345/67890";
+         },
+         "businessRegistrationId"},
+        {"an exempt seller with a tax number and a registration number",
+         [](auto &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Kleinunternehmer";
+             d.businessVatId.clear();
+             d.businessTaxId = "12/345/67890";
+             d.businessRegistrationId = "HRB 12345 B";
          },
          std::nullopt},
         {"a unit without a code", [](auto &d) { d.items[1].unit = "Kiste"; }, "items"},
@@ -160,6 +202,44 @@ TEST(EInvoiceFields, RowsCountInWholeCentsOnlyInAnEInvoice)
     EXPECT_EQ(computeTotals(d).subtotal, 0.03);
     d.eInvoice = false;
     EXPECT_EQ(computeTotals(d).subtotal, 0.02);
+}
+
+TEST(EInvoiceFields, TotalsOfWholeCentRowsDoNotDependOnTheSwitch)
+{
+    const FixedClock clock(test::pinnedNow());
+    const std::vector<std::vector<LineItem>> tables = {
+        {{"Turbine", 2, 600000000}},                                        // a row above the largest rate
+        {{"Plant", 999999, 1000000000}},                                    // the largest row there is
+        {{"Hours", 12.5, 85}, {"Prints", 200, 1.35, 7, 10, "pcs"}},         // rates and a row discount
+        {{"A", 3, 333333333.33}, {"B", 7, 999999999.99, std::nullopt, 50}}, // discounted above the largest rate
+    };
+    for (const auto &items : tables) {
+        InvoiceDocument d = eInvoice(clock);
+        d.items = items;
+        d.taxRate = 19;
+        d.discountRate = 2.5;
+        const Totals on = computeTotals(d);
+        d.eInvoice = false;
+        EXPECT_EQ(on, computeTotals(d)) << items.front().description;
+    }
+}
+
+TEST(EInvoiceFields, AnEInvoiceStatesAtMostTwoDecimals)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument d = eInvoice(clock);
+    d.taxRate = 0;
+    d.discountRate = 0;
+    // Yen are whole in both; dinars have two decimals in an e-invoice, as
+    // EN 16931 amounts do, three on an ordinary page.
+    d.currency = "JPY";
+    d.items.assign(2, LineItem{"Session", 3, 1499.5});
+    EXPECT_EQ(computeTotals(d).subtotal, 8998); // 4499 + 4499, each as stated
+    d.currency = "KWD";
+    d.items.assign(1, LineItem{"Stamp", 1, 1.235});
+    EXPECT_EQ(computeTotals(d).subtotal, 1.24);
+    d.eInvoice = false;
+    EXPECT_EQ(computeTotals(d).subtotal, 1.235);
 }
 
 TEST(EInvoiceFields, PageAddressAddsPostcodeCityAndACountryAbroad)

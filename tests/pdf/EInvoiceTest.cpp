@@ -4,7 +4,9 @@
 // through qpdf, pdfinfo, pdftotext and PDFBox Preflight.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
+#include "TestEnvironment.h"
 #include "core/DocumentJson.h"
+#include "core/Logo.h"
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
 #include "pdf/CiiWriter.h"
@@ -408,6 +410,10 @@ TEST(EInvoice, PdfA3WithTheXmlEmbedded)
     xml << std::ifstream(folder / "e.xml", std::ios::binary).rdbuf();
     EXPECT_EQ(attached, xml.str());
 
+    // The XML is the invoice in another form (EN 16931 profile), not data beside it.
+    const std::string pdfBytes = test::readFileBytes(folder / "e.pdf");
+    EXPECT_NE(pdfBytes.find("/AFRelationship /Alternative"), std::string::npos);
+    EXPECT_EQ(pdfBytes.find("/AFRelationship /Data"), std::string::npos);
     const std::string check = test::runCommand("qpdf --check '" + (folder / "e.pdf").string() + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << check;
     const std::string attachments =
@@ -419,12 +425,18 @@ TEST(EInvoice, PdfA3WithTheXmlEmbedded)
     EXPECT_NE(meta.find("<fx:ConformanceLevel>EN 16931</fx:ConformanceLevel>"), std::string::npos);
     EXPECT_NE(meta.find("<fx:DocumentFileName>factur-x.xml</fx:DocumentFileName>"), std::string::npos);
 
-    // The page reads exactly as the export with the switch off.
+    // The page reads as the export with the switch off, with the parties'
+    // VAT identifiers the XML states.
     const auto on = test::writeTempFile(compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock()));
     const auto plain =
         test::writeTempFile(compose(normalisedCopy(off, pinnedClock()), test::testFonts(), pinnedClock()));
-    EXPECT_EQ(test::runCommand("pdftotext -layout '" + on.string() + "' -"),
-              test::runCommand("pdftotext -layout '" + plain.string() + "' -"));
+    std::string onText = test::runCommand("pdftotext -layout '" + on.string() + "' -");
+    for (const std::string line : {"VAT ID DE123456789\n", "VAT ID FR12345678901\n"}) {
+        const std::size_t at = onText.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        onText.erase(at, line.size());
+    }
+    EXPECT_EQ(onText, test::runCommand("pdftotext -layout '" + plain.string() + "' -"));
 
     // Fonts, colours, metadata, the identifier: PDFBox Preflight on a copy
     // without the attachment (scripts/preflight-einvoice says why).
@@ -464,4 +476,194 @@ TEST(EInvoice, TheExampleInTheDocsExportsAsAnEInvoice)
     EXPECT_EQ(test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'"), bytes.str());
     const std::string check = schemaCheck(bytes.str(), &status);
     EXPECT_EQ(status, 0) << check;
+}
+
+namespace {
+std::string pageText(const InvoiceDocument &d)
+{
+    const auto pdf = test::writeTempFile(compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock()));
+    return test::runCommand("pdftotext -layout '" + pdf.string() + "' -");
+}
+
+// An XML amount as the page's fixed formats print it: "1,200,000,000.00".
+std::string printedAmount(const std::string &xmlText)
+{
+    const std::size_t point = xmlText.find('.');
+    const int decimals = point == std::string::npos ? 0 : int(xmlText.size() - point - 1);
+    return formatAmount(std::stod(xmlText), decimals);
+}
+} // namespace
+
+TEST(EInvoice, ThePageStatesTheFiguresOfTheXml)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(InvoiceDocument &)> change;
+    };
+    const Case cases[] = {
+        {"a row above the largest rate",
+         [](InvoiceDocument &d) {
+             d.items = {{"Turbine", 2, 600000000}};
+         }},
+        {"yen, whole in both",
+         [](InvoiceDocument &d) {
+             d.currency = "JPY";
+             d.taxRate = 10;
+             d.items = {{"Session", 3, 1499.5}, {"Session", 3, 1499.5}};
+         }},
+        {"dinars, two decimals in an e-invoice",
+         [](InvoiceDocument &d) {
+             d.currency = "KWD";
+             d.items = {{"Stamp", 1, 1.235}, {"Stamp", 3, 2.0075}};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        const Xml xml(writeCii(normalisedCopy(d, pinnedClock())));
+        const std::string page = pageText(d);
+        std::vector<std::string> figures = xml.all("//ram:SpecifiedLineTradeSettlement//ram:LineTotalAmount");
+        for (const char *total : {"LineTotalAmount", "TaxTotalAmount", "GrandTotalAmount"})
+            figures.push_back(xml.one(summation + "ram:" + total));
+        for (const std::string &figure : figures)
+            EXPECT_NE(page.find(printedAmount(figure)), std::string::npos) << figure << " not on the page:\n" << page;
+    }
+}
+
+TEST(EInvoice, ThePageStatesTheIdentifiersAndTheLegalNoteInItsLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        ZeroRateCategory category;
+        std::vector<std::string> printed; // besides the two VAT identifiers
+        const char *reason;               // the XML's exemption reason
+    };
+    const Case cases[] = {
+        {"de",
+         ZeroRateCategory::reverseCharge,
+         {"USt-IdNr. DE123456789", "USt-IdNr. FR12345678901", "K\u00e4uferreferenz", "04011000-12345-34",
+          "Steuerschuldnerschaft des Leistungsempf\u00e4ngers."},
+         "Steuerschuldnerschaft des Leistungsempf\u00e4ngers."},
+        {"",
+         ZeroRateCategory::intraCommunity,
+         {"VAT ID DE123456789", "VAT ID FR12345678901", "Buyer reference", "Tax-free intra-community supply."},
+         "Tax-free intra-community supply."},
+        {"fr",
+         ZeroRateCategory::exempt,
+         {"N\u00b0 TVA DE123456789", "R\u00e9f\u00e9rence acheteur", "Exon\u00e9r\u00e9 \u00a7 4"},
+         "Exon\u00e9r\u00e9 \u00a7 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        InvoiceDocument d = baseInvoice();
+        d.documentLanguage = c.language;
+        d.buyerReference = "04011000-12345-34";
+        d.taxRate = 0;
+        d.zeroRateCategory = c.category;
+        d.exemptionReason = "Exon\u00e9r\u00e9 \u00a7 4";
+        const std::string page = pageText(d);
+        for (const std::string &text : c.printed)
+            EXPECT_NE(page.find(text), std::string::npos) << text << " not on the page:\n" << page;
+        const Xml xml(writeCii(normalisedCopy(d, pinnedClock())));
+        EXPECT_EQ(xml.one("//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:ExemptionReason"),
+                  c.reason);
+    }
+}
+
+TEST(EInvoice, DeliveryStatesWhereAndWhen)
+{
+    InvoiceDocument d = baseInvoice();
+    d.clientCountry = "DE"; // domestic: the delivery once stood empty
+    const std::string delivery = "//ram:ApplicableHeaderTradeDelivery/";
+    {
+        const Xml xml(writeCii(normalisedCopy(d, pinnedClock())));
+        EXPECT_EQ(xml.one(delivery + "ram:ShipToTradeParty/ram:PostalTradeAddress/ram:CountryID"), "DE");
+        EXPECT_TRUE(xml.all(delivery + "ram:ActualDeliverySupplyChainEvent").empty());
+        EXPECT_TRUE(xml.all("//ram:BillingSpecifiedPeriod").empty());
+    }
+    d.deliveryDate = "2025-03-03";
+    {
+        const Xml xml(writeCii(normalisedCopy(d, pinnedClock())));
+        EXPECT_EQ(xml.one(delivery + "ram:ActualDeliverySupplyChainEvent//udt:DateTimeString"), "20250303");
+    }
+    d.deliveryDate.clear();
+    d.servicePeriodStart = "2025-02-01";
+    d.servicePeriodEnd = "2025-02-28";
+    {
+        const Xml xml(writeCii(normalisedCopy(d, pinnedClock())));
+        EXPECT_EQ(xml.one("//ram:BillingSpecifiedPeriod/ram:StartDateTime/udt:DateTimeString"), "20250201");
+        EXPECT_EQ(xml.one("//ram:BillingSpecifiedPeriod/ram:EndDateTime/udt:DateTimeString"), "20250228");
+        int status = -1;
+        const std::string output = schemaCheck(writeCii(normalisedCopy(d, pinnedClock())), &status);
+        EXPECT_EQ(status, 0) << output;
+    }
+}
+
+TEST(EInvoice, CharactersNoFaceHasAreLeftBlankAndKeepTheirText)
+{
+    InvoiceDocument d = baseInvoice();
+    d.items[0].description = "A\ue000B C\U0010ffff D\U000e0fff E";
+    const ComposedPages composed = layOutDocument(normalisedCopy(d, pinnedClock()), test::testFonts());
+    for (const Page &page : composed.pages) {
+        for (const DrawText *text : test::textsOf(page)) {
+            for (std::uint32_t i = text->segment.begin; i < text->segment.end; ++i)
+                EXPECT_NE(text->segment.run->glyphs[i].glyphId, 0u) << "glyph 0 drawn in " << test::textOf(*text);
+        }
+    }
+    const std::string page = pageText(d);
+    EXPECT_NE(page.find("A\ue000B"), std::string::npos) << page;
+}
+
+TEST(EInvoice, NoValidateNeverWritesAnEInvoiceTheRulesReject)
+{
+    const std::filesystem::path folder = test::writeTempFile("", ".dir").replace_extension();
+    std::filesystem::create_directories(folder);
+    InvoiceDocument d = baseInvoice();
+    d.clientCountry.clear();
+    d.businessVatId.clear();
+    const auto json = folder / "broken.json";
+    std::ofstream(json) << toJsonText(documentToJson(d));
+    const std::string render = "'" FENNICK_RENDER "' --no-validate '" + json.string() + "'";
+    for (const std::string target :
+         {" -o '" + (folder / "e.pdf").string() + "'", " --cii '" + (folder / "e.xml").string() + "'",
+          " --xrechnung '" + (folder / "x.xml").string() + "'"}) {
+        int status = -1;
+        const std::string output = test::runCommand(render + target + " 2>&1", &status);
+        EXPECT_EQ(status, 2) << target << ": " << output;
+        EXPECT_NE(output.find("VAT identifier"), std::string::npos) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "e.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "e.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.xml"));
+    // An ordinary PDF is still written as it stands.
+    d.eInvoice = false;
+    d.clientName.clear();
+    std::ofstream(json, std::ios::trunc) << toJsonText(documentToJson(d));
+    int status = -1;
+    test::runCommand(render + " -o '" + (folder / "plain.pdf").string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    const std::string help = test::runCommand("'" FENNICK_RENDER "' --help");
+    EXPECT_NE(help.find("is always checked, and not written when"), std::string::npos) << help;
+}
+
+TEST(EInvoice, ACmykLogoIsDrawnInTheArchivesSrgb)
+{
+    InvoiceDocument d = baseInvoice();
+    d.logo =
+        encodeBase64(test::readFileBytes(std::filesystem::path(std::getenv("FENNICK_TEST_DATA")) / "logo-cmyk.jpg"));
+    const std::string pdf = compose(normalisedCopy(d, pinnedClock()), test::testFonts(), pinnedClock());
+    EXPECT_EQ(pdf.find("/DeviceCMYK"), std::string::npos);
+    const auto file = test::writeTempFile(pdf);
+    int status = -1;
+    const std::string preflight =
+        test::runCommand("'" FENNICK_SOURCE_DIR "/scripts/preflight-einvoice' '" + file.string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << preflight;
+    // Blue as the JPEG has it (#3366cc), not turned dark by the inks.
+    const test::Raster raster = test::renderPage(file, 1, 72);
+    const unsigned pixel = raster.pixel(46 + 10, 46 + 10);
+    EXPECT_LT(pixel >> 16 & 0xFF, 0x70) << std::hex << pixel;
+    EXPECT_GT(pixel & 0xFF, 0xA0) << std::hex << pixel;
 }

@@ -270,13 +270,13 @@ TEST(EveryScript, DirectionMarksEmbedNoFaceAndReadAsNothing)
     EXPECT_EQ(text.find("\u200F"), std::string::npos) << text;
 }
 
-TEST(EveryScript, ACharacterNoFaceHasIsTheOnlyMissingGlyph)
+TEST(EveryScript, ACharacterNoFaceHasIsLeftBlank)
 {
-    // U+0378 is unassigned: no face has it.
+    // U+0378 is unassigned: no face has it. It is drawn as nothing, never
+    // as glyph 0 (the box .notdef draws, which an archive file forbids).
     const InvoiceDocument doc = documentWith("abc \u0378 شركة");
     const auto glyphs = glyphsOf(layOutDocument(doc, test::testFonts()));
-    // Once in each of the five places the sample goes.
-    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 5);
+    EXPECT_EQ(std::count(glyphs.begin(), glyphs.end(), 0u), 0);
 }
 
 TEST(EveryScript, ArabicLettersAreJoined)
