@@ -10,11 +10,13 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -119,11 +121,34 @@ DateField::DateField(const Translator &translator, const Theme &theme, const cha
     m_caption->setProperty("muted", true);
     m_caption->setBuddy(m_button);
     column->addWidget(m_caption);
-    column->addWidget(m_button);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    line->addWidget(m_button, 1);
+    column->addLayout(line);
     connect(m_button, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto picking = pick(); });
     setLabel(label);
     setValue(value);
     static_cast<DateButton *>(m_button)->setDate(QString::fromStdString(displayDate(value)));
+}
+
+void DateField::setClearable(const Translator &translator)
+{
+    if (m_clear)
+        return;
+    auto *clear = new QToolButton(this);
+    clear->setObjectName(QStringLiteral("clearDate"));
+    clear->setAutoRaise(true);
+    clear->setIcon(MaterialIcon::icon(QStringLiteral("close"), palette().color(QPalette::Text), 18));
+    LiveText::setAccessibleName(clear, translator, "Clear the date");
+    LiveText::setToolTip(clear, translator, "Clear the date");
+    static_cast<QHBoxLayout *>(layout()->itemAt(1)->layout())->addWidget(clear);
+    m_clear = clear;
+    m_clear->setVisible(!m_value.empty());
+    connect(clear, &QAbstractButton::clicked, this, [this] {
+        setValue({});
+        m_onPick({});
+    });
 }
 
 void DateField::setLabel(const char *label)
@@ -143,6 +168,8 @@ void DateField::setValue(const std::string &value)
     const QString shown = QString::fromStdString(displayDate(value));
     static_cast<DateButton *>(m_button)->setDate(shown);
     m_button->setAccessibleDescription(shown);
+    if (m_clear)
+        m_clear->setVisible(!value.empty());
 }
 
 QString DateField::shownDate() const

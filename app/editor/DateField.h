@@ -30,6 +30,8 @@ public:
     DateField(const Translator &translator, const Theme &theme, const char *label, const std::string &value,
               std::function<void(const std::string &)> onPick, QWidget *parent = nullptr);
 
+    // An optional date gets a button that empties it (shown while it is set).
+    void setClearable(const Translator &translator);
     void setLabel(const char *label);
     void setValue(const std::string &value);
     // What the line shows, before any cut.
@@ -45,6 +47,7 @@ private:
     const Translator &m_translator;
     QLabel *m_caption;
     QAbstractButton *m_button;
+    QAbstractButton *m_clear = nullptr;
     const char *m_label = nullptr;
     std::string m_value;
     std::function<void(const std::string &)> m_onPick;

@@ -2,6 +2,7 @@
 
 #include "FormTextField.h"
 #include "core/EInvoiceFields.h"
+#include "core/UnicodeText.h"
 #include "kit/LiveText.h"
 #include "kit/Translator.h"
 #include "workspace/Workspace.h"
@@ -105,9 +106,49 @@ QWidget *EInvoiceInputs::partyFields(bool client, QWidget *parent)
     layout->addWidget(field(client ? "Client VAT ID" : "VAT ID", QStringLiteral("DE123456789"),
                             client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId, maxVatIdLength,
                             QStringLiteral("VatId"), false));
-    if (client)
+    if (!client)
+        layout->addWidget(field("Company registration no. (without a VAT ID)", QStringLiteral("HRB 12345 B"),
+                                &InvoiceDocument::businessRegistrationId, maxRegistrationIdLength,
+                                QStringLiteral("RegistrationId"), false));
+    if (client) {
         layout->addWidget(field("Buyer reference (optional)", QString(), &InvoiceDocument::buyerReference,
                                 maxBuyerReferenceLength, QStringLiteral("BuyerReference"), false));
+        layout->addWidget(profileFields(box));
+    }
+    return box;
+}
+
+// Which e-invoice: the hybrid PDF, or the XRechnung XML German public
+// buyers (those who give a Leitweg-ID) ask for.
+QWidget *EInvoiceInputs::profileFields(QWidget *parent)
+{
+    QWidget *box = nullptr;
+    QVBoxLayout *layout = column(box, QStringLiteral("eInvoiceProfile"), parent);
+    layout->setSpacing(4);
+    auto *label = new QLabel(box);
+    LiveText::setText(label, m_translator, "E-invoice format");
+    label->setProperty("muted", true);
+    layout->addWidget(label);
+    auto *profile = new QComboBox(box);
+    profile->setObjectName(QStringLiteral("eInvoiceProfileList"));
+    profile->addItems({m_translator.tr("Factur-X / ZUGFeRD (PDF)"), m_translator.tr("XRechnung (XML)")});
+    profile->setCurrentIndex(int(m_workspace.document().eInvoiceProfile));
+    LiveText::setAccessibleName(profile, m_translator, "E-invoice format");
+    label->setBuddy(profile);
+    QObject::connect(profile, &QComboBox::activated, profile, [workspace = &m_workspace](int index) {
+        workspace->document().eInvoiceProfile = EInvoiceProfile(std::clamp(index, 0, 1));
+        workspace->markStructureChanged();
+    });
+    layout->addWidget(profile);
+    auto *hint = new QLabel(box);
+    hint->setObjectName(QStringLiteral("xrechnungHint"));
+    hint->setWordWrap(true);
+    hint->setProperty("muted", true);
+    LiveText::setText(hint, m_translator,
+                      "A buyer reference is what German public buyers give: they usually ask for XRechnung.");
+    layout->addWidget(hint);
+    m_shown.profile = profile;
+    m_shown.xrechnungHint = hint;
     return box;
 }
 
@@ -159,6 +200,11 @@ void EInvoiceInputs::follow(const Shown &shown, const Workspace &workspace)
     }
     if (shown.category && shown.category->currentIndex() != int(doc.zeroRateCategory))
         shown.category->setCurrentIndex(int(doc.zeroRateCategory));
+    if (shown.profile && shown.profile->currentIndex() != int(doc.eInvoiceProfile))
+        shown.profile->setCurrentIndex(int(doc.eInvoiceProfile));
+    const bool offer = !isBlank(doc.buyerReference) && doc.eInvoiceProfile == EInvoiceProfile::facturX;
+    if (shown.xrechnungHint && shown.xrechnungHint->isHidden() == offer)
+        shown.xrechnungHint->setVisible(offer);
     const bool exempt = doc.zeroRateCategory == ZeroRateCategory::exempt;
     if (shown.reason && shown.reason->isHidden() == exempt)
         shown.reason->setVisible(exempt);

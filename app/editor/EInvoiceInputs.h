@@ -31,6 +31,8 @@ public:
         std::vector<QWidget *> boxes;
         QComboBox *category = nullptr;
         QWidget *reason = nullptr;
+        QComboBox *profile = nullptr;
+        QWidget *xrechnungHint = nullptr; // offered when a buyer reference is typed
     };
 
     EInvoiceInputs(Workspace &workspace, const Translator &translator, std::vector<FormTextField *> &fields,
@@ -54,6 +56,7 @@ public:
 
 private:
     QWidget *partyFields(bool client, QWidget *parent);
+    QWidget *profileFields(QWidget *parent);
 
     Workspace &m_workspace;
     const Translator &m_translator;

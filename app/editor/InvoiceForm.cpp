@@ -305,6 +305,9 @@ void InvoiceForm::syncInputs()
     m_currency->showCode(doc.currency);
     m_issue->setValue(doc.issueDate);
     m_due->setValue(doc.dueDate);
+    m_delivery->setValue(doc.deliveryDate);
+    m_periodStart->setValue(doc.servicePeriodStart);
+    m_periodEnd->setValue(doc.servicePeriodEnd);
     if (m_template)
         m_template->setSelected(int(doc.templateStyle));
     if (m_documentFormat)
@@ -486,6 +489,29 @@ SectionCard *InvoiceForm::documentSection()
     dates->addWidget(m_issue, 1);
     dates->addWidget(m_due, 1);
     card->body()->addLayout(dates);
+    // When the goods went or the work was done: one date, or a period.
+    const auto optionalDate = [&](const char *label, std::string InvoiceDocument::*member, const char *name) {
+        auto *field = new DateField(
+            t, m_theme, label, doc.*member,
+            [this, member](const std::string &date) {
+                m_workspace.document().*member = date;
+                edited(Workspace::Edit::step);
+            },
+            card);
+        field->setClearable(t);
+        field->setObjectName(QString::fromLatin1(name));
+        return field;
+    };
+    m_delivery = optionalDate("Date of supply (optional)", &InvoiceDocument::deliveryDate, "fieldDeliveryDate");
+    m_periodStart =
+        optionalDate("Service period from", &InvoiceDocument::servicePeriodStart, "fieldServicePeriodStart");
+    m_periodEnd = optionalDate("Service period until", &InvoiceDocument::servicePeriodEnd, "fieldServicePeriodEnd");
+    card->body()->addWidget(m_delivery);
+    auto *period = new QHBoxLayout;
+    period->setSpacing(12);
+    period->addWidget(m_periodStart, 1);
+    period->addWidget(m_periodEnd, 1);
+    card->body()->addLayout(period);
     auto *reference =
         textField(card, "Reference / PO (optional)", &InvoiceDocument::reference, 80, 1, FormTextField::Keyboard::text);
     reference->setObjectName(QStringLiteral("fieldReference"));

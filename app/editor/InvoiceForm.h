@@ -137,6 +137,9 @@ private:
     DocumentFormatRow *m_documentFormat = nullptr;
     DateField *m_issue = nullptr;
     DateField *m_due = nullptr;
+    DateField *m_delivery = nullptr;    // the date of supply
+    DateField *m_periodStart = nullptr; // or the service period
+    DateField *m_periodEnd = nullptr;
     AccentSwatches *m_swatches = nullptr;
     SectionCard *m_client = nullptr;
     QVBoxLayout *m_rowList = nullptr;

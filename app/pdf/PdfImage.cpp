@@ -63,8 +63,14 @@ std::shared_ptr<const PdfImage> fromPng(std::string_view bytes)
     image->components = 3;
     image->filter = "FlateDecode";
     image->data = deflateBytes(rgb);
-    if (transparent)
+    if (transparent) {
         image->softMask = deflateBytes(alpha);
+        for (std::size_t i = 0; i < count * 3; ++i) {
+            const unsigned a = pixels[i / 3 * 4 + 3];
+            rgb[i] = static_cast<char>((pixels[i / 3 * 4 + i % 3] * a + 255 * (255 - a) + 127) / 255);
+        }
+        image->onWhite = deflateBytes(rgb);
+    }
     return image;
 }
 } // namespace

@@ -16,6 +16,9 @@ struct PdfImage
     std::string filter;        // "DCTDecode" (a JPEG passed through) or "FlateDecode"
     std::string data;
     std::string softMask; // deflated 8-bit alpha, or "" for an opaque image
+    // With a soft mask: the pixels laid on the white page, deflated, for an
+    // archive file (PDF/A-1 readers know no transparency).
+    std::string onWhite;
 
     // A JPEG is passed through; a PNG is decoded and re-stored with Flate and
     // a soft mask when it has transparency. Anything else, and anything that

@@ -966,7 +966,9 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         const std::string size = "/Width " + std::to_string(image.width) + " /Height " + std::to_string(image.height) +
                                  " /BitsPerComponent 8 ";
         std::string maskRef;
-        if (!image.softMask.empty()) {
+        // An archive's logo is laid on the white page: no transparency.
+        const bool flattened = archive && !image.softMask.empty();
+        if (!image.softMask.empty() && !flattened) {
             const int maskId = pdf.reserve();
             pdf.stream(maskId,
                        "/Type /XObject /Subtype /Image " + size + "/ColorSpace /DeviceGray /Filter /FlateDecode ",
@@ -991,7 +993,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         if (image.invertedCmyk)
             entries += "/Decode [1 0 1 0 1 0 1 0] ";
         const int imageId = pdf.reserve();
-        pdf.stream(imageId, entries, image.data);
+        pdf.stream(imageId, entries, flattened ? image.onWhite : image.data);
         imageResources += "/Im" + std::to_string(i + 1) + ' ' + ref(imageId) + ' ';
     }
 

@@ -88,7 +88,12 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     QByteArray xml;
     if (offerXml)
         xml = QByteArray::fromStdString(writeCii(normalisedCopy(m_workspace.document(), m_workspace.clock())));
-    auto choosing = m_dialog->chooseExportFile(QString::fromStdString(pdfFileName(m_workspace.document())), offerXml);
+    // An XRechnung is XML alone: its XML is what the dialog offers first.
+    const bool xmlFirst = isXRechnung(m_workspace.document());
+    QString suggested = QString::fromStdString(pdfFileName(m_workspace.document()));
+    if (xmlFirst && suggested.endsWith(QStringLiteral(".pdf")))
+        suggested = suggested.chopped(4) + QStringLiteral(".xml");
+    auto choosing = m_dialog->chooseExportFile(suggested, offerXml, xmlFirst);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;

@@ -20,25 +20,27 @@ QCoro::Task<std::optional<QString>> FileSaveDialog::chooseFile(QString suggested
     co_return co_await running;
 }
 
-QCoro::Task<std::optional<QString>> SaveDialog::chooseExportFile(QString suggestedName, bool)
+QCoro::Task<std::optional<QString>> SaveDialog::chooseExportFile(QString suggestedName, bool, bool)
 {
     auto choosing = chooseFile(suggestedName);
     co_return co_await choosing;
 }
 
-QCoro::Task<std::optional<QString>> FileSaveDialog::chooseExportFile(QString suggestedName, bool offerXml)
+QCoro::Task<std::optional<QString>> FileSaveDialog::chooseExportFile(QString suggestedName, bool offerXml,
+                                                                     bool xmlFirst)
 {
     if (!offerXml) {
         auto choosing = chooseFile(suggestedName);
         co_return co_await choosing;
     }
     const QString all = QStringLiteral("All Files (*.*)");
-    const QString xml = QStringLiteral("E-invoice XML (*.xml)");
+    const QString xml = xmlFirst ? QStringLiteral("XRechnung XML (*.xml)") : QStringLiteral("E-invoice XML (*.xml)");
     auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save File"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({all, xml});
-    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setNameFilters(xmlFirst ? QStringList{xml, all} : QStringList{all, xml});
+    dialog->selectNameFilter(xmlFirst ? xml : all);
+    dialog->setDefaultSuffix(xmlFirst ? QStringLiteral("xml") : QStringLiteral("pdf"));
     dialog->selectFile(suggestedName);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
     // Picking the XML type turns the suggested name and the added extension

@@ -16,9 +16,11 @@ public:
     // The chosen path, or nothing when the user cancelled.
     virtual QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) = 0;
     // For an e-invoice the dialog also offers "E-invoice XML (*.xml)"; a
-    // chosen name ending in ".xml" asks for the XML alone. By default, the
-    // plain dialog.
-    virtual QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml);
+    // chosen name ending in ".xml" asks for the XML alone. An XRechnung is
+    // XML alone: `xmlFirst` offers the XML first, with the name suggested as
+    // .xml. By default, the plain dialog.
+    virtual QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml,
+                                                                 bool xmlFirst = false);
 };
 
 // The platform's save-file dialog: "Save File", one filter "All Files (*.*)",
@@ -29,7 +31,8 @@ class FileSaveDialog : public SaveDialog
 {
 public:
     QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) override;
-    QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml) override;
+    QCoro::Task<std::optional<QString>> chooseExportFile(QString suggestedName, bool offerXml,
+                                                         bool xmlFirst = false) override;
 };
 
 } // namespace fennick

@@ -1,0 +1,332 @@
+// The official rules on the e-invoices of a table of documents: every
+// Factur-X PDF through the EN 16931 rules and every XRechnung through the
+// XRechnung 3.0 rules, one `validate` call each over all of them (../shared/
+// einvoice, read its README), with PDFBox Preflight on each PDF and the page
+// read back against the XML it carries.
+#include "PdfTestSupport.h"
+#include "TestClock.h"
+#include "TestEnvironment.h"
+#include "core/DocumentJson.h"
+#include "core/Logo.h"
+#include "core/Money.h"
+#include "core/Validation.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/PdfComposer.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace fennick;
+
+namespace {
+const FixedClock &pinnedClock()
+{
+    static const FixedClock fixed(test::pinnedNow());
+    return fixed;
+}
+
+const std::filesystem::path rules = FENNICK_EINVOICE_RULES;
+
+std::string testData(const char *name)
+{
+    return test::readFileBytes(std::filesystem::path(std::getenv("FENNICK_TEST_DATA")) / name);
+}
+
+// A German seller invoicing a German public buyer, with everything both
+// profiles ask for.
+InvoiceDocument baseInvoice()
+{
+    InvoiceDocument d = makeDocument({.invoiceNumber = "RE-2025-0107",
+                                      .reference = "PO-4471",
+                                      .currency = "EUR",
+                                      .businessName = "Lindenhof Grafik GmbH",
+                                      .businessEmail = "rechnung@lindenhof.example",
+                                      .businessPhone = "+49 30 5550 1234",
+                                      .businessAddress = "Kastanienallee 12",
+                                      .clientName = "Bezirksamt Mitte von Berlin",
+                                      .clientEmail = "rechnungseingang@ba-mitte.example",
+                                      .clientAddress = "Karl-Marx-Allee 31",
+                                      .notes = "Vielen Dank.",
+                                      .paymentInstructions = "Zahlbar innerhalb von 14 Tagen.",
+                                      .iban = "DE89370400440532013000",
+                                      .bic = "COBADEFFXXX",
+                                      .taxRate = 19},
+                                     pinnedClock());
+    d.eInvoice = true;
+    d.businessCountry = "DE";
+    d.businessPostcode = "10435";
+    d.businessCity = "Berlin";
+    d.businessVatId = "DE123456789";
+    d.clientCountry = "DE";
+    d.clientPostcode = "10178";
+    d.clientCity = "Berlin";
+    d.clientVatId = "DE987654321";
+    d.buyerReference = "04011000-12345-34";
+    d.deliveryDate = "2025-03-10";
+    d.items = {{"Layout", 12.5, 85, std::nullopt, 0, "h"}, {"Print run", 200, 1.35}, {"Proofs", 3, 19.99}};
+    return d;
+}
+
+void abroad(InvoiceDocument &d)
+{
+    d.clientName = "Acme SARL";
+    d.clientCountry = "FR";
+    d.clientPostcode = "75002";
+    d.clientCity = "Paris";
+    d.clientVatId = "FR12345678901";
+}
+
+struct Case
+{
+    const char *name;
+    std::function<void(InvoiceDocument &)> change;
+};
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> table = {
+        {"one-rate", [](InvoiceDocument &) {}},
+        {"several-rates",
+         [](InvoiceDocument &d) {
+             d.items[1].taxRate = 7;
+             d.items.push_back({"Book", 2, 34.9, 7});
+             d.items.push_back({"Export note", 1, 10, 0});
+             d.exemptionReason = "Steuerfreie Leistung nach \u00a7 4 Nr. 14 UStG";
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+         }},
+        {"exempt-with-reason",
+         [](InvoiceDocument &d) {
+             d.items[2].taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Steuerfreie Leistung nach \u00a7 4 Nr. 21 UStG";
+         }},
+        {"small-business",
+         [](InvoiceDocument &d) {
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::exempt;
+             d.exemptionReason = "Kein Ausweis von Umsatzsteuer, da Kleinunternehmer gem\u00e4\u00df \u00a7 19 UStG";
+             d.businessVatId.clear();
+             d.businessTaxId = "13/345/67890";
+             d.businessRegistrationId = "HRB 12345 B";
+         }},
+        {"reverse-charge",
+         [](InvoiceDocument &d) {
+             abroad(d);
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::reverseCharge;
+         }},
+        {"intra-community",
+         [](InvoiceDocument &d) {
+             abroad(d);
+             d.taxRate = 0;
+             d.zeroRateCategory = ZeroRateCategory::intraCommunity;
+         }},
+        {"discounts",
+         [](InvoiceDocument &d) {
+             d.discountRate = 7.5;
+             d.items[0].discountRate = 10;
+             d.items[1].discountRate = 33;
+             d.items[1].taxRate = 7;
+         }},
+        {"units",
+         [](InvoiceDocument &d) {
+             const char *units[] = {"h", "day", "pcs", "Stk.", "kg", "m\u00b2", "l", "month", "KGM", "XBX", "LS"};
+             d.items.clear();
+             for (const char *unit : units)
+                 d.items.push_back({std::string("Row in ") + unit, 2, 12.5, std::nullopt, 0, unit});
+         }},
+        {"50-rows",
+         [](InvoiceDocument &d) {
+             d.discountRate = 3;
+             d.items.clear();
+             for (int i = 0; i < 50; ++i) {
+                 LineItem row{"Row " + std::to_string(i + 1), 1.5 + i % 4 * 0.25,
+                              std::round((0.33 + i * 1.17) * 100) / 100};
+                 row.unit = i % 3 == 0 ? "h" : i % 3 == 1 ? "day" : "pcs";
+                 if (i % 5 == 0)
+                     row.taxRate = 7;
+                 if (i % 7 == 0)
+                     row.discountRate = 12.5;
+                 d.items.push_back(row);
+             }
+         }},
+        {"non-latin",
+         [](InvoiceDocument &d) {
+             d.businessName = "\u6771\u4eac\u30c7\u30b6\u30a4\u30f3 & \u0394\u03ad\u03bb\u03c4\u03b1 <GmbH>";
+             d.clientName =
+                 "\u0634\u0631\u0643\u0629 \u0627\u0644\u0646\u0648\u0631 / \u041e\u041e\u041e \u0410\u0437\u0431\u0443\u043a\u0430";
+             d.items[0].description =
+                 "\u30ed\u30b4\u5236\u4f5c \u0928\u092e\u0938\u094d\u0924\u0947 \ud55c\uad6d\uc5b4 \u0e44\u0e17\u0e22";
+             d.notes =
+                 "\u0394\u03b5\u03bd \u03c5\u03c0\u03ac\u03c1\u03c7\u03b5\u03b9 \u03ba\u03c1\u03c5\u03c6\u03ae \u03c7\u03c1\u03ad\u03c9\u03c3\u03b7.";
+         }},
+        {"german-page",
+         [](InvoiceDocument &d) {
+             d.documentLanguage = "de";
+             d.formatLocale = "de-DE";
+             d.deliveryDate.clear();
+             d.servicePeriodStart = "2025-02-01";
+             d.servicePeriodEnd = "2025-02-28";
+         }},
+        {"jpy",
+         [](InvoiceDocument &d) {
+             d.currency = "JPY";
+             d.taxRate = 10;
+             d.items = {{"Session", 3, 1500}, {"Print", 7, 333}};
+         }},
+        {"kwd",
+         [](InvoiceDocument &d) {
+             d.currency = "KWD";
+             d.items = {{"Stamp", 1, 1.235}, {"Stamp", 4, 2.0075}};
+         }},
+        {"usd-from-germany",
+         [](InvoiceDocument &d) {
+             abroad(d);
+             d.clientCountry = "US";
+             d.clientVatId.clear();
+             d.clientPostcode = "10001";
+             d.clientCity = "New York";
+             d.currency = "USD";
+         }},
+        {"logo-rgb-jpeg", [](InvoiceDocument &d) { d.logo = encodeBase64(testData("logo-40x20.jpg")); }},
+        {"logo-gray-jpeg", [](InvoiceDocument &d) { d.logo = encodeBase64(testData("logo-gray.jpg")); }},
+        {"logo-cmyk-jpeg", [](InvoiceDocument &d) { d.logo = encodeBase64(testData("logo-cmyk.jpg")); }},
+        {"logo-rgba-png", [](InvoiceDocument &d) { d.logo = encodeBase64(test::makePng(40, 20, 0x3366CC80)); }},
+        {"largest-amounts",
+         [](InvoiceDocument &d) {
+             d.items = {{"Plant", maxQuantity, maxRate}, {"Turbine", 2, 600000000, 7}};
+         }},
+    };
+    return table;
+}
+
+// "name.pdf: BR-CO-10 (fatal) ..." lines of the rules that must never fail.
+std::string fatalOrErrorLines(const std::string &output)
+{
+    std::istringstream lines(output);
+    std::string line, found;
+    while (std::getline(lines, line)) {
+        if (line.find(" (fatal) ") != std::string::npos || line.find(" (error) ") != std::string::npos)
+            found += line + '\n';
+    }
+    return found;
+}
+
+// An XML amount as the page's fixed formats print it.
+std::string printedAmount(const std::string &xmlText)
+{
+    const std::size_t point = xmlText.find('.');
+    const int decimals = point == std::string::npos ? 0 : int(xmlText.size() - point - 1);
+    return formatAmount(std::stod(xmlText), decimals);
+}
+
+std::vector<std::string> allOf(const std::string &xml, const std::string &element)
+{
+    std::vector<std::string> found;
+    const std::string open = "<ram:" + element + ">";
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const std::size_t from = at + open.size();
+        found.push_back(xml.substr(from, xml.find('<', from) - from));
+    }
+    return found;
+}
+
+class EInvoiceRules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(rules / "validate"))
+            GTEST_SKIP() << rules << " is not there";
+        m_folder = test::writeTempFile("", ".dir").replace_extension();
+        std::filesystem::create_directories(m_folder);
+    }
+    std::filesystem::path m_folder;
+};
+} // namespace
+
+TEST_F(EInvoiceRules, FacturXAndXRechnungPassEveryRule)
+{
+    std::string pdfs, xrechnungs;
+    for (const Case &c : cases()) {
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        const InvoiceDocument copy = normalisedCopy(d, pinnedClock());
+        if (const auto issue = validateDocument(copy))
+            FAIL() << c.name << ": " << issue->message;
+        const auto pdf = m_folder / (std::string("fx-") + c.name + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << compose(copy, test::testFonts(), pinnedClock());
+        pdfs += " '" + pdf.string() + "'";
+
+        InvoiceDocument xrechnung = copy;
+        xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
+        if (const auto issue = validateDocument(xrechnung))
+            FAIL() << c.name << " as XRechnung: " << issue->message;
+        const auto xml = m_folder / (std::string("xr-") + c.name + ".xml");
+        std::ofstream(xml, std::ios::binary) << writeCii(xrechnung);
+        xrechnungs += " '" + xml.string() + "'";
+    }
+
+    int status = -1;
+    const std::string facturX = test::runCommand("'" + (rules / "validate").string() + "'" + pdfs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(facturX), "");
+    EXPECT_EQ(status, 0) << facturX;
+    EXPECT_NE(facturX.find("fx-one-rate.pdf: CII, en16931 rules"), std::string::npos) << facturX;
+
+    const std::string xr =
+        test::runCommand("'" + (rules / "validate").string() + "' --xrechnung" + xrechnungs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(xr), "");
+    EXPECT_EQ(status, 0) << xr;
+
+    // The archive side of every PDF, four Preflight runs at a time.
+    const std::string preflight =
+        test::runCommand("cd '" + m_folder.string() +
+                             "' && printf '%s\\n' fx-*.pdf | xargs -P 4 -I{} sh -c '\"" FENNICK_SOURCE_DIR
+                             "/scripts/preflight-einvoice\" {} >/dev/null 2>&1 || echo {}'",
+                         &status);
+    EXPECT_EQ(preflight, "") << "not valid PDF/A";
+
+    // Each page prints the totals its XML states, and the VAT identifiers.
+    for (const Case &c : cases()) {
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        if (!d.formatLocale.empty())
+            continue; // the totals in another format; its identifiers below
+        SCOPED_TRACE(c.name);
+        const auto pdf = m_folder / (std::string("fx-") + c.name + ".pdf");
+        const std::string page = test::runCommand("pdftotext -layout '" + pdf.string() + "' -");
+        const std::string xml = test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'");
+        // The subtotal, the discount, each rate's tax and the total.
+        std::vector<std::string> figures;
+        for (const char *total : {"LineTotalAmount", "AllowanceTotalAmount", "CalculatedAmount", "GrandTotalAmount"}) {
+            const auto found = allOf(xml, total);
+            figures.insert(figures.end(), total == std::string("LineTotalAmount") ? found.end() - 1 : found.begin(),
+                           found.end());
+        }
+        ASSERT_GE(figures.size(), 3u);
+        for (const std::string &figure : figures)
+            EXPECT_NE(page.find(printedAmount(figure)), std::string::npos) << figure << ":\n" << page;
+        for (const std::string &vatId : {d.businessVatId, d.clientVatId}) {
+            if (!vatId.empty()) {
+                EXPECT_NE(page.find("VAT ID " + vatId), std::string::npos) << vatId << ":\n" << page;
+            }
+        }
+    }
+    const std::string german =
+        test::runCommand("pdftotext -layout '" + (m_folder / "fx-german-page.pdf").string() + "' -");
+    EXPECT_NE(german.find("USt-IdNr. DE123456789"), std::string::npos) << german;
+    EXPECT_NE(german.find("Leistungszeitraum"), std::string::npos) << german;
+}
+
+TEST_F(EInvoiceRules, TheUnitCodesAreTheOfficialList)
+{
+    int status = -1;
+    const std::string output =
+        test::runCommand("cmp '" FENNICK_SOURCE_DIR "/assets/codelists/UNECERec20-11e.xml' '" +
+                             (rules / "peppol-structure/codelist/UNECERec20-11e.xml").string() + "' 2>&1",
+                         &status);
+    EXPECT_EQ(status, 0) << output;
+}
