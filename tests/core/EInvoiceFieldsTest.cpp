@@ -30,7 +30,9 @@ TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
     const FixedClock clock(test::pinnedNow());
     const InvoiceDocument plain = sampleDocument(clock);
     const std::string plainText = toJsonText(documentToJson(plain));
-    for (const char *key : {"eInvoice", "businessCountry", "clientVatId", "zeroRateCategory", "exemptionReason"})
+    for (const char *key :
+         {"eInvoice", "businessCountry", "clientVatId", "zeroRateCategory", "exemptionReason", "businessRegistrationId",
+          "eInvoiceProfile", "deliveryDate", "servicePeriodStart", "servicePeriodEnd"})
         EXPECT_EQ(plainText.find(key), std::string::npos) << key;
 
     InvoiceDocument full = eInvoice(clock);
@@ -42,7 +44,18 @@ TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
     full.buyerReference = "04011000-12345-34";
     full.zeroRateCategory = ZeroRateCategory::exempt;
     full.exemptionReason = "Kleinunternehmer, \u00a7 19 UStG";
+    full.businessRegistrationId = "HRB 12345 B";
+    full.eInvoiceProfile = EInvoiceProfile::xrechnung;
+    full.deliveryDate = "2025-03-03";
+    full.servicePeriodStart = "2025-02-01";
+    full.servicePeriodEnd = "2025-02-28";
     EXPECT_EQ(normalisedCopy(full, clock), full);
+    // A date that is not one reads as none; an unknown profile as Factur-X.
+    const InvoiceDocument odd = documentFromJson(
+        *parseJsonText(R"({"deliveryDate":"3 March","servicePeriodEnd":20250228,"eInvoiceProfile":"peppol"})"), clock);
+    EXPECT_EQ(odd.deliveryDate, "");
+    EXPECT_EQ(odd.servicePeriodEnd, "");
+    EXPECT_EQ(odd.eInvoiceProfile, EInvoiceProfile::facturX);
 
     struct Case
     {
@@ -202,6 +215,76 @@ TEST(EInvoiceFields, RowsCountInWholeCentsOnlyInAnEInvoice)
     EXPECT_EQ(computeTotals(d).subtotal, 0.03);
     d.eInvoice = false;
     EXPECT_EQ(computeTotals(d).subtotal, 0.02);
+}
+
+TEST(EInvoiceFields, XRechnungAsksForWhatItNeedsByField)
+{
+    const FixedClock clock(test::pinnedNow());
+    const auto complete = [&] {
+        InvoiceDocument d = eInvoice(clock);
+        d.eInvoiceProfile = EInvoiceProfile::xrechnung;
+        d.businessPhone = "+49 30 5550 1234";
+        d.businessEmail = "rechnung@lindenhof.example";
+        d.businessPostcode = "10435";
+        d.businessCity = "Berlin";
+        d.clientEmail = "rechnungseingang@ba-mitte.example";
+        d.clientPostcode = "10178";
+        d.clientCity = "Berlin";
+        d.buyerReference = "11-0100001-32";
+        d.iban = "DE89370400440532013000";
+        return d;
+    };
+    EXPECT_EQ(validateDocument(complete()), std::nullopt);
+    const std::pair<std::string InvoiceDocument::*, const char *> fields[] = {
+        {&InvoiceDocument::businessPhone, "businessPhone"},
+        {&InvoiceDocument::businessEmail, "businessEmail"},
+        {&InvoiceDocument::businessPostcode, "businessPostcode"},
+        {&InvoiceDocument::businessCity, "businessCity"},
+        {&InvoiceDocument::clientEmail, "clientEmail"},
+        {&InvoiceDocument::clientPostcode, "clientPostcode"},
+        {&InvoiceDocument::clientCity, "clientCity"},
+        {&InvoiceDocument::buyerReference, "buyerReference"},
+        {&InvoiceDocument::iban, "iban"},
+    };
+    for (const auto &[member, key] : fields) {
+        InvoiceDocument d = complete();
+        d.*member = "";
+        const auto issue = validateDocument(d);
+        ASSERT_TRUE(issue) << key;
+        EXPECT_EQ(issue->field, key);
+    }
+    InvoiceDocument d = complete();
+    d.businessPhone = "call us"; // a contact number has digits
+    EXPECT_EQ(validateDocument(d)->field, "businessPhone");
+    // Factur-X asks for none of them.
+    d.eInvoiceProfile = EInvoiceProfile::facturX;
+    d.buyerReference.clear();
+    d.clientEmail.clear();
+    EXPECT_EQ(validateDocument(d), std::nullopt);
+}
+
+TEST(EInvoiceFields, ServicePeriodHasBothEndsInOrder)
+{
+    const FixedClock clock(test::pinnedNow());
+    const struct
+    {
+        const char *start, *end;
+        std::optional<std::string> field;
+    } cases[] = {
+        {"", "", std::nullopt},
+        {"2025-02-01", "2025-02-28", std::nullopt},
+        {"2025-02-01", "2025-02-01", std::nullopt},
+        {"2025-02-01", "", "servicePeriodEnd"},
+        {"", "2025-02-28", "servicePeriodStart"},
+        {"2025-03-01", "2025-02-28", "servicePeriodEnd"},
+    };
+    for (const auto &c : cases) {
+        InvoiceDocument d = sampleDocument(clock);
+        d.servicePeriodStart = c.start;
+        d.servicePeriodEnd = c.end;
+        const auto issue = validateDocument(d);
+        EXPECT_EQ(issue ? std::optional(issue->field) : std::nullopt, c.field) << c.start << " " << c.end;
+    }
 }
 
 TEST(EInvoiceFields, TotalsOfWholeCentRowsDoNotDependOnTheSwitch)

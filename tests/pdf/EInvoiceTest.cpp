@@ -667,3 +667,41 @@ TEST(EInvoice, ACmykLogoIsDrawnInTheArchivesSrgb)
     EXPECT_LT(pixel >> 16 & 0xFF, 0x70) << std::hex << pixel;
     EXPECT_GT(pixel & 0xFF, 0xA0) << std::hex << pixel;
 }
+
+TEST(EInvoice, TheXRechnungExampleIsXmlAloneWithWhatXRechnungAsksFor)
+{
+    const std::string example = FENNICK_SOURCE_DIR "/docs/examples/xrechnung.json";
+    const auto pdf = test::writeTempFile("", ".pdf");
+    const auto xml = test::writeTempFile("", ".xml");
+    int status = -1;
+    const std::string output = test::runCommand("'" FENNICK_RENDER "' '" + example + "' -o '" + pdf.string() +
+                                                    "' --xrechnung '" + xml.string() + "' 2>&1",
+                                                &status);
+    ASSERT_EQ(status, 0) << output;
+    const std::string bytes = test::readFileBytes(xml);
+    const std::string schema = schemaCheck(bytes, &status);
+    EXPECT_EQ(status, 0) << schema;
+    const Xml cii(bytes);
+    EXPECT_EQ(cii.one("//ram:GuidelineSpecifiedDocumentContextParameter/ram:ID"),
+              "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
+    EXPECT_EQ(cii.one("//ram:BusinessProcessSpecifiedDocumentContextParameter/ram:ID"),
+              "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0");
+    EXPECT_EQ(cii.one("//ram:SellerTradeParty/ram:DefinedTradeContact/ram:TelephoneUniversalCommunication/"
+                      "ram:CompleteNumber"),
+              "+49 30 5550 1234");
+    EXPECT_EQ(cii.one("//ram:SellerTradeParty/ram:DefinedTradeContact/ram:EmailURIUniversalCommunication/ram:URIID"),
+              "rechnung@lindenhof.example");
+    EXPECT_EQ(cii.one("//ram:BuyerReference"), "11-0100001-32");
+    // The PDF beside it is the page alone.
+    EXPECT_EQ(test::readFileBytes(pdf).find("/EmbeddedFile"), std::string::npos);
+
+    // Each thing XRechnung needs is asked for by its field.
+    InvoiceDocument d = documentFromJson(*parseJsonText(test::readFileBytes(example)), pinnedClock());
+    d.buyerReference.clear();
+    const auto json = test::writeTempFile(toJsonText(documentToJson(d)), ".json");
+    const std::string refused =
+        test::runCommand("'" FENNICK_RENDER "' '" + json.string() + "' --xrechnung - 2>&1", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(refused.find("Leitweg-ID"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("(buyerReference)"), std::string::npos) << refused;
+}

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -184,6 +185,77 @@ TEST_F(UserPathsTest, AnEInvoiceExportsAsPdfA3OrAsItsXmlAlone)
                      {QStringLiteral("--show-attachment=factur-x.xml"), folder + QStringLiteral("/northstar.pdf")});
     ASSERT_TRUE(attachment.waitForFinished(30000));
     EXPECT_EQ(attachment.readAllStandardOutput(), bytes);
+}
+
+TEST_F(UserPathsTest, AnXRechnungAsksForWhatItNeedsAndSavesAsXml)
+{
+    click<QCheckBox>("eInvoiceSwitch");
+    const auto type = [&](const char *field, const char *text) {
+        auto *input = find<FormTextField>(field);
+        ASSERT_TRUE(input) << field;
+        test::asUser([&] { QTest::keyClicks(input->input(), QString::fromUtf8(text)); });
+    };
+    type("fieldBusinessCountry", "de");
+    type("fieldBusinessPostcode", "10435");
+    type("fieldBusinessCity", "Berlin");
+    type("fieldBusinessVatId", "DE123456789");
+    type("fieldClientCountry", "DE");
+    type("fieldClientPostcode", "10178");
+    type("fieldClientCity", "Berlin");
+    // A Leitweg-ID typed: XRechnung is offered.
+    auto *hint = find<QWidget>("xrechnungHint");
+    ASSERT_TRUE(hint);
+    EXPECT_FALSE(hint->isVisible());
+    type("fieldClientBuyerReference", "11-0100001-32");
+    test::eventually([&] { return hint->isVisible(); });
+    auto *profile = find<QComboBox>("eInvoiceProfileList");
+    ASSERT_TRUE(profile);
+    test::asUser([profile] {
+        profile->setFocus();
+        QTest::keyClick(profile, Qt::Key_Down);
+    });
+    EXPECT_EQ(workspace.document().eInvoiceProfile, EInvoiceProfile::xrechnung);
+    EXPECT_FALSE(hint->isVisible());
+
+    // The date of supply, picked in the real date picker.
+    auto *supply = find<DateField>("fieldDeliveryDate");
+    ASSERT_TRUE(supply);
+    test::asUser([supply] { supply->button()->click(); });
+    auto *picker = test::shownDialog<QDialog>(QStringLiteral("datePicker"));
+    ASSERT_TRUE(picker);
+    picker->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2025, 3, 3));
+    ASSERT_TRUE(test::clickDialogButton(picker, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return workspace.document().deliveryDate == "2025-03-03"; });
+    EXPECT_EQ(workspace.document().deliveryDate, "2025-03-03");
+
+    // The export names what XRechnung still needs: the sample has no IBAN.
+    click<QPushButton>("formExportButton");
+    auto *banner = find<QLabel>("messageBannerText");
+    ASSERT_TRUE(banner);
+    test::eventually([&] { return banner->isVisible(); });
+    EXPECT_EQ(banner->text().toStdString(),
+              "Add your IBAN: an XRechnung needs the payment instructions (the bank transfer).");
+    type("fieldIban", "DE89370400440532013000");
+
+    // The dialog offers the XRechnung XML first, named .xml.
+    click<QPushButton>("formExportButton");
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("XRechnung XML (*.xml)"), QStringLiteral("All Files (*.*)")}));
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_TRUE(dialog->selectedFiles().first().endsWith(QStringLiteral("/INV-0042.xml")));
+    // A name typed without an extension gets ".xml".
+    const QString chosen = folder + QStringLiteral("/bezirksamt.xml");
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/bezirksamt")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_EQ(message().toStdString(), "E-invoice XML saved.");
+    QFile xml(chosen);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QByteArray bytes = xml.readAll();
+    EXPECT_TRUE(bytes.contains("urn:xeinkauf.de:kosit:xrechnung_3.0"));
+    EXPECT_TRUE(bytes.contains("<udt:DateTimeString format=\"102\">20250303</udt:DateTimeString>"));
 }
 
 TEST_F(UserPathsTest, ExportOverAnExistingFileAsksBeforeReplacingIt)
