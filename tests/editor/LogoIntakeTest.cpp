@@ -123,6 +123,23 @@ TEST(LogoIntake, NormalisesAsTheDocumentNeeds)
     EXPECT_EQ(normalizeLogo(encode(noise(10, 10, false), "png").left(40)), std::nullopt);
 }
 
+TEST(LogoIntake, ACmykJpegIsStoredInRgbWithItsColours)
+{
+    // #3366cc in CMYK: a PDF/A e-invoice's colours are sRGB, so the stored
+    // logo is RGB, and blue as it was.
+    const auto stored = normalizeLogo(QByteArray::fromStdString(
+        test::readFileBytes(std::filesystem::path(std::getenv("FENNICK_TEST_DATA")) / "logo-cmyk.jpg")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->startsWith("\x89PNG"));
+    const QImage image = decode(*stored);
+    ASSERT_EQ(image.size(), QSize(40, 20));
+    EXPECT_FALSE(image.hasAlphaChannel());
+    const QColor pixel = image.pixelColor(20, 10);
+    EXPECT_NEAR(pixel.red(), 0x33, 24);
+    EXPECT_NEAR(pixel.green(), 0x66, 24);
+    EXPECT_NEAR(pixel.blue(), 0xCC, 24);
+}
+
 TEST(LogoIntake, PickerChecksTheSizeAndKeepsTheOldLogoOnRefusal)
 {
     FixedClock clock(std::chrono::system_clock::now());
