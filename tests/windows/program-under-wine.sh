@@ -88,12 +88,21 @@ check "the .fennick file type" \
 start
 main=$(window Fennick 60)
 check "the installed fennick.exe shows its window" "[ -n '$main' ]"
-sleep 3
-import -window root "$shots/light.png"
-check "the window shows the form and the preview" "[ -s '$shots/light.png' ]"
+# The preview's page: white, where the screen's background is tinted.
+page_white() {
+    import -window root "$shots/light.png"
+    convert "$shots/light.png" -crop 560x420+540+190 -fill black +opaque white -format '%[fx:mean>0.5]' info:
+}
+click 1038 63 # Sample
+sleep 4 # the preview follows a pause in the edits
+check "the window shows the form and the sample's page in the preview" "until_true 30 \"[ \\\$(page_white) = 1 ]\""
+cp "$shots/light.png" "$shots/light-sample.png"
+click 1104 63 # New
+sleep 1
 
 # Typing goes into the draft in the Windows data folder.
 click 255 699
+xdotool key ctrl+a
 type_text "Acme Tools"
 check "typing the business name changes the draft" \
     "until_true 10 \"grep -q '\\\"businessName\\\":\\\"Acme Tools\\\"' '$data/draft.json' 2>/dev/null\""
@@ -101,11 +110,13 @@ xdotool mousemove 255 500
 for _ in $(seq 1 15); do xdotool click 5; sleep 0.05; done
 sleep 1
 click 255 274
+xdotool key ctrl+a
 type_text "Bolt Ltd"
 click 234 578
+xdotool key ctrl+a
 type_text "Design work"
 click 212 641
-xdotool key BackSpace
+xdotool key ctrl+a
 type_text "120"
 check "typing into a row changes the draft" \
     "until_true 10 \"grep -q '\\\"description\\\":\\\"Design work\\\",\\\"qty\\\":1.0,\\\"rate\\\":120.0' '$data/draft.json' 2>/dev/null\""
