@@ -25,9 +25,9 @@ mkdir -p "$TMPDIR" "$HOME"
 wineserver -k 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -s "$build" "$setup" "$linux_render" <<'TESTS'
+exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -s "$build" "$setup" "$linux_render" "$(cd "$(dirname "$0")" && pwd)" <<'TESTS'
 set -u
-build=$1 setup=$2 linux_render=$3
+build=$1 setup=$2 linux_render=$3 here=$4
 passed=0 failed=0
 check() { # name, condition (as a command)
     if eval "$2"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
@@ -181,6 +181,13 @@ main=$(window Fennick 60)
 sleep 4
 import -window root "$shots/dark-arabic-document.png"
 stop "$main"
+
+# The update check, in namespaces of its own with its own Wine server.
+wineserver -k 2>/dev/null
+while read -r line; do
+    echo "$line"
+    case "$line" in ok*) passed=$((passed + 1)) ;; FAIL*) failed=$((failed + 1)) ;; esac
+done < <("$here/update-check-under-wine.sh" "$installed" "$build/update-check" 2>&1 | grep -E '^(ok|FAIL|skip)')
 
 # Uninstalling leaves the documents.
 (cd "$build" && timeout 120 wine "$installed/uninstall.exe" /S >/dev/null 2>&1)
