@@ -67,9 +67,10 @@ run() { # authorities folder; leaves requests.log and update.png
     kill $server
     wait $server 2>/dev/null
 }
-# The Update button's orange text in the top bar.
+# The Update button's orange text, anywhere in the top bar (its side follows
+# the interface language's direction).
 orange() { # screenshot
-    convert "$1" -crop 220x40+800+45 -fx '(r>0.8 && g>0.4 && g<0.8 && b<0.35) ? 1 : 0' -format '%[fx:mean>0.01]' info:
+    convert "$1" -crop 1260x40+20+45 -fx '(r>0.8 && g>0.4 && g<0.8 && b<0.35) ? 1 : 0' -format '%[fx:mean>0.0005]' info:
 }
 wineserver -k 2>/dev/null
 run trusted
