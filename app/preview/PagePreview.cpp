@@ -3,6 +3,9 @@
 #include "PagePainter.h"
 #if FENNICK_PREVIEW_QTPDF
 #include "RasterBridge.h"
+#else
+#include <QCoro/QCoroTimer>
+#include <QTimer>
 #endif
 
 #include <QPainter>
@@ -140,6 +143,13 @@ QCoro::Task<std::vector<QImage>> PagePreview::renderPages(double width, double s
     std::vector<QImage> images;
     if (!layout)
         co_return images;
+    // A small page can be painted before it is awaited, and the refresh would
+    // then end inside the call that began it; the pages arrive from the event
+    // loop, as the rasteriser's do.
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
     const double aspect = layout->pageHeight / layout->pageWidth;
     for (std::size_t i = 0; i < layout->pages.size(); ++i) {
         if (self)
