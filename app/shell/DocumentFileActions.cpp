@@ -217,7 +217,7 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
         asked->deleteLater();
     if (!self || !confirmed)
         co_return;
-    auto restoring = m_files.restore(std::move(backup.documents));
+    auto restoring = m_files.restore(std::move(backup.documents), std::move(backup.registerBytes));
     co_await restoring;
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr const char *manifestName = "manifest.json";
 constexpr const char *draftName = "draft.json";
 constexpr const char *historyName = "history.json";
+constexpr const char *registerName = "register.sqlite";
 
 using Problem = BackupArchive::Problem;
 using Reading = BackupArchive::Reading;
@@ -103,6 +104,8 @@ std::string BackupArchive::pack(const Contents &contents, std::string_view progr
         if (contents.draftText)
             addMember(z, archive, draftName, *contents.draftText, now);
         addMember(z, archive, historyName, contents.historyText, now);
+        if (contents.registerBytes)
+            addMember(z, archive, registerName, *contents.registerBytes, now);
     } catch (...) {
         z.zip_discard(archive);
         z.zip_source_free(output);
@@ -155,7 +158,7 @@ Reading BackupArchive::unpack(std::string_view bytes)
     const zip_int64_t count = z.zip_get_num_entries(archive.get(), 0);
     if (count < 0 || count > maxMembers)
         return refuse(Problem::unsafe, "too many members");
-    std::optional<std::string> manifestText, draftText, historyText;
+    std::optional<std::string> manifestText, draftText, historyText, registerBytes;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         z.zip_stat_init(&stat);
@@ -165,15 +168,18 @@ Reading BackupArchive::unpack(std::string_view bytes)
         const std::string_view name = stat.name;
         if (isUnsafeName(name))
             return refuse(Problem::unsafe, "member name " + std::string(name));
-        std::optional<std::string> *slot = name == manifestName  ? &manifestText
-                                           : name == draftName   ? &draftText
-                                           : name == historyName ? &historyText
-                                                                 : nullptr;
+        std::optional<std::string> *slot = name == manifestName   ? &manifestText
+                                           : name == draftName    ? &draftText
+                                           : name == historyName  ? &historyText
+                                           : name == registerName ? &registerBytes
+                                                                  : nullptr;
         if (!slot)
             continue; // something a later version added
         if (*slot)
             return refuse(Problem::unsafe, "two members named " + std::string(name));
-        const std::size_t limit = slot == &manifestText ? maxManifestBytes : maxMemberBytes;
+        const std::size_t limit = slot == &manifestText    ? maxManifestBytes
+                                  : slot == &registerBytes ? maxRegisterBytes
+                                                           : maxMemberBytes;
         if (stat.size > limit)
             return refuse(Problem::tooLarge, std::string(name) + " claims " + std::to_string(stat.size) + " bytes");
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
@@ -187,6 +193,7 @@ Reading BackupArchive::unpack(std::string_view bytes)
         // Never more than the limit, whatever the member's header says: the
         // read stops one byte past it.
         std::string text;
+        text.reserve(std::size_t(stat.size));
         char buffer[65536];
         while (text.size() <= limit) {
             const zip_int64_t n = z.zip_fread(file.get(), buffer, sizeof buffer);
@@ -230,6 +237,7 @@ Reading BackupArchive::unpack(std::string_view bytes)
     contents.createdAt = createdAt.is_string() ? createdAt.get<std::string>() : std::string();
     contents.draftText = std::move(draftText);
     contents.historyText = std::move(*historyText);
+    contents.registerBytes = std::move(registerBytes);
     Reading reading;
     reading.contents = std::move(contents);
     return reading;

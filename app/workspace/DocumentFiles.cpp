@@ -105,6 +105,13 @@ QCoro::Task<bool> DocumentFiles::backUp(QString path)
     const int documents = int(history.size()) + (draftListed ? 0 : 1);
     const std::string program =
         m_workspace.profile().displayName + " " + QCoreApplication::applicationVersion().toStdString();
+    QPointer<Workspace> self(&m_workspace);
+    auto copying = m_workspace.registerCopy();
+    const std::optional<QByteArray> registerBytes = co_await copying;
+    if (!self)
+        co_return false;
+    if (registerBytes)
+        contents.registerBytes = registerBytes->toStdString();
     auto writing = QtConcurrent::run(m_worker.get(), [path, contents, program, documents] {
         try {
             const std::string zip = BackupArchive::pack(contents, program, documents);
@@ -142,6 +149,8 @@ QCoro::Task<DocumentFiles::BackupReading> DocumentFiles::readBackup(QString path
     const Clock &clock = m_workspace.clock();
     const DocumentProfile &profile = m_workspace.profile();
     result.createdAt = QString::fromStdString(unpacked.contents->createdAt);
+    if (unpacked.contents->registerBytes)
+        result.registerBytes = QByteArray::fromStdString(*unpacked.contents->registerBytes);
     const auto history = parseJsonText(unpacked.contents->historyText);
     for (const Json &element : *history) {
         if (auto entry = historyEntryFromJson(element, clock))
@@ -177,8 +186,15 @@ RestorePlan DocumentFiles::planRestore(const std::vector<HistoryEntry> &document
     return RestorePlan::make(m_workspace.history(), documents, m_workspace.profile().historyLimit);
 }
 
-QCoro::Task<bool> DocumentFiles::restore(std::vector<HistoryEntry> documents)
+QCoro::Task<bool> DocumentFiles::restore(std::vector<HistoryEntry> documents, std::optional<QByteArray> registerBytes)
 {
+    QPointer<Workspace> self(&m_workspace);
+    // Every document of the backup reaches the register, also those the
+    // saved list has no room for.
+    auto merging = m_workspace.mergeIntoRegister(std::move(registerBytes), documents);
+    co_await merging;
+    if (!self)
+        co_return false;
     auto restoring = m_workspace.addRestoredEntries(std::move(documents));
     co_return co_await restoring;
 }

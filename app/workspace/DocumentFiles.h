@@ -30,14 +30,16 @@ class DocumentFiles
 {
 public:
     static constexpr qint64 maxDocumentBytes = 8388608;
-    // Eleven stored files of 8 MiB at most, and room for the zip's overhead.
-    static constexpr qint64 maxBackupBytes = 100 * 1024 * 1024;
+    // Eleven stored files of 8 MiB at most, the register, and room for the
+    // zip's overhead.
+    static constexpr qint64 maxBackupBytes = qint64(100) * 1024 * 1024 + qint64(BackupArchive::maxRegisterBytes);
 
     struct BackupReading
     {
         BackupArchive::Problem problem = BackupArchive::Problem::none;
-        QString createdAt;                   // as the manifest says, local ISO 8601
-        std::vector<HistoryEntry> documents; // the saved list, then the draft when it is not in the list
+        QString createdAt;                       // as the manifest says, local ISO 8601
+        std::vector<HistoryEntry> documents;     // the saved list, then the draft when it is not in the list
+        std::optional<QByteArray> registerBytes; // the register's copy, when the backup has one
     };
 
     explicit DocumentFiles(Workspace &workspace);
@@ -51,15 +53,17 @@ public:
     QCoro::Task<bool> openFile(QString path);
     // Writes the current document; true when the file was written.
     QCoro::Task<bool> saveFile(QString path);
-    // Writes the draft, the saved list and a manifest into one zip file.
+    // Writes the draft, the saved list, a copy of the register and a
+    // manifest into one zip file.
     QCoro::Task<bool> backUp(QString path);
     // Reads a backup without changing anything.
     QCoro::Task<BackupReading> readBackup(QString path);
     // What restoring these documents would make of the saved list now.
     RestorePlan planRestore(const std::vector<HistoryEntry> &documents) const;
-    // Adds the documents to the saved list (see RestorePlan) and writes it.
-    // True when the list was written.
-    QCoro::Task<bool> restore(std::vector<HistoryEntry> documents);
+    // Adds the documents to the saved list (see RestorePlan) and writes it,
+    // and merges them and the backup's register into the register. True
+    // when the list was written.
+    QCoro::Task<bool> restore(std::vector<HistoryEntry> documents, std::optional<QByteArray> registerBytes = {});
 
 private:
     Workspace &m_workspace;

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QString>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <optional>
@@ -74,6 +75,14 @@ public:
     // platform gives no application-data folder.
     QString folderPath();
     QString filePath(const QString &name);
+
+    // Runs `work` on the store's worker, after every file access started
+    // before it: the register's one thread.
+    template<typename F>
+    auto runOnWorker(F work)
+    {
+        return QtConcurrent::run(m_worker.get(), std::move(work));
+    }
 
 private:
     QFuture<Outcome> startWrite(const QString &path, const QString &text);

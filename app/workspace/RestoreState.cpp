@@ -121,8 +121,13 @@ QCoro::Task<> restoreState(Workspace &workspace)
     }
     workspace.raiseRevision();
     workspace.notify();
+    // The register comes last, a new one taking in the saved list just read;
+    // it checks its whole file on the store's worker while the preview is
+    // composed, and the screen does not wait for it.
+    auto openingRegister = workspace.openRegister();
     auto composing = workspace.refreshPreview();
     co_await composing;
+    co_await openingRegister;
 }
 
 } // namespace fennick

@@ -3,10 +3,17 @@
 #include "RestorePlan.h"
 #include "StoreError.h"
 #include "core/DocumentJson.h"
+#include "core/FixedClock.h"
+#include "core/IsoDate.h"
 #include "core/Money.h"
+#include "core/Numbering.h"
+#include "pdf/CiiWriter.h"
 #include "pdf/ComposeError.h"
+#include "register/RegisterRecord.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -74,6 +81,7 @@ void Workspace::restoreSnapshot(Snapshot snapshot)
     m_document = std::move(snapshot.document);
     m_currentId = std::move(snapshot.currentId);
     m_lineage = snapshot.lineage;
+    m_copiedFrom.reset();
     m_settled = {m_document, m_currentId, m_lineage};
     m_typingRun = false;
     if (relinked)
@@ -127,6 +135,13 @@ void Workspace::notify()
 }
 
 void Workspace::markEdited(Edit edit)
+{
+    if (currentIssuedRow())
+        copyIssuedDocument();
+    settleEdit(edit);
+}
+
+void Workspace::settleEdit(Edit edit)
 {
     recordEdit(edit);
     m_validationMessage.reset();
@@ -249,10 +264,11 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
 {
     m_document = std::move(document);
     m_currentId = std::move(currentId);
+    m_copiedFrom.reset();
     ++m_lineage;
     ++m_revision;
     linkCurrent();
-    markEdited(Edit::step);
+    settleEdit(Edit::step);
 }
 
 // The screens refresh synchronously on `changed`, so the actions below tell
@@ -381,6 +397,7 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
             list.push_back(std::move(old));
     }
     m_history = std::move(list);
+    const RegisterRecord record = currentRecord(m_history.front());
 
     bool saved = true;
     try {
@@ -400,12 +417,354 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
     }
     if (!self)
         co_return false;
+    if (m_register.isAvailable()) {
+        // The saved list stays as it was said to be; the register keeps
+        // every document besides. A register that fails is told in the log.
+        auto recording = m_register.run([record](RegisterDatabase &db) {
+            db.record(record);
+            DocumentRegister::Change change;
+            if (auto row = db.row(record.summary.id))
+                change.rows.push_back(std::move(*row));
+            return change;
+        });
+        const DocumentRegister::Change change = co_await recording;
+        if (!self)
+            co_return false;
+        if (!m_register.apply(change))
+            qWarning("fennick: the register did not keep the save: %s", change.error.c_str());
+    }
+    if (!self)
+        co_return false;
     if (!silent) {
         m_status = saved ? message(m_profile.capitalisedNoun() + " saved on this device.")
                          : QStringLiteral("Could not save on this device.");
     }
     notify();
     co_return saved;
+}
+
+RegisterRecord Workspace::currentRecord(const HistoryEntry &entry) const
+{
+    return registerRecordOf(entry.id, localIsoTimestamp(entry.savedAt), entry.data);
+}
+
+const RegisterRow *Workspace::currentIssuedRow() const
+{
+    if (!m_currentId)
+        return nullptr;
+    const RegisterRow *row = m_register.row(*m_currentId);
+    return row && row->state != RegisterState::draft ? row : nullptr;
+}
+
+std::string Workspace::freeNumberAfter(const std::string &kind, std::string number) const
+{
+    // Bounded: a number without digits restarts at INV-0001 and counts up.
+    for (int i = 0; i < 100000; ++i) {
+        number = nextDocumentNumber(number);
+        if (!m_register.numberTaken(kind, number))
+            break;
+    }
+    return number;
+}
+
+void Workspace::copyIssuedDocument()
+{
+    const RegisterRow *issued = currentIssuedRow();
+    const std::string issuedNumber = issued->number;
+    const std::string kind = issued->kind;
+    InvoiceDocument copy = m_profile.duplicate(m_document, m_clock);
+    copy.invoiceNumber = freeNumberAfter(kind, issuedNumber);
+    m_document = std::move(copy);
+    m_currentId.reset();
+    m_copiedFrom = issuedNumber;
+    ++m_lineage;
+    ++m_revision;
+    linkCurrent();
+}
+
+Workspace::IssuedNote Workspace::issuedNote() const
+{
+    IssuedNote note;
+    if (const RegisterRow *issued = currentIssuedRow()) {
+        note.kind = IssuedNote::Kind::issued;
+        note.number = QString::fromStdString(issued->number);
+        note.issuedAt = QString::fromStdString(issued->issuedAt);
+    } else if (m_copiedFrom) {
+        note.kind = IssuedNote::Kind::copy;
+        note.number = QString::fromStdString(*m_copiedFrom);
+    }
+    return note;
+}
+
+QCoro::Task<> Workspace::openRegister()
+{
+    // Never changes what the saved list, the draft or the link read.
+    QPointer<Workspace> self(this);
+    std::vector<RegisterRecord> saved;
+    for (const HistoryEntry &entry : m_history)
+        saved.push_back(currentRecord(entry));
+    auto opening = m_register.open(std::move(saved), todayIsoDate(m_clock));
+    const DocumentRegister::Change change = co_await opening;
+    if (!self)
+        co_return;
+    const QString file = QDir::toNativeSeparators(m_register.path());
+    // After what the restore said about the other files, if anything.
+    const QString before = m_status.isEmpty() ? QString() : m_status + QLatin1Char(' ');
+    if (!m_register.apply(change)) {
+        qWarning("fennick: no register: %s", change.error.c_str());
+        m_status = before + QStringLiteral("The register %1 could not be opened: %2. Documents are saved as before.")
+                                .arg(file, QString::fromStdString(change.error));
+    } else if (!change.error.empty()) {
+        qWarning("fennick: the register was put aside: %s", change.error.c_str());
+        m_status =
+            before + QStringLiteral("The register %1 could not be read and is kept as %2. A new one was started.")
+                         .arg(file, QDir::toNativeSeparators(QString::fromStdString(change.text)));
+    } else if (m_register.rows().empty()) {
+        co_return; // nothing to show yet
+    }
+    notify();
+}
+
+QCoro::Task<bool> Workspace::issueCurrent()
+{
+    QPointer<Workspace> self(this);
+    if (currentIssuedRow()) {
+        m_status = message("This " + m_profile.noun + " is issued already.");
+        notify();
+        co_return false;
+    }
+    if (isEstimate(m_document)) {
+        m_validationMessage = QStringLiteral("An estimate is not issued: make it an invoice first.");
+        notify();
+        co_return false;
+    }
+    if (!m_register.isAvailable()) {
+        m_status = QStringLiteral("The register is not open: nothing can be issued.");
+        notify();
+        co_return false;
+    }
+    if (const auto issue = m_profile.validate(m_document)) {
+        m_validationMessage = QString::fromStdString(issue->message);
+        notify();
+        co_return false;
+    }
+    m_busy = true;
+    notify();
+    const auto finish = [this](bool issued, QString status) {
+        m_busy = false;
+        m_status = std::move(status);
+        notify();
+        return issued;
+    };
+    auto saving = saveToList(true);
+    const bool saved = co_await saving;
+    if (!self)
+        co_return false;
+    if (!saved || !m_currentId)
+        co_return finish(false, QStringLiteral("Could not save on this device."));
+    const HistoryEntry &entry = m_history.front();
+    const RegisterRecord record = currentRecord(entry);
+    const InvoiceDocument copy = entry.data;
+    // The clock the PDF was made with is kept: made again with it, the
+    // document gives the same bytes.
+    const auto now = m_clock.now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    auto loading = loadFonts();
+    const FontSet fonts = co_await loading;
+    if (!self)
+        co_return false;
+    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, now]() -> Composed {
+        try {
+            const FixedClock at(now);
+            return {QByteArray::fromStdString(render(copy, fonts, at, ComposePurpose::exportFile)), {}};
+        } catch (const std::exception &e) {
+            return {{}, e.what()};
+        }
+    });
+    const Composed composed = co_await composition;
+    if (!self)
+        co_return false;
+    if (!composed.error.empty())
+        co_return finish(false, message("The " + m_profile.noun + " could not be composed: nothing was issued."));
+    std::optional<std::string> xml;
+    if (copy.eInvoice)
+        xml = writeCii(copy);
+    const std::string issuedAt = localIsoTimestamp(LocalDateTime::fromTimePoint(now));
+    auto issuing =
+        m_register.run([record, issuedAt, micros, pdf = composed.bytes.toStdString(), xml](RegisterDatabase &db) {
+            db.issue(record, issuedAt, micros, pdf, xml);
+            DocumentRegister::Change change;
+            change.rows.push_back(*db.row(record.summary.id));
+            return change;
+        });
+    const DocumentRegister::Change change = co_await issuing;
+    if (!self)
+        co_return false;
+    if (!m_register.apply(change))
+        co_return finish(false, QStringLiteral("The register could not keep the issued %1: %2")
+                                    .arg(message(m_profile.noun), QString::fromStdString(change.error)));
+    co_return finish(true, message(m_profile.capitalisedNoun() + " " + record.summary.number + " issued."));
+}
+
+QCoro::Task<bool> Workspace::recordPayment(std::string id, std::string paidOn, std::int64_t amount)
+{
+    QPointer<Workspace> self(this);
+    const std::string recordedAt = localIsoTimestamp(LocalDateTime::fromTimePoint(m_clock.now()));
+    auto paying = m_register.run([id, paidOn, amount, recordedAt](RegisterDatabase &db) {
+        db.addPayment(id, paidOn, amount, recordedAt);
+        DocumentRegister::Change change;
+        change.rows.push_back(*db.row(id));
+        return change;
+    });
+    const DocumentRegister::Change change = co_await paying;
+    if (!self)
+        co_return false;
+    const bool recorded = m_register.apply(change);
+    m_status = recorded ? QStringLiteral("Payment recorded.") : QStringLiteral("The payment could not be recorded.");
+    notify();
+    co_return recorded;
+}
+
+QCoro::Task<bool> Workspace::markSent(std::string id)
+{
+    QPointer<Workspace> self(this);
+    auto marking = m_register.run([id, today = todayIsoDate(m_clock)](RegisterDatabase &db) {
+        db.markSent(id, today);
+        DocumentRegister::Change change;
+        change.rows.push_back(*db.row(id));
+        return change;
+    });
+    const DocumentRegister::Change change = co_await marking;
+    if (!self)
+        co_return false;
+    const bool marked = m_register.apply(change);
+    m_status = marked ? message(m_profile.capitalisedNoun() + " marked as sent.")
+                      : QStringLiteral("Could not save on this device.");
+    notify();
+    co_return marked;
+}
+
+QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
+{
+    QPointer<Workspace> self(this);
+    const auto listed =
+        std::find_if(m_history.begin(), m_history.end(), [&](const HistoryEntry &e) { return e.id == id; });
+    const RegisterRow *row = m_register.row(id);
+    // The saved list's copy is the one its panel opens; an issued document
+    // is opened as the register keeps it.
+    if (listed != m_history.end() && !(row && row->state != RegisterState::draft)) {
+        openEntry(*listed);
+        co_return true;
+    }
+    auto reading = m_register.run([id](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        const auto data = db.documentData(id);
+        change.ok = data.has_value();
+        change.text = data.value_or(std::string());
+        return change;
+    });
+    const DocumentRegister::Change change = co_await reading;
+    if (!self)
+        co_return false;
+    const auto parsed = change.ok ? parseJsonText(change.text) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+        m_status = message("The " + m_profile.noun + " could not be read from the register.");
+        notify();
+        co_return false;
+    }
+    replaceDocument(m_profile.fromJson(*parsed, m_clock), id);
+    m_status = message("Saved " + m_profile.noun + " opened.");
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
+{
+    QPointer<Workspace> self(this);
+    auto reading = m_register.run([id](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        const auto data = db.documentData(id);
+        change.ok = data.has_value();
+        change.text = data.value_or(std::string());
+        return change;
+    });
+    const DocumentRegister::Change change = co_await reading;
+    if (!self)
+        co_return false;
+    const auto parsed = change.ok ? parseJsonText(change.text) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+        m_status = message("The " + m_profile.noun + " could not be read from the register.");
+        notify();
+        co_return false;
+    }
+    InvoiceDocument copy = m_profile.duplicate(m_profile.fromJson(*parsed, m_clock), m_clock);
+    if (m_register.numberTaken(std::string(kindText(copy.documentType)), copy.invoiceNumber)) {
+        // The next number after the original's may be taken by a later document.
+        std::string before = copy.invoiceNumber;
+        copy.invoiceNumber = freeNumberAfter(std::string(kindText(copy.documentType)), before);
+    }
+    replaceDocument(std::move(copy));
+    m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
+    notify();
+    co_return true;
+}
+
+QCoro::Task<std::optional<QByteArray>> Workspace::registerCopy()
+{
+    if (!m_register.isAvailable())
+        co_return std::nullopt;
+    const QString target = m_register.path() + QStringLiteral(".backup-copy");
+    auto copying = m_register.run([target = std::filesystem::path(target.toStdU16String())](RegisterDatabase &db) {
+        db.backupTo(target);
+        DocumentRegister::Change change;
+        return change;
+    });
+    const DocumentRegister::Change change = co_await copying;
+    std::optional<QByteArray> bytes;
+    QFile file(target);
+    if (change.ok && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    file.close();
+    QFile::remove(target);
+    co_return bytes;
+}
+
+QCoro::Task<std::optional<int>> Workspace::mergeIntoRegister(std::optional<QByteArray> registerBytes,
+                                                             std::vector<HistoryEntry> entries)
+{
+    QPointer<Workspace> self(this);
+    if (!m_register.isAvailable())
+        co_return std::nullopt;
+    std::vector<RegisterRecord> records;
+    for (const HistoryEntry &entry : entries)
+        records.push_back(currentRecord(entry));
+    const QString copy = m_register.path() + QStringLiteral(".restored");
+    if (registerBytes) {
+        QFile file(copy);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(*registerBytes) != registerBytes->size())
+            registerBytes.reset();
+    }
+    auto merging = m_register.run([records, copy = std::filesystem::path(copy.toStdU16String()),
+                                   withRegister = registerBytes.has_value()](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.allRows = true;
+        if (withRegister)
+            change.count = db.mergeFrom(copy).documents;
+        change.count += db.importRecords(records);
+        change.rows = db.rows();
+        return change;
+    });
+    const DocumentRegister::Change change = co_await merging;
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-wal"));
+    QFile::remove(copy + QStringLiteral("-shm"));
+    if (!self || !m_register.apply(change)) {
+        if (!change.ok)
+            qWarning("fennick: the backup's register was not merged: %s", change.error.c_str());
+        co_return std::nullopt;
+    }
+    co_return change.count;
 }
 
 bool Workspace::validateCurrent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentProfile.h"
+#include "DocumentRegister.h"
 #include "DocumentStore.h"
 #include "HistoryEntry.h"
 #include "core/Clock.h"
@@ -123,6 +124,46 @@ public:
     // The saved list as the "history" file holds it.
     std::string historyText() const;
 
+    // The register: every document saved, exported or issued. Its rows are
+    // read on the event thread; changes run on the store's worker.
+    const DocumentRegister &documentRegister() const { return m_register; }
+    DocumentRegister &documentRegister() { return m_register; }
+    // Opens the register; a new one takes in the saved list. The status
+    // names a register file that could not be used and where it was kept.
+    QCoro::Task<> openRegister();
+    // Gives the current invoice its final state: saved, composed, and kept in
+    // the register with its PDF (and e-invoice XML) and their SHA-256. False
+    // when it does not validate, is an estimate, is issued already, or
+    // could not be kept.
+    QCoro::Task<bool> issueCurrent();
+    // A payment of `amount` minor units of the document's currency.
+    QCoro::Task<bool> recordPayment(std::string id, std::string paidOn, std::int64_t amount);
+    QCoro::Task<bool> markSent(std::string id);
+    // A document of the register becomes the current one, linked to its id;
+    // Copy makes it a new draft under the next free number.
+    QCoro::Task<bool> openRegisterDocument(std::string id);
+    QCoro::Task<bool> copyRegisterDocument(std::string id);
+    // A consistent copy of the register file, for the backup.
+    QCoro::Task<std::optional<QByteArray>> registerCopy();
+    // Merges a register (from a backup) and the documents of a saved list
+    // into this one, without duplicates. The documents added.
+    QCoro::Task<std::optional<int>> mergeIntoRegister(std::optional<QByteArray> registerBytes,
+                                                      std::vector<HistoryEntry> entries);
+
+    // What the form says about the register's hold on the current document.
+    struct IssuedNote
+    {
+        enum class Kind
+        {
+            none,
+            issued, // the current document is issued: editing makes a copy
+            copy    // the current document is such a copy
+        } kind = Kind::none;
+        QString number;   // the issued document's number
+        QString issuedAt; // its local ISO time
+    };
+    IssuedNote issuedNote() const;
+
 Q_SIGNALS:
     void changed();
 
@@ -159,9 +200,15 @@ private:
     };
     QCoro::Task<Composed> composeCurrent(ComposePurpose purpose);
     void forgetHistoryOfEdits();
+    void settleEdit(Edit edit);
     void recordEdit(Edit edit);
     void restoreSnapshot(Snapshot snapshot);
     void linkCurrent();
+    // An edit of an issued document goes into a copy under the next free number.
+    void copyIssuedDocument();
+    const RegisterRow *currentIssuedRow() const;
+    std::string freeNumberAfter(const std::string &kind, std::string number) const;
+    RegisterRecord currentRecord(const HistoryEntry &entry) const;
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
     QString message(const std::string &text) const { return QString::fromStdString(text); }
@@ -169,6 +216,8 @@ private:
     DocumentProfile m_profile;
     const Clock &m_clock;
     DocumentStore m_store;
+    DocumentRegister m_register{m_store};
+    std::optional<std::string> m_copiedFrom; // the number of the issued document this is a copy of
     FontLoader m_fontLoader;
     std::optional<FontSet> m_fonts;
     InvoiceDocument m_document;

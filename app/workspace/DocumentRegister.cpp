@@ -1,0 +1,99 @@
+#include "DocumentRegister.h"
+
+#include "DocumentStore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace fennick {
+
+DocumentRegister::DocumentRegister(DocumentStore &store) : m_store(store), m_db(std::make_shared<RegisterDatabase>()) {}
+
+QFuture<DocumentRegister::Change> DocumentRegister::run(Work work)
+{
+    return m_store.runOnWorker([db = m_db, work = std::move(work)]() -> Change {
+        if (!db->isOpen())
+            return {false, "the register is not open"};
+        try {
+            return work(*db);
+        } catch (const std::exception &error) {
+            return {false, error.what()};
+        }
+    });
+}
+
+QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRecord> saved, std::string date)
+{
+    const QString folder = m_store.folderPath();
+    if (folder.isEmpty())
+        return QtFuture::makeReadyFuture(Change{false, "no application-data folder"});
+    m_path = QDir(folder).filePath(fileName);
+    const std::filesystem::path path(m_path.toStdU16String());
+    return m_store.runOnWorker([db = m_db, path, folder, saved = std::move(saved), date]() -> Change {
+        Change change;
+        change.allRows = true;
+        QDir().mkpath(folder);
+        RegisterDatabase::Opening opening = db->open(path);
+        if (!opening.ok) {
+            change.error = opening.problem;
+            const auto aside = RegisterDatabase::keepAside(path, date);
+            if (!aside)
+                return {false, opening.problem + "; it could not be put aside"};
+            const std::u8string kept = aside->u8string();
+            change.text.assign(kept.begin(), kept.end());
+            opening = db->open(path);
+            if (!opening.ok)
+                return {false, opening.problem};
+        }
+        try {
+            if (opening.created)
+                change.count = db->importRecords(saved);
+            change.rows = db->rows();
+        } catch (const std::exception &error) {
+            return {false, error.what()};
+        }
+        return change;
+    });
+}
+
+bool DocumentRegister::apply(const Change &change)
+{
+    if (!change.ok)
+        return false;
+    if (change.allRows) {
+        m_available = true;
+        m_rows = change.rows;
+        m_index.clear();
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            m_index[m_rows[i].id] = i;
+    } else {
+        for (const RegisterRow &row : change.rows) {
+            const auto found = m_index.find(row.id);
+            if (found != m_index.end()) {
+                m_rows[found->second] = row;
+            } else {
+                m_index[row.id] = m_rows.size();
+                m_rows.push_back(row);
+            }
+        }
+    }
+    ++m_revision;
+    return true;
+}
+
+const RegisterRow *DocumentRegister::row(const std::string &id) const
+{
+    const auto found = m_index.find(id);
+    return found == m_index.end() ? nullptr : &m_rows[found->second];
+}
+
+bool DocumentRegister::numberTaken(const std::string &kind, const std::string &number) const
+{
+    for (const RegisterRow &row : m_rows) {
+        if (row.number == number && row.kind == kind)
+            return true;
+    }
+    return false;
+}
+
+} // namespace fennick
