@@ -333,10 +333,23 @@ RegisterDatabase::Opening RegisterDatabase::open(const std::filesystem::path &pa
             if (reading.step())
                 version = int(reading.integer(0));
         }
-        if (version > schemaVersion) {
+        // Everything that refuses a file comes before the first write to it.
+        const auto refuse = [&](std::string problem) {
             close();
-            opening.problem = "made by a newer version (schema " + std::to_string(version) + ")";
+            opening.problem = std::move(problem);
             return opening;
+        };
+        if (version > schemaVersion)
+            return refuse("made by a newer version (schema " + std::to_string(version) + ")");
+        const std::string integrity = integrityCheck();
+        if (integrity != "ok")
+            return refuse("damaged: " + integrity.substr(0, 200));
+        if (version == 0) {
+            Statement tables(m_db, "SELECT count(*) FROM sqlite_schema");
+            if (tables.step() && tables.integer(0) > 0)
+                return refuse("a database that is not a register");
+        } else if (version == schemaVersion && schemaText(m_db) != expectedSchema()) {
+            return refuse("not a register of this version (its schema differs)");
         }
         {
             Statement journal(m_db, "PRAGMA journal_mode=WAL");
@@ -346,27 +359,10 @@ RegisterDatabase::Opening RegisterDatabase::open(const std::filesystem::path &pa
         // FULL: a commit has reached the disk when it returns, in WAL mode too.
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
-        const std::string integrity = integrityCheck();
-        if (integrity != "ok") {
-            close();
-            opening.problem = "damaged: " + integrity.substr(0, 200);
-            return opening;
-        }
         opening.created = version == 0;
-        if (version == 0) {
-            Statement tables(m_db, "SELECT count(*) FROM sqlite_schema");
-            if (tables.step() && tables.integer(0) > 0) {
-                close();
-                opening.problem = "a database that is not a register";
-                return opening;
-            }
-        }
         migrate(version);
-        if (schemaText(m_db) != expectedSchema()) {
-            close();
-            opening.problem = "not a register of this version (its schema differs)";
-            return opening;
-        }
+        if (schemaText(m_db) != expectedSchema())
+            return refuse("not a register of this version (its schema differs)");
     } catch (const RegisterError &error) {
         close();
         opening.problem = error.what();
