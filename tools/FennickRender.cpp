@@ -1,6 +1,10 @@
 // fennick-render: turns documents in their stored JSON form into PDFs with
 // the same composer the desktop program uses.
 #include "RenderBatch.h"
+#ifdef FENNICK_RENDER_REGISTER
+#include "RegisterCommands.h"
+#include "core/IsoDate.h"
+#endif
 #include "RenderOptions.h"
 #include "Utf8Path.h"
 #include "core/SourceDateEpoch.h"
@@ -97,10 +101,25 @@ int run(int argc, char **argv)
         return usageError(*error);
     const auto &fixed = std::get<std::unique_ptr<FixedClock>>(clock);
 
+    if (options.registerCsv) {
+#ifdef FENNICK_RENDER_REGISTER
+        return writeRegisterCsv(*options.registerCsv, options.output,
+                                todayIsoDate(fixed ? static_cast<const Clock &>(*fixed) : Clock::system()));
+#else
+        return usageError("this build of fennick-render reads no register files");
+#endif
+    }
     const auto fonts = FontSet::fromFolder(fontFolder());
     if (!fonts) {
         std::cerr << "fennick-render: the Public Sans fonts cannot be read from " << utf8Text(fontFolder()) << '\n';
         return 1;
+    }
+    if (options.verifyRegister) {
+#ifdef FENNICK_RENDER_REGISTER
+        return verifyRegister(*options.verifyRegister, *fonts);
+#else
+        return usageError("this build of fennick-render reads no register files");
+#endif
     }
     if (options.outDir) {
         std::error_code error;

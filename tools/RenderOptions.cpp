@@ -10,6 +10,8 @@ const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pd
        fennick-render INPUT.json... --out-dir FOLDER [--no-validate]
        fennick-render --check INPUT.json... [--no-validate]
        fennick-render --sample (-o OUTPUT.pdf | --out-dir FOLDER | --check)
+       fennick-render --verify REGISTER.sqlite
+       fennick-render --register-csv REGISTER.sqlite [-o OUTPUT.csv]
 
 Composes invoices and estimates into PDFs, exactly as Fennick exports them.
 
@@ -47,6 +49,16 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    one line per document on standard output, "NAME: ok" or
                    "NAME: " and what is wrong (the message Fennick would show).
   --sample         the built-in sample invoice, as one more input
+  --verify REGISTER.sqlite
+                   for every issued document of a register file (Fennick's
+                   register.sqlite, or a copy of it from a backup), whether
+                   the stored PDF and e-invoice XML still match their SHA-256,
+                   one line each, and whether its stored inputs composed again
+                   with the clock of its issue give the same bytes. Exit
+                   status 2 when a hash does not match. The file is only read.
+  --register-csv REGISTER.sqlite
+                   every document of a register file as CSV (RFC 4180, UTF-8,
+                   a header row), newest first, to -o or standard output.
   --no-validate    skip the checks an export makes (business and client names,
                    e-mail addresses, dates, at least one item, IBAN and BIC)
                    for ordinary PDFs. An e-invoice (the document's switch,
@@ -88,6 +100,13 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
+        } else if (arg == "--verify" || arg == "--register-csv") {
+            if (++i == argc)
+                return UsageError{arg + " needs a register file"};
+            auto &target = arg == "--verify" ? options.verifyRegister : options.registerCsv;
+            if (target)
+                return UsageError{arg + " is given twice"};
+            target = argv[i];
         } else if (arg == "--cii" || arg == "--xrechnung") {
             if (++i == argc)
                 return UsageError{arg + " needs a file name"};
@@ -111,6 +130,12 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
                       [](const RenderOptions::Input &input) { return !input.sample && input.path == "-"; });
     if (standardInputs > 1)
         return UsageError{"standard input (\"-\") can be read only once"};
+    if (options.verifyRegister || options.registerCsv) {
+        if (!options.inputs.empty() || options.outDir || options.check || options.ciiOutput ||
+            (options.verifyRegister && (options.registerCsv || options.output)))
+            return UsageError{"--verify and --register-csv take a register file alone (--register-csv also -o)"};
+        return options;
+    }
     if (options.inputs.empty())
         return UsageError{"give an input (or --sample)"};
     if (options.ciiOutput) {

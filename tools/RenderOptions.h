@@ -21,7 +21,9 @@ struct RenderOptions
     std::optional<std::string> ciiOutput; // --cii or --xrechnung: the input's e-invoice XML, beside -o or alone
     bool xrechnung = false;               // the XML is an XRechnung (--xrechnung)
     bool validate = true;
-    bool check = false; // validate and compose, write nothing, one line per document
+    bool check = false;                        // validate and compose, write nothing, one line per document
+    std::optional<std::string> verifyRegister; // --verify: a register file's issued bytes against their hashes
+    std::optional<std::string> registerCsv;    // --register-csv: a register file's documents as CSV
     bool help = false;
 };
 

@@ -307,13 +307,15 @@ std::string RegisterDatabase::integrityCheck()
     return result;
 }
 
-RegisterDatabase::Opening RegisterDatabase::open(const std::filesystem::path &path)
+RegisterDatabase::Opening RegisterDatabase::open(const std::filesystem::path &path, bool readOnly)
 {
     close();
     Opening opening;
     const std::u8string name = path.u8string();
     if (sqlite3_open_v2(reinterpret_cast<const char *>(name.c_str()), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                            SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         opening.problem = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         close();
         return opening;
@@ -350,6 +352,12 @@ RegisterDatabase::Opening RegisterDatabase::open(const std::filesystem::path &pa
                 return refuse("a database that is not a register");
         } else if (version == schemaVersion && schemaText(m_db) != expectedSchema()) {
             return refuse("not a register of this version (its schema differs)");
+        }
+        if (readOnly) {
+            if (version != schemaVersion)
+                return refuse(version == 0 ? "not a register" : "made by an older version: open it in Fennick first");
+            opening.ok = true;
+            return opening;
         }
         {
             Statement journal(m_db, "PRAGMA journal_mode=WAL");

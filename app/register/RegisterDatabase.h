@@ -46,8 +46,9 @@ public:
     };
     // Opens the file, or creates it, checks it whole (integrity_check) and
     // migrates its schema. A file that is not a register, is damaged or was
-    // made by a newer version is not changed and gives a problem.
-    Opening open(const std::filesystem::path &path);
+    // made by a newer version is not changed and gives a problem. Read-only,
+    // nothing is written and only a file of this schema version is opened.
+    Opening open(const std::filesystem::path &path, bool readOnly = false);
     bool isOpen() const { return m_db != nullptr; }
     void close();
     // "ok", or what SQLite found wrong.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace fennick {
+
+class FontSet;
+
+// --verify: for every issued document of a register file, whether its stored
+// PDF (and e-invoice XML) still match their SHA-256, and whether its stored
+// inputs, composed again with the clock of its issue, give the same bytes.
+// 0 when every hash matches, 2 when one does not, 1 when the file cannot be
+// read.
+int verifyRegister(const std::string &path, const FontSet &fonts);
+
+// --register-csv: every document of a register file as CSV, newest first, to
+// the output ("-" or none: standard output). 0, or 1 when the file cannot be
+// read or the CSV written.
+int writeRegisterCsv(const std::string &path, const std::optional<std::string> &output, const std::string &today);
+
+} // namespace fennick
