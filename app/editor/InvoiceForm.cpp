@@ -30,9 +30,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -113,6 +115,12 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     m_status->setTextFormat(Qt::PlainText);
     LiveText::setAccessibleDescription(m_status, translator, "Save status");
     column->addWidget(m_status);
+    m_issuedNote = new QLabel(content);
+    m_issuedNote->setObjectName(QStringLiteral("issuedNote"));
+    m_issuedNote->setWordWrap(true);
+    m_issuedNote->setTextFormat(Qt::PlainText);
+    m_issuedNote->hide();
+    column->addWidget(m_issuedNote);
 
     m_sections = new QVBoxLayout;
     m_sections->setSpacing(12);
@@ -280,6 +288,7 @@ void InvoiceForm::refresh()
         m_status->setText(status);
         m_status->setAccessibleName(status);
     }
+    showIssuedNote();
     for (LineItemRow *row : m_rows)
         row->refreshAmount();
     if (!m_totals)
@@ -292,6 +301,26 @@ void InvoiceForm::refresh()
     m_busy->setVisible(m_workspace.busy());
     m_export->setEnabled(!m_workspace.busy());
     m_preview->setVisible(!m_wide);
+}
+
+void InvoiceForm::showIssuedNote()
+{
+    const Workspace::IssuedNote note = m_workspace.issuedNote();
+    QString text;
+    if (note.kind == Workspace::IssuedNote::Kind::issued) {
+        const QDate day = QDate::fromString(note.issuedAt.left(10), Qt::ISODate);
+        text = m_translator.tr(
+            "Issued on {date}: this invoice stays as it was. Editing it makes a copy under the next number.",
+            {{QStringLiteral("date"), QLocale().toString(day, QLocale::ShortFormat)}});
+    } else if (note.kind == Workspace::IssuedNote::Kind::copy) {
+        text = m_translator.tr("A copy of the issued invoice {number}, under a new number.",
+                               {{QStringLiteral("number"), note.number}});
+    }
+    if (m_issuedNote->text() != text) {
+        m_issuedNote->setText(text);
+        m_issuedNote->setAccessibleName(text);
+    }
+    m_issuedNote->setVisible(!text.isEmpty());
 }
 
 void InvoiceForm::syncInputs()

@@ -76,6 +76,7 @@ protected:
 private:
     void refresh();
     void syncInputs();
+    void showIssuedNote();
     void syncRows();
     void relabel();
     EInvoiceInputs eInvoiceInputs();
@@ -115,6 +116,7 @@ private:
     const Theme &m_theme;
     PdfExporter &m_exporter;
     QLabel *m_status;
+    QLabel *m_issuedNote; // what the register's hold on the document means for editing it
     QVBoxLayout *m_column;
     QVBoxLayout *m_sections;
     // Made with the sections below the fold.

@@ -1,6 +1,7 @@
 #include "ApplicationRoot.h"
 
 #include "DocumentFileActions.h"
+#include "DocumentsScreen.h"
 #include "FileDropFilter.h"
 #include "HomeScreen.h"
 #include "MainWindow.h"
@@ -22,6 +23,17 @@
 
 namespace fennick {
 
+namespace {
+// The workspace says what went wrong; the message bar says it went well.
+QCoro::Task<> issueCurrent(Workspace &workspace, QPointer<TransientMessageBar> messages, QString issued)
+{
+    auto issuing = workspace.issueCurrent();
+    const bool done = co_await issuing;
+    if (done && messages)
+        messages->showMessage(issued);
+}
+} // namespace
+
 ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, QObject *parent,
                                  InvoiceForm::Build firstForm)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
@@ -37,6 +49,8 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
             Qt::QueuedConnection);
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
+    connect(this, &ApplicationRoot::documentsScreenRequested, this,
+            [this] { new DocumentsScreen(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
     // The window holds the file shortcuts, so they work in either arrangement
     // and survive every rebuild of the screens.
     const auto addShortcut = [this](QKeySequence keys, QCoro::Task<> (DocumentFileActions::*action)()) {
@@ -148,7 +162,16 @@ std::vector<TopBarAction> ApplicationRoot::topBarActions()
          [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"), [this] { Q_EMIT savedPanelRequested(); },
          false, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {"Documents", QStringLiteral("Documents"), QStringLiteral("folder_open"),
+         [this] { Q_EMIT documentsScreenRequested(); }, false, QKeySequence(Qt::CTRL | Qt::Key_L)},
     };
+    TopBarAction issue{"IssueInvoice", m_translator.tr("Issue invoice\u2026"), QString(), [this] {
+                           [[maybe_unused]] auto task =
+                               issueCurrent(m_workspace, m_window->messages(),
+                                            m_translator.tr("Invoice issued: its PDF is kept in the register."));
+                       }};
+    issue.menuOnly = true;
+    actions.push_back(std::move(issue));
     for (TopBarAction &action : m_fileActions->menuActions())
         actions.push_back(std::move(action));
     return actions;

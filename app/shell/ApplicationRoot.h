@@ -47,6 +47,7 @@ public:
 
 Q_SIGNALS:
     void savedPanelRequested();
+    void documentsScreenRequested();
 
 private:
     void build(InvoiceForm::Build form = InvoiceForm::Build::whole);

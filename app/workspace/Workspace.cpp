@@ -709,6 +709,25 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     co_return true;
 }
 
+QCoro::Task<std::optional<QByteArray>> Workspace::issuedFile(std::string id, std::string kind)
+{
+    auto reading = m_register.run([id, kind](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.ok = false;
+        for (RegisterDatabase::IssuedFile &file : db.issuedFiles(id)) {
+            if (file.kind == kind) {
+                change.ok = true;
+                change.text = std::move(file.bytes);
+            }
+        }
+        return change;
+    });
+    const DocumentRegister::Change change = co_await reading;
+    if (!change.ok)
+        co_return std::nullopt;
+    co_return QByteArray::fromStdString(change.text);
+}
+
 QCoro::Task<std::optional<QByteArray>> Workspace::registerCopy()
 {
     if (!m_register.isAvailable())

@@ -143,6 +143,8 @@ public:
     // Copy makes it a new draft under the next free number.
     QCoro::Task<bool> openRegisterDocument(std::string id);
     QCoro::Task<bool> copyRegisterDocument(std::string id);
+    // The bytes an issued document was issued with: "pdf" or "xml".
+    QCoro::Task<std::optional<QByteArray>> issuedFile(std::string id, std::string kind);
     // A consistent copy of the register file, for the backup.
     QCoro::Task<std::optional<QByteArray>> registerCopy();
     // Merges a register (from a backup) and the documents of a saved list

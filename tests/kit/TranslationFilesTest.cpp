@@ -9,6 +9,21 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The literals use \u escapes for non-ASCII punctuation.
+QString decodedLiteral(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral(R"(\\u([0-9a-fA-F]{4}))"));
+    QString decoded;
+    qsizetype last = 0;
+    for (const auto &e : escape.globalMatch(text)) {
+        decoded += text.mid(last, e.capturedStart() - last);
+        decoded += QChar(e.captured(1).toUShort(nullptr, 16));
+        last = e.capturedEnd();
+    }
+    decoded += text.mid(last);
+    return decoded;
+}
+
 QSet<QString> textsPassedToTr()
 {
     QSet<QString> texts;
@@ -20,20 +35,8 @@ QSet<QString> textsPassedToTr()
         QFile file(files.next());
         file.open(QIODevice::ReadOnly);
         const QString source = QString::fromUtf8(file.readAll());
-        for (const auto &match : call.globalMatch(source)) {
-            QString text = match.captured(1);
-            // The literals use \u escapes for non-ASCII punctuation.
-            static const QRegularExpression escape(QStringLiteral(R"(\\u([0-9a-fA-F]{4}))"));
-            QString decoded;
-            qsizetype last = 0;
-            for (const auto &e : escape.globalMatch(text)) {
-                decoded += text.mid(last, e.capturedStart() - last);
-                decoded += QChar(e.captured(1).toUShort(nullptr, 16));
-                last = e.capturedEnd();
-            }
-            decoded += text.mid(last);
-            texts.insert(decoded);
-        }
+        for (const auto &match : call.globalMatch(source))
+            texts.insert(decodedLiteral(match.captured(1)));
     }
     // English texts handed to LiveText, the form's inputs and cards, which
     // look them up themselves (after the translator, or as labels).
@@ -61,13 +64,17 @@ QSet<QString> textsPassedToTr()
         for (const QRegularExpression &pattern : handedOver) {
             for (const auto &match : pattern.globalMatch(source)) {
                 for (const auto &text : literal.globalMatch(match.captured(1)))
-                    texts.insert(text.captured(1));
+                    texts.insert(decodedLiteral(text.captured(1)));
             }
         }
     }
     // Keys the code builds from a table rather than a literal.
-    for (const char *label : {"Sample", "New", "Save", "Saved"})
+    for (const char *label : {"Sample", "New", "Save", "Saved", "Documents"})
         texts.insert(QString::fromLatin1(label));
+    // The documents screen's column heads and the register's statuses.
+    for (const char *text : {"Number", "Client", "Issue date", "Due date", "Total", "Currency", "Status", "Draft",
+                             "Issued", "Sent", "Partly paid", "Paid", "Overdue", "Cancelled"})
+        texts.insert(QString::fromLatin1(text));
     // The e-invoice checks' messages, which the banners translate.
     for (const char *message :
          {"Add your country as a two-letter code, such as DE.", "Add your VAT identifier for the e-invoice.",
