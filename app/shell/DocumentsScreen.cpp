@@ -301,6 +301,12 @@ void DocumentsScreen::showTotals()
              {QStringLiteral("gross"), money(sum.currency, sum.gross, sum.digits)},
              {QStringLiteral("outstanding"), money(sum.currency, sum.outstanding, sum.digits)}});
     }
+    // A line that starts with a currency code would be laid out left to
+    // right in a mirrored screen; the mark gives it the screen's direction.
+    if (layoutDirection() == Qt::RightToLeft) {
+        for (QString &line : lines)
+            line.prepend(QChar(0x200F));
+    }
     const QString text = lines.isEmpty() ? m_translator.tr("No invoices in view.") : lines.join(QLatin1Char('\n'));
     m_totals->setText(text);
     m_totals->setAccessibleDescription(text);

@@ -1,0 +1,225 @@
+// The register's paths through the real window: issuing from the menu (and
+// the form's word about the copy an edit makes), searching the documents
+// screen as one types, recording a part payment in its dialog, and exporting
+// the view as CSV through Qt's own file dialog.
+#include "FakeSettings.h"
+#include "ShownDialog.h"
+#include "TestClock.h"
+#include "TestEnvironment.h"
+#include "core/FixedClock.h"
+#include "core/Money.h"
+#include "kit/TransientMessageBar.h"
+#include "kit/Translator.h"
+#include "register/DocumentStatus.h"
+#include "register/RegisterCsv.h"
+#include "shell/ApplicationRoot.h"
+#include "shell/DocumentsScreen.h"
+#include "shell/MainWindow.h"
+#include "shell/RegisterTableModel.h"
+#include "workspace/FontAssets.h"
+#include "workspace/RestoreState.h"
+#include "workspace/Workspace.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace fennick;
+using test::eventually;
+namespace fs = std::filesystem;
+
+namespace {
+class RegisterPathsTest : public ::testing::Test
+{
+protected:
+    FixedClock clock{test::pinnedNow()};
+    test::FakeSettings settings;
+    Translator translator{&settings};
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<ApplicationRoot> root;
+
+    void SetUp() override
+    {
+        // Each test starts on a data folder of its own.
+        fs::remove_all(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+        workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), clock, loadFontAssets);
+        QCoro::waitFor(translator.restoreLanguage());
+        QCoro::waitFor(restoreState(*workspace));
+        ASSERT_TRUE(workspace->documentRegister().isAvailable());
+        root = std::make_unique<ApplicationRoot>(*workspace, translator);
+        root->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root->window()));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        workspace.reset();
+    }
+    template<typename T>
+    T *find(const char *name) const
+    {
+        return root->window()->findChild<T *>(QString::fromLatin1(name));
+    }
+    void saveDocument(const std::string &client, const std::string &item)
+    {
+        workspace->newDocument();
+        workspace->document().clientName = client;
+        workspace->document().items = {LineItem{.description = item, .qty = 1, .rate = 100}};
+        workspace->markEdited();
+        clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(QCoro::waitFor(workspace->saveToList(true)));
+    }
+    // Ctrl+L, as a user opens the documents screen.
+    DocumentsScreen *openDocuments()
+    {
+        root->window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(root->window()));
+        test::asUser([&] { QTest::keyClick(root->window(), Qt::Key_L, Qt::ControlModifier); });
+        DocumentsScreen *screen = nullptr;
+        eventually([&] { return (screen = find<DocumentsScreen>("documentsScreen")) && screen->isVisible(); });
+        return screen;
+    }
+    static void typeInto(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        test::asUser([&] { QTest::keyClicks(field, text); });
+    }
+    static void chooseRow(QTableView *table, int row)
+    {
+        const QRect cell = table->visualRect(table->model()->index(row, 0));
+        test::asUser([&] { QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center()); });
+    }
+    static QString cell(QTableView *table, int row, RegisterColumn column)
+    {
+        return table->model()->index(row, int(column)).data().toString();
+    }
+    QString message() const
+    {
+        const TransientMessageBar *bar = root->window()->messages();
+        return bar->isVisible() ? bar->text() : QString();
+    }
+};
+} // namespace
+
+TEST_F(RegisterPathsTest, IssueFromTheMenuThenAnEditGoesIntoACopy)
+{
+    workspace->loadSample();
+    auto *more = find<QToolButton>("moreButton");
+    ASSERT_TRUE(more);
+    QAction *issue = more->menu()->findChild<QAction *>(QStringLiteral("menu-IssueInvoice"));
+    ASSERT_TRUE(issue);
+    test::asUser([issue] { issue->trigger(); });
+    ASSERT_TRUE(eventually([&] {
+        return message() == QStringLiteral("Invoice issued: its PDF is kept in the register.");
+    })) << message().toStdString()
+        << " / " << workspace->status().toStdString();
+    const std::string id = *workspace->currentId();
+    EXPECT_EQ(workspace->documentRegister().row(id)->state, RegisterState::issued);
+    auto *note = find<QLabel>("issuedNote");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(eventually([&] { return note->isVisible(); }));
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Issued on "))) << note->text().toStdString();
+
+    // Typing into the issued invoice's client name makes the copy.
+    const QString client = QString::fromStdString(workspace->document().clientName);
+    QLineEdit *clientField = nullptr;
+    for (QLineEdit *field : root->window()->findChildren<QLineEdit *>())
+        if (field->text() == client && field->isVisible())
+            clientField = field;
+    ASSERT_TRUE(clientField);
+    typeInto(clientField, QStringLiteral("!"));
+    ASSERT_TRUE(eventually([&] {
+        return note->text().startsWith(QStringLiteral("A copy of the issued invoice INV-0042"));
+    })) << note->text().toStdString();
+    EXPECT_EQ(workspace->document().invoiceNumber, "INV-0043");
+    EXPECT_EQ(workspace->currentId(), std::nullopt);
+    EXPECT_EQ(workspace->documentRegister().row(id)->client, client.toStdString()) << "the issued one stays";
+}
+
+TEST_F(RegisterPathsTest, TheDocumentsScreenSearchesAsOneTypes)
+{
+    saveDocument("Acme Ltd", "Design work");
+    saveDocument("Büro Nord", "Hosting");
+    saveDocument("Zeta", "Design review");
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    auto *table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    auto *search = screen->findChild<QLineEdit *>(QStringLiteral("documentSearch"));
+    ASSERT_TRUE(table && search);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(cell(table, 0, RegisterColumn::client), QStringLiteral("Zeta")) << "newest first";
+    typeInto(search, QStringLiteral("desi"));
+    EXPECT_EQ(table->model()->rowCount(), 2);
+    typeInto(search, QStringLiteral("gn ac"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(cell(table, 0, RegisterColumn::client), QStringLiteral("Acme Ltd"));
+    search->clear();
+    typeInto(search, QStringLiteral("BÜRO"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(cell(table, 0, RegisterColumn::client), QStringLiteral("Büro Nord"));
+    typeInto(search, QStringLiteral("x"));
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("documentsEmpty"))->isVisible());
+}
+
+TEST_F(RegisterPathsTest, APartPaymentShowsPartlyPaidAndTheOutstandingTotal)
+{
+    workspace->loadSample();
+    ASSERT_TRUE(QCoro::waitFor(workspace->issueCurrent()));
+    const RegisterRow issued = *workspace->documentRegister().row(*workspace->currentId());
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    auto *table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    chooseRow(table, 0);
+    auto *pay = screen->findChild<QPushButton *>(QStringLiteral("documentRecordPayment"));
+    ASSERT_TRUE(pay->isEnabled());
+    test::asUser([pay] { pay->click(); });
+    auto *dialog = test::shownDialog<QDialog>(QStringLiteral("paymentDialog"));
+    ASSERT_TRUE(dialog);
+    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("paymentAmount"));
+    EXPECT_EQ(amount->text().toStdString(), minorUnitsText(issued.gross, issued.digits)) << "what is outstanding";
+    amount->selectAll();
+    typeInto(amount, QStringLiteral("100"));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return cell(table, 0, RegisterColumn::status) == QStringLiteral("Partly paid"); }))
+        << cell(table, 0, RegisterColumn::status).toStdString();
+    EXPECT_EQ(message(), QStringLiteral("Payment recorded."));
+    const QString totals = screen->findChild<QLabel *>(QStringLiteral("documentTotals"))->text();
+    const QString outstanding =
+        QString::fromStdString(formatMoney(issued.currency, double(issued.gross - 10000) / 100));
+    EXPECT_TRUE(totals.contains(QStringLiteral("outstanding ") + outstanding)) << totals.toStdString();
+}
+
+TEST_F(RegisterPathsTest, ExportCsvWritesTheFilteredViewThroughTheFileDialog)
+{
+    saveDocument("Acme Ltd", "Design work");
+    saveDocument("Zeta", "Hosting");
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    typeInto(screen->findChild<QLineEdit *>(QStringLiteral("documentSearch")), QStringLiteral("zeta"));
+    auto *csv = screen->findChild<QPushButton *>(QStringLiteral("documentExportCsv"));
+    test::asUser([csv] { csv->click(); });
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("csv"));
+    const fs::path target = test::testHome() / "view";
+    fs::remove(fs::path(target.string() + ".csv"));
+    ASSERT_TRUE(test::typeFileName(dialog, QString::fromStdString(target.string())));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("CSV saved."); })) << message().toStdString();
+    const std::string written = test::readFileBytes(target.string() + ".csv");
+    const auto &rows = workspace->documentRegister().rows();
+    EXPECT_EQ(written, registerCsv(rows, screen->model()->view().shown, test::pinnedToday));
+    EXPECT_NE(written.find("\r\nINV-"), std::string::npos);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "the header and the one row in view";
+    EXPECT_NE(written.find(",Zeta,"), std::string::npos) << written;
+}
