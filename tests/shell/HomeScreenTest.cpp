@@ -90,9 +90,10 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     QStringList wideEntries;
     for (const QAction *action : find<QToolButton>("moreButton")->menu()->actions())
         wideEntries << action->text();
-    EXPECT_EQ(wideEntries, (QStringList{QStringLiteral("Save as file\u2026"), QStringLiteral("Open file\u2026"),
-                                        QStringLiteral("Back up all documents\u2026"),
-                                        QStringLiteral("Restore from backup\u2026")}));
+    EXPECT_EQ(wideEntries,
+              (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Save as file\u2026"),
+                           QStringLiteral("Open file\u2026"), QStringLiteral("Back up all documents\u2026"),
+                           QStringLiteral("Restore from backup\u2026")}));
 
     resizeTo(979);
     EXPECT_FALSE(home()->isWide());
@@ -116,12 +117,14 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
     QStringList entries;
     for (const QAction *action : more->menu()->actions())
         entries << action->text();
-    EXPECT_EQ(entries.mid(0, 5), (QStringList{QStringLiteral("Load sample"), QStringLiteral("New invoice"),
+    EXPECT_EQ(entries.mid(0, 6), (QStringList{QStringLiteral("Load sample"), QStringLiteral("New invoice"),
                                               QStringLiteral("Save on this device"), QStringLiteral("Saved invoices"),
-                                              QString()})); // then a separator
-    // The file actions are new texts of the interface, so they are translated.
-    EXPECT_EQ(entries.size(), 9);
-    EXPECT_NE(entries[5], QStringLiteral("Save as file\u2026"));
+                                              QStringLiteral("Documents"), QString()})); // then a separator
+    // Issuing and the file actions are new texts of the interface, so they
+    // are translated.
+    EXPECT_EQ(entries.size(), 11);
+    EXPECT_EQ(entries[6], QStringLiteral("Rechnung ausstellen\u2026"));
+    EXPECT_NE(entries[7], QStringLiteral("Save as file\u2026"));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
     EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("by belrino"));
     EXPECT_EQ(find<QToolButton>("languagePicker")->toolTip(), QStringLiteral("Sprache"));
