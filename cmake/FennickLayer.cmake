@@ -1,5 +1,5 @@
 # One static library per folder of app/, in the order of the layers:
-#   core -> pdf -> workspace -> kit -> preview -> editor -> shell
+#   core -> pdf -> register -> workspace -> kit -> preview -> editor -> shell
 #
 # A layer's headers are reachable only as "<layer>/File.h" through the
 # include folder its library exposes, and that folder holds the layer alone.
