@@ -67,13 +67,16 @@ const RegisterRow *RegisterTableModel::rowAt(int row) const
 {
     if (!m_rows || row < 0 || std::size_t(row) >= m_view.shown.size())
         return nullptr;
-    return &(*m_rows)[m_view.shown[std::size_t(row)]];
+    // The register's copy may have grown since the view was made; the screen
+    // makes it anew on the workspace's next notification.
+    const std::size_t index = m_view.shown[std::size_t(row)];
+    return index < m_rows->size() ? &(*m_rows)[index] : nullptr;
 }
 
 int RegisterTableModel::rowOf(const std::string &id) const
 {
     for (std::size_t i = 0; i < m_view.shown.size(); ++i) {
-        if ((*m_rows)[m_view.shown[i]].id == id)
+        if (const RegisterRow *row = rowAt(int(i)); row && row->id == id)
             return int(i);
     }
     return -1;
