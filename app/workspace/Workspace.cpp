@@ -573,15 +573,16 @@ QCoro::Task<bool> Workspace::issueCurrent()
     const FontSet fonts = co_await loading;
     if (!self)
         co_return false;
-    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, now]() -> Composed {
+    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, now]() -> ComposedOrFailed {
         try {
             const FixedClock at(now);
-            return {QByteArray::fromStdString(render(copy, fonts, at, ComposePurpose::exportFile)), {}};
+            Composition composed = render(copy, fonts, at, ComposePurpose::exportFile);
+            return {QByteArray::fromStdString(composed.pdf), {}, {}};
         } catch (const std::exception &e) {
-            return {{}, e.what()};
+            return {{}, {}, e.what()};
         }
     });
-    const Composed composed = co_await composition;
+    const ComposedOrFailed composed = co_await composition;
     if (!self)
         co_return false;
     if (!composed.error.empty())
@@ -591,7 +592,7 @@ QCoro::Task<bool> Workspace::issueCurrent()
         xml = writeCii(copy);
     const std::string issuedAt = localIsoTimestamp(LocalDateTime::fromTimePoint(now));
     auto issuing =
-        m_register.run([record, issuedAt, micros, pdf = composed.bytes.toStdString(), xml](RegisterDatabase &db) {
+        m_register.run([record, issuedAt, micros, pdf = composed.pdf.toStdString(), xml](RegisterDatabase &db) {
             db.issue(record, issuedAt, micros, pdf, xml);
             DocumentRegister::Change change;
             change.rows.push_back(*db.row(record.summary.id));

@@ -134,12 +134,13 @@ cp "$data/draft.json" "$build/program-draft.json"
 check "the exported PDF has the Linux build's bytes for the same document and clock" \
     "cmp -s '$WINEPREFIX/drive_c/out/acme.pdf' '$build/program-linux.pdf'"
 
-# The saved panel: save to the list, then open it.
-click 1151 63
+# The saved panel: save to the list, then open it. (The top bar's buttons,
+# from the end: More, Documents, Saved, Save, New, Sample, the language.)
+click 1104 63
 check "Save puts the document into the saved list" \
     "until_true 10 \"grep -q 'Bolt Ltd' '$data/history.json' 2>/dev/null\""
 import -window root -crop 1280x300+10+400 "$build/before-panel.png"
-click 1199 63
+click 1151 63
 sleep 2
 import -window root -crop 1280x300+10+400 "$build/after-panel.png"
 import -window root "$shots/saved-panel.png"
@@ -160,7 +161,7 @@ check "still one Fennick window" "[ \"\$(xdotool search --onlyvisible --name '^F
 
 # The interface language, kept in the Credential Manager: picked in the
 # language menu, there again after a restart.
-click 971 63
+click 924 63
 sleep 1
 import -window root "$shots/language-menu.png"
 xdotool key Down Down Return # the second language of the menu
