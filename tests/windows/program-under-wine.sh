@@ -93,11 +93,11 @@ page_white() {
     import -window root "$shots/light.png"
     convert "$shots/light.png" -crop 560x420+540+190 -fill black +opaque white -format '%[fx:mean>0.5]' info:
 }
-click 1038 63 # Sample
+click 991 63 # Sample
 sleep 4 # the preview follows a pause in the edits
 check "the window shows the form and the sample's page in the preview" "until_true 30 \"[ \\\$(page_white) = 1 ]\""
 cp "$shots/light.png" "$shots/light-sample.png"
-click 1104 63 # New
+click 1057 63 # New
 sleep 1
 
 # Typing goes into the draft in the Windows data folder.
