@@ -100,22 +100,24 @@ cp "$shots/light.png" "$shots/light-sample.png"
 click 1057 63 # New
 sleep 1
 
-# Typing goes into the draft in the Windows data folder.
-click 255 699
+# Typing goes into the draft in the Windows data folder. The form is
+# scrolled with the wheel, ten notches at a time, to fixed places: the
+# coordinates below are those of the form as it is laid out at 96 DPI.
+scroll_form() { xdotool mousemove 255 500; for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done; sleep 1; }
+scroll_form
+click 255 250 # Business name
 xdotool key ctrl+a
 type_text "Acme Tools"
 check "typing the business name changes the draft" \
     "until_true 10 \"grep -q '\\\"businessName\\\":\\\"Acme Tools\\\"' '$data/draft.json' 2>/dev/null\""
-xdotool mousemove 255 500
-for _ in $(seq 1 15); do xdotool click 5; sleep 0.05; done
-sleep 1
-click 255 274
+scroll_form
+click 255 124 # Client name
 xdotool key ctrl+a
 type_text "Bolt Ltd"
-click 234 578
+click 234 428 # the first row's description
 xdotool key ctrl+a
 type_text "Design work"
-click 212 641
+click 213 491 # its rate
 xdotool key ctrl+a
 type_text "120"
 check "typing into a row changes the draft" \
