@@ -7,10 +7,6 @@
 #   program-under-wine.sh WINDOWS_BUILD PACKAGE_DIR LINUX_FENNICK_RENDER
 # PACKAGE_DIR holds fennick-setup-*.exe (scripts/package-windows).
 set -u
-if [ -f "$1/../windows-program-skipped" ]; then
-    echo "windows program: not built: $(cat "$1/../windows-program-skipped")"
-    exit 0
-fi
 build=$(cd "$1" && pwd)
 package=$(cd "$2" && pwd)
 linux_render=$3
