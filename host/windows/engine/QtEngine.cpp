@@ -175,8 +175,7 @@ void QtEngine::forceRedraw()
         QTimer::singleShot(0, this, [this] {
             if (!m_window)
                 return;
-            const QPixmap frame = m_window->grab();
-            (void)frame;
+            [[maybe_unused]] const QPixmap frame = m_window->grab();
             frameDrawn();
         });
     } else {
