@@ -48,9 +48,8 @@ QCoro::Task<> Startup::run(std::optional<QString> file)
         m_clock = std::move(*clock);
     else
         std::fprintf(stderr, "fennick: %s; the system clock is used\n", std::get<std::string>(pinned).c_str());
-    m_workspace = std::make_unique<Workspace>(DocumentProfile::invoice(),
-                                              m_clock ? static_cast<const Clock &>(*m_clock) : Clock::system(),
-                                              loadFontAssets);
+    m_workspace = std::make_unique<Workspace>(
+        DocumentProfile::invoice(), m_clock ? static_cast<const Clock &>(*m_clock) : Clock::system(), loadFontAssets);
     auto restoring = restoreState(*m_workspace);
     m_root = std::make_unique<ApplicationRoot>(*m_workspace, *m_translator, nullptr, InvoiceForm::Build::visibleFirst);
     // The window is complete before it is shown, so its first frame is the
