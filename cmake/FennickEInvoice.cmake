@@ -52,7 +52,9 @@ std::string_view srgbProfile()
 }
 " @ONLY)
 
-set(FENNICK_UNIT_CODE_LIST ${FENNICK_ROOT}/assets/codelists/UNECERec20-11e.xml)
+# Beside this file, whichever build includes it (the program, the Windows
+# build, the fuzz targets).
+get_filename_component(FENNICK_UNIT_CODE_LIST ${CMAKE_CURRENT_LIST_DIR}/../assets/codelists/UNECERec20-11e.xml ABSOLUTE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FENNICK_UNIT_CODE_LIST})
 file(STRINGS ${FENNICK_UNIT_CODE_LIST} unitIdLines REGEX "<Id>[^<]+</Id>")
 set(unitCodes)

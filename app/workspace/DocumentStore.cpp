@@ -29,10 +29,12 @@ namespace fennick {
 using Outcome = DocumentStore::Outcome;
 
 namespace {
+#ifndef _WIN32
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+#endif
 
 // Replaces `target` with `source` in one step.
 bool replaceFile(const QString &source, const QString &target, QString &error)
