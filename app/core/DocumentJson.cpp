@@ -10,6 +10,7 @@
 #include "Logo.h"
 #include "NumberText.h"
 #include "StreamSafeText.h"
+#include "SwissQrFields.h"
 #include "TaxFieldsJson.h"
 #include "UnicodeText.h"
 
@@ -103,6 +104,7 @@ Json documentToJson(const InvoiceDocument &doc)
     if (doc.pageSize != PageSize::a4)
         out["pageSize"] = pageSizeText(doc.pageSize);
     writeEInvoiceFields(out, doc);
+    writeSwissQrFields(out, doc);
     out["accentColor"] = doc.accentColor;
     out["template"] = templateText(doc.templateStyle);
     out["logo"] = doc.logo;
@@ -146,6 +148,7 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     const std::string pageSize = trimmed(textOr(object, "pageSize"));
     doc.pageSize = asciiLower(pageSize) == "letter" ? PageSize::letter : PageSize::a4;
     readEInvoiceFields(object, doc);
+    readSwissQrFields(object, doc);
     doc.discountRate = readNumber(member(object, "discountRate"), maxPercent);
     doc.taxRate = readNumber(member(object, "taxRate"), maxPercent);
     doc.taxLabel = readTaxLabel(member(object, "taxLabel"));

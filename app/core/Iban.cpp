@@ -168,6 +168,20 @@ std::string Iban::grouped(std::string_view text)
     return out;
 }
 
+bool Iban::isQrIban(std::string_view text)
+{
+    const std::string iban = electronic(text);
+    if (iban.size() != 21 || (iban.substr(0, 2) != "CH" && iban.substr(0, 2) != "LI"))
+        return false;
+    int institution = 0;
+    for (char c : std::string_view(iban).substr(4, 5)) {
+        if (!isDigit(c))
+            return false;
+        institution = institution * 10 + (c - '0');
+    }
+    return institution >= 30000 && institution <= 31999;
+}
+
 Iban::Problem Iban::check(std::string_view text)
 {
     const std::string iban = electronic(text);

@@ -27,6 +27,11 @@ public:
     static Problem check(std::string_view text);
     static bool isValid(std::string_view text) { return check(text) == Problem::none; }
 
+    // A Swiss or Liechtenstein IBAN whose institution identification (the
+    // five digits after the check digits) is in 30000 to 31999: the QR-IBAN
+    // a QR reference is paid into. Judges the form only, not the check.
+    static bool isQrIban(std::string_view text);
+
     // The electronic form: compact, in capitals.
     static std::string electronic(std::string_view text);
     // The printed form: the electronic form in groups of four.

@@ -47,6 +47,14 @@ enum class EInvoiceProfile
     xrechnung
 };
 
+// How the page asks to be paid: a bank transfer (with the SEPA payment code
+// where it applies) or the Swiss QR-bill's payment part and receipt.
+enum class PaymentKind
+{
+    transfer,
+    swissQr
+};
+
 std::string_view kindText(DocumentKind kind);
 std::string_view templateText(TemplateStyle style);
 std::string_view pageSizeText(PageSize size);
@@ -105,6 +113,17 @@ struct InvoiceDocument
     std::string iban;             // stored without blanks
     std::string bic;              // stored without blanks
     std::string paymentReference; // "" prints the document number
+    // The Swiss QR-bill (SwissQrFields.h); the stored form holds each only
+    // when it is set. The account is `iban`, the addresses' postcode, town
+    // and country the e-invoice fields below.
+    PaymentKind paymentKind = PaymentKind::transfer;
+    std::string qrReference;          // a QR reference (27 digits) or an RF creditor reference, or ""
+    std::string qrMessage;            // the unstructured message
+    std::string qrBillingInformation; // structured billing information, sent as it is typed
+    std::string businessStreet;
+    std::string businessBuildingNumber;
+    std::string clientStreet;
+    std::string clientBuildingNumber;
     // The page's own language and formats; the stored form holds each only
     // when set. "" is English with the fixed formats.
     std::string documentLanguage; // one of documentLanguages other than "en", or ""

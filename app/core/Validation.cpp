@@ -4,6 +4,7 @@
 #include "EInvoiceFields.h"
 #include "EInvoiceValidation.h"
 #include "Iban.h"
+#include "SwissQrValidation.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
     }
     if (!isBlank(doc.bic) && !Bic::isValid(doc.bic))
         return ValidationIssue{"bic", "Check the BIC: it has 8 or 11 letters and digits."};
+    if (std::optional<ValidationIssue> issue = validateSwissQrBill(doc))
+        return issue;
     if (isEInvoice(doc))
         return validateEInvoice(doc);
     return std::nullopt;
