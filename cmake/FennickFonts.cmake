@@ -18,3 +18,15 @@ foreach(weight IN ITEMS 400Regular:Regular 600SemiBold:SemiBold 700Bold:Bold 800
     configure_file(${source} ${FENNICK_FONT_DIR}/PublicSans-${ourName}.ttf COPYONLY)
     list(APPEND FENNICK_FONT_FILES ${FENNICK_FONT_DIR}/PublicSans-${ourName}.ttf)
 endforeach()
+
+# The Swiss QR-bill's payment part and receipt are set in Liberation Sans
+# (fonts-liberation2), one of the faces its guidelines allow.
+set(FENNICK_LIBERATION_DIR /usr/share/fonts/truetype/liberation2 CACHE PATH "fonts-liberation2's folder")
+foreach(weight Regular Bold)
+    set(source ${FENNICK_LIBERATION_DIR}/LiberationSans-${weight}.ttf)
+    if(NOT EXISTS ${source})
+        message(FATAL_ERROR "The font ${source} is missing. Run scripts/setup (it installs fonts-liberation2).")
+    endif()
+    configure_file(${source} ${FENNICK_FONT_DIR}/LiberationSans-${weight}.ttf COPYONLY)
+    list(APPEND FENNICK_FONT_FILES ${FENNICK_FONT_DIR}/LiberationSans-${weight}.ttf)
+endforeach()

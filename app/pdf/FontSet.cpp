@@ -56,6 +56,13 @@ std::optional<FontSet> FontSet::fromFolder(const std::filesystem::path &folder)
         const std::string_view view = file->bytes();
         set.*member = std::make_shared<const FontBytes>(FontBytes{view, std::move(file)});
     }
+    for (const auto &[member, name] : {std::pair{&FontSet::swissRegular, "LiberationSans-Regular.ttf"},
+                                       std::pair{&FontSet::swissBold, "LiberationSans-Bold.ttf"}}) {
+        if (auto file = MappedFile::open(folder / name)) {
+            const std::string_view view = file->bytes();
+            set.*member = std::make_shared<const FontBytes>(FontBytes{view, std::move(file)});
+        }
+    }
     std::error_code ignored;
     if (std::filesystem::is_regular_file(folder / "fallback" / "index.txt", ignored))
         set.fallbackFolder = folder / "fallback";

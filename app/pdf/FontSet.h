@@ -36,6 +36,10 @@ struct FontSet
     std::shared_ptr<const FontBytes> semiBold;
     std::shared_ptr<const FontBytes> bold;
     std::shared_ptr<const FontBytes> extraBold;
+    // Liberation Sans, regular and bold, for the Swiss QR-bill; null when
+    // the set has none (the bill then falls back to Public Sans).
+    std::shared_ptr<const FontBytes> swissRegular;
+    std::shared_ptr<const FontBytes> swissBold;
     // Where the build put the fallback faces and their index; empty for none
     // (such characters then get Public Sans's missing glyph).
     std::filesystem::path fallbackFolder;
@@ -44,7 +48,8 @@ struct FontSet
 
     static FontSet fromBytes(std::string regular, std::string semiBold, std::string bold, std::string extraBold);
     // Maps PublicSans-Regular.ttf and its three siblings from a folder;
-    // nothing when one of them cannot be mapped (or is empty). The fallback
+    // nothing when one of them cannot be mapped (or is empty). Liberation
+    // Sans is mapped too where the folder has it. The fallback
     // faces are those of its "fallback" subfolder, when it has one.
     static std::optional<FontSet> fromFolder(const std::filesystem::path &folder);
 

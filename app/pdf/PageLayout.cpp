@@ -136,6 +136,15 @@ void PageFlow::background(const Block &block, double x, double y)
     ops.insert(ops.begin(), drawn.begin(), drawn.end());
 }
 
+void PageFlow::addAtPageBottom(const Block &block)
+{
+    const double top = m_geometry.height - block.height;
+    if (m_geometry.marginTop + m_cursor > top + epsilon)
+        newPage();
+    appendMoved(m_pages.back().ops, block, 0, top);
+    m_cursor = m_bodyHeight;
+}
+
 bool PageFlow::fits(double height) const
 {
     return m_cursor + height <= m_bodyHeight + epsilon;

@@ -99,6 +99,10 @@ public:
     // Never split: moves whole to the next page when it does not fit.
     // Throws ComposeError when it is taller than an empty page allows.
     void add(Block block);
+    // Places the block against the bottom edge of the page, on the current
+    // page when the content so far leaves room above it, else on a new one.
+    // Nothing flows after it on that page.
+    void addAtPageBottom(const Block &block);
     // Split between rows; the header row repeats at the top of every page.
     void addTable(const Block &header, std::vector<Block> rows);
 

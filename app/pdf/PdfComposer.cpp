@@ -8,6 +8,7 @@
 #include "PaymentBlock.h"
 #include "PdfImage.h"
 #include "PdfWriter.h"
+#include "SwissQrSlip.h"
 #include "TaxTexts.h"
 #include "TextBudget.h"
 #include "core/CurrencyInfo.h"
@@ -17,6 +18,7 @@
 #include "core/LocaleFormat.h"
 #include "core/Money.h"
 #include "core/NumberText.h"
+#include "core/SwissQrPayload.h"
 #include "core/TaxBreakdown.h"
 #include "core/UnicodeText.h"
 
@@ -61,6 +63,12 @@ public:
             m_faces[static_cast<int>(weight)] = FontFace::forBytes(fonts.bytes(weight));
         if (!fonts.fallbackFolder.empty())
             m_fallback = FontFallback::forFolder(fonts.fallbackFolder);
+        m_swissBill = SwissQrPayload::billOf(doc);
+        if (m_swissBill) {
+            m_swissRegular = fonts.swissRegular ? FontFace::forBytes(fonts.swissRegular) : m_faces[0];
+            m_swissBold =
+                fonts.swissBold ? FontFace::forBytes(fonts.swissBold) : m_faces[static_cast<int>(FontWeight::bold)];
+        }
         m_logo = PdfImage::fromLogo(doc.logo);
         // A handful of rates serve fifty rows: lay each one's cell out once.
         if (m_taxColumn) {
@@ -93,6 +101,12 @@ public:
             rows.push_back(itemRow(item));
         flow.addTable(tableHeader(), std::move(rows));
         flow.add(notesAndTotals());
+        if (m_swissBill) {
+            flow.addAtPageBottom(swissQrSlip());
+            // The payment part stands alone at the foot of its page.
+            return flow.finish(
+                [&](int page, int count) { return page == count ? Block{} : footer(footerText(page, count)); });
+        }
         return flow.finish([&](int page, int count) { return footer(count > 1 ? footerText(page, count) : m_number); });
     }
 
@@ -106,6 +120,16 @@ public:
     }
 
 private:
+    Block swissQrSlip() const
+    {
+        const auto maker = [this](const std::shared_ptr<const FontFace> &face) {
+            return [this, face](const TextStyle &style, std::string_view value, double width) {
+                return layoutText(face, style, value, width, m_fallback.get());
+            };
+        };
+        return SwissQrSlip::compose(*m_swissBill, SwissQrPayload::build(*m_swissBill), m_doc.documentLanguage,
+                                    maker(m_swissRegular), maker(m_swissBold), maker(m_faces[0]));
+    }
     std::string footerText(int page, int count) const
     {
         return m_number + "   \u00b7   " +
@@ -494,7 +518,7 @@ private:
             if (!payment.empty())
                 y += 14;
             Block transfer = paymentBlock(
-                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
+                *details, m_swissBill ? std::nullopt : EpcQrPayload::forDocument(m_doc), notesWidth,
                 [this](const TextStyle &style, std::string_view value, double width) {
                     return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
                 },
@@ -578,6 +602,9 @@ private:
     std::string m_number{orPlaceholder(m_doc.invoiceNumber, defaultInvoiceNumber)};
     std::shared_ptr<const FontFace> m_faces[4];
     std::shared_ptr<const FontFallback> m_fallback;
+    std::optional<SwissQrBill> m_swissBill;
+    std::shared_ptr<const FontFace> m_swissRegular;
+    std::shared_ptr<const FontFace> m_swissBold;
     std::shared_ptr<const PdfImage> m_logo;
 };
 

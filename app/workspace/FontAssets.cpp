@@ -17,6 +17,8 @@ FontSet loadFontAssets()
     };
     FontSet fonts = FontSet::fromBytes(read("PublicSans-Regular.ttf"), read("PublicSans-SemiBold.ttf"),
                                        read("PublicSans-Bold.ttf"), read("PublicSans-ExtraBold.ttf"));
+    fonts.swissRegular = FontBytes::of(read("LiberationSans-Regular.ttf"));
+    fonts.swissBold = FontBytes::of(read("LiberationSans-Bold.ttf"));
     // The fallback faces are too large to compile in; they sit beside the
     // program and are read only when a document needs them.
     fonts.fallbackFolder = FontSet::fallbackFolderOfProgram();
