@@ -1,5 +1,7 @@
 #include "EInvoiceInputs.h"
 
+#include "core/SwissQrFields.h"
+
 #include "FormTextField.h"
 #include "core/EInvoiceFields.h"
 #include "core/UnicodeText.h"
@@ -194,9 +196,11 @@ void EInvoiceInputs::follow(const Shown &shown, const Workspace &workspace)
         if (shown.toggle->isChecked() != doc.eInvoice)
             shown.toggle->setChecked(doc.eInvoice);
     }
+    // The QR-bill prints both parties' postcode, town and country too.
+    const bool addresses = eInvoice || isSwissQrBill(doc);
     for (QWidget *box : shown.boxes) {
-        if (box->isHidden() == eInvoice)
-            box->setVisible(eInvoice);
+        if (box->isHidden() == addresses)
+            box->setVisible(addresses);
     }
     if (shown.category && shown.category->currentIndex() != int(doc.zeroRateCategory))
         shown.category->setCurrentIndex(int(doc.zeroRateCategory));

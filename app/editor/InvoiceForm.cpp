@@ -17,6 +17,7 @@
 #include "core/EpcQrPayload.h"
 #include "core/Iban.h"
 #include "core/Money.h"
+#include "core/SwissQrFields.h"
 #include "core/UnicodeText.h"
 #include "kit/FirstFrame.h"
 #include "kit/LiveText.h"
@@ -275,6 +276,8 @@ void InvoiceForm::refresh()
     relabel();
     EInvoiceInputs::follow(m_eInvoice, m_workspace);
     const InvoiceDocument &doc = m_workspace.document();
+    if (m_swissQrFields && m_swissQrFields->isHidden() == (doc.paymentKind == PaymentKind::swissQr))
+        m_swissQrFields->setVisible(doc.paymentKind == PaymentKind::swissQr);
     if (m_swatches)
         m_swatches->setSelected(q(validAccentColor(doc)).toLower());
     // The English status starts at the start side of a mirrored layout too,
@@ -339,6 +342,8 @@ void InvoiceForm::syncInputs()
     m_periodEnd->setValue(doc.servicePeriodEnd);
     if (m_template)
         m_template->setSelected(int(doc.templateStyle));
+    if (m_paymentKind)
+        m_paymentKind->setSelected(int(doc.paymentKind));
     if (m_documentFormat)
         m_documentFormat->syncFromDocument();
 }
@@ -669,6 +674,17 @@ SectionCard *InvoiceForm::paymentSection()
 {
     auto *card = new SectionCard(m_translator, "Payment", widget());
     card->setObjectName(QStringLiteral("sectionPayment"));
+    m_paymentKind = new SegmentedChoice(
+        m_translator, {"Bank transfer", "Swiss QR-bill"}, int(m_workspace.document().paymentKind),
+        [this](int index) {
+            m_workspace.document().paymentKind = PaymentKind(index);
+            edited(Workspace::Edit::step);
+        },
+        card);
+    m_paymentKind->setObjectName(QStringLiteral("paymentKindSwitch"));
+    card->body()->addWidget(m_paymentKind);
+    QWidget *fieldParent = card;
+    QVBoxLayout *fieldLayout = card->body();
     // `stored` is what a typed text becomes in the document.
     const auto field = [&](const char *label, const char *hint, int maxLength, const char *name,
                            std::string InvoiceDocument::*member, std::function<std::string(const QString &)> stored) {
@@ -680,12 +696,12 @@ SectionCard *InvoiceForm::paymentSection()
                  m_workspace.document().*member = stored(text);
                  edited();
              }},
-            card);
+            fieldParent);
         if (hint)
             LiveText::setPlaceholder(input->input(), m_translator, hint);
         input->setObjectName(QLatin1String(name));
         m_fields.push_back(input);
-        card->body()->addWidget(input);
+        fieldLayout->addWidget(input);
     };
     const auto asTyped = [](const QString &text) { return text.toStdString(); };
     // At most what the payment QR code carries of the name and the reference.
@@ -698,6 +714,30 @@ SectionCard *InvoiceForm::paymentSection()
           [](const QString &text) { return Bic::compact(text.toStdString()); });
     field("Payment reference", "Defaults to the document number", int(EpcQrPayload::maxRemittanceCharacters),
           "fieldPaymentReference", &InvoiceDocument::paymentReference, asTyped);
+
+    // What the QR-bill asks beyond the transfer; the postcode, town and
+    // country of both parties show in their sections while it is chosen.
+    m_swissQrFields = new QWidget(card);
+    m_swissQrFields->setObjectName(QStringLiteral("swissQrFields"));
+    auto *swiss = new QVBoxLayout(m_swissQrFields);
+    swiss->setContentsMargins(0, 0, 0, 0);
+    swiss->setSpacing(card->body()->spacing());
+    fieldParent = m_swissQrFields;
+    fieldLayout = swiss;
+    field("QR or creditor reference", "27 digits with a QR-IBAN, RF… with an IBAN, or none", int(maxQrReferenceLength),
+          "fieldQrReference", &InvoiceDocument::qrReference, asTyped);
+    field("Message", nullptr, int(maxQrMessageLength), "fieldQrMessage", &InvoiceDocument::qrMessage, asTyped);
+    field("Billing information", "Optional, such as //S1/10/…", int(maxQrBillingInformationLength),
+          "fieldQrBillingInformation", &InvoiceDocument::qrBillingInformation, asTyped);
+    field("Your street", nullptr, int(maxStreetLength), "fieldBusinessStreet", &InvoiceDocument::businessStreet,
+          asTyped);
+    field("Your building number", nullptr, int(maxBuildingNumberLength), "fieldBusinessBuildingNumber",
+          &InvoiceDocument::businessBuildingNumber, asTyped);
+    field("Client street", nullptr, int(maxStreetLength), "fieldClientStreet", &InvoiceDocument::clientStreet, asTyped);
+    field("Client building number", nullptr, int(maxBuildingNumberLength), "fieldClientBuildingNumber",
+          &InvoiceDocument::clientBuildingNumber, asTyped);
+    card->body()->addWidget(m_swissQrFields);
+    m_swissQrFields->setVisible(m_workspace.document().paymentKind == PaymentKind::swissQr);
     return card;
 }
 

@@ -135,6 +135,8 @@ private:
     FormTextField *m_number = nullptr;
     SegmentedChoice *m_kind = nullptr;
     SegmentedChoice *m_template = nullptr;
+    SegmentedChoice *m_paymentKind = nullptr;
+    QWidget *m_swissQrFields = nullptr; // shown while the Swiss QR-bill is chosen
     CurrencyList *m_currency = nullptr;
     DocumentFormatRow *m_documentFormat = nullptr;
     DateField *m_issue = nullptr;

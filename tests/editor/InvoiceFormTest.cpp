@@ -781,3 +781,78 @@ TEST_F(InvoiceFormTest, AFormMadeVisibleFirstEndsAsTheWholeForm)
     EXPECT_TRUE((new InvoiceForm(workspace, translator, theme, exporter, &tallWindow, InvoiceForm::Build::visibleFirst))
                     ->isComplete());
 }
+
+TEST_F(InvoiceFormTest, SwissQrBillChoiceAsksForItsFieldsAndReachesThePreview)
+{
+    const auto named = [&](const char *name) {
+        auto *field = form->findChild<FormTextField *>(QLatin1String(name));
+        return field && field->isVisible() ? field->input() : nullptr;
+    };
+    EXPECT_FALSE(named("fieldQrReference"));
+    EXPECT_FALSE(named("fieldBusinessPostcode"));
+    for (QPushButton *segment :
+         form->findChild<QWidget *>(QStringLiteral("paymentKindSwitch"))->findChildren<QPushButton *>())
+        if (segment->text() == QStringLiteral("Swiss QR-bill"))
+            segment->click();
+    settle();
+    EXPECT_EQ(workspace.document().paymentKind, PaymentKind::swissQr);
+    QLineEdit *currency = form->findChild<QComboBox *>(QStringLiteral("currencyList"))->lineEdit();
+    currency->selectAll();
+    QTest::keyClicks(currency, QStringLiteral("chf"));
+    QTest::keyClick(currency, Qt::Key_Return);
+
+    const std::pair<const char *, QString> typed[] = {
+        {"fieldIban", QStringLiteral("CH44 3199 9123 0008 8901 2")},
+        {"fieldQrReference", QStringLiteral("21 00000 00003 13947 14300 09017")},
+        {"fieldQrMessage", QStringLiteral("Order 17")},
+        {"fieldBusinessStreet", QStringLiteral("Rue du Lac")},
+        {"fieldBusinessBuildingNumber", QStringLiteral("1268")},
+        {"fieldBusinessPostcode", QStringLiteral("2501")},
+        {"fieldBusinessCity", QStringLiteral("Biel")},
+        {"fieldBusinessCountry", QStringLiteral("ch")},
+    };
+    for (const auto &[name, text] : typed) {
+        QWidget *target = named(name);
+        ASSERT_TRUE(target) << name;
+        QTest::keyClicks(target, text);
+        settle();
+    }
+    type(QStringLiteral("Business name"), QStringLiteral("Robert Schneider AG"));
+    type(QStringLiteral("Client name"), QStringLiteral("Pia"));
+    QTest::keyClicks(form->findChild<FormTextField *>(QStringLiteral("itemDescription"))->input(),
+                     QStringLiteral("Work"));
+    QTest::keyClicks(form->findChild<FormTextField *>(QStringLiteral("itemRate"))->input(), QStringLiteral("100"));
+    settle();
+    const InvoiceDocument &doc = workspace.document();
+    EXPECT_EQ(doc.qrReference, "21 00000 00003 13947 14300 09017");
+    EXPECT_EQ(doc.businessStreet, "Rue du Lac");
+    EXPECT_EQ(doc.businessCountry, "CH");
+
+    // A wrong check digit is named for the field; put right, the document
+    // passes and the preview draws the payment part.
+    QWidget *reference = named("fieldQrReference");
+    QTest::keyClick(reference, Qt::Key_Backspace);
+    QTest::keyClicks(reference, QStringLiteral("8"));
+    settle();
+    std::optional<ValidationIssue> issue = validateDocument(workspace.document());
+    ASSERT_TRUE(issue);
+    EXPECT_EQ(issue->field, "qrReference");
+    QTest::keyClick(reference, Qt::Key_Backspace);
+    QTest::keyClicks(reference, QStringLiteral("7"));
+    settle();
+    issue = validateDocument(workspace.document());
+    EXPECT_FALSE(issue) << issue->message;
+    ASSERT_TRUE(test::eventually(
+        [&] { return workspace.previewPdf().has_value() && workspace.previewPdf()->contains("LiberationSans"); }));
+    QTemporaryFile pdf;
+    ASSERT_TRUE(pdf.open());
+    pdf.write(*workspace.previewPdf());
+    pdf.flush();
+    QProcess extract;
+    extract.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf.fileName(), QStringLiteral("-")});
+    ASSERT_TRUE(extract.waitForFinished(10000));
+    const QString text = QString::fromUtf8(extract.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Payment part"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("21 00000 00003 13947 14300 09017"))) << text.toStdString();
+}

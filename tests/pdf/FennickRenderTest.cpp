@@ -203,6 +203,38 @@ TEST(FennickRender, GivesThePaymentQrCodeOfTheProgramsPage)
               "BCD\n002\n1\nSCT\n\nZoë\nDE89370400440532013000\nEUR100.00\n\n\nRechnung RE-9");
 }
 
+TEST(FennickRender, RendersTheSwissQrBillExamplesAndRefusesLetterPaperForThem)
+{
+    const struct
+    {
+        const char *name;
+        const char *title;
+        const char *reference;
+    } examples[] = {
+        {"swiss-qr-bill", "Zahlteil", "21 00000 00003 13947 14300 09017"},
+        {"swiss-qr-bill-scor", "Section paiement", "RF18 5390 0754 7034"},
+    };
+    for (const auto &e : examples) {
+        const fs::path input = fs::path(FENNICK_SOURCE_DIR) / "docs/examples" / (std::string(e.name) + ".json");
+        const fs::path out = file(std::string(e.name) + ".pdf");
+        const RenderRun run = render(quoted(input) + " -o " + quoted(out));
+        ASSERT_EQ(run.status, 0) << e.name << ": " << run.output;
+        const std::string text = test::runCommand("pdftotext -enc UTF-8 " + quoted(out) + " -");
+        EXPECT_NE(text.find(e.title), std::string::npos) << e.name;
+        EXPECT_NE(text.find(e.reference), std::string::npos) << e.name;
+
+        Json letter = *parseJsonText(test::readFileBytes(input));
+        letter["pageSize"] = "letter";
+        const auto letterInput = test::writeTempFile(toJsonText(letter), ".json");
+        const RenderRun refused = render(letterInput.string() + " -o " + quoted(file("letter.pdf")));
+        EXPECT_EQ(refused.status, 2) << refused.output;
+        EXPECT_NE(refused.output.find("The Swiss QR-bill is printed on A4 paper: choose A4. (pageSize)"),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_FALSE(fs::exists(file("letter.pdf")));
+    }
+}
+
 TEST(FennickRender, BadInputFailsClearlyAndLeavesTheOutputAlone)
 {
     const fs::path out = file("kept.pdf");
