@@ -514,11 +514,13 @@ private:
                 y += 14;
             section(m_texts("TAX NOTE"), note);
         }
-        if (const std::optional<PaymentDetails> details = paymentDetailsOf(m_doc)) {
+        // A QR-bill's payment part carries the account and its own reference:
+        // a transfer block beside it would give the document number as one.
+        if (const std::optional<PaymentDetails> details = m_swissBill ? std::nullopt : paymentDetailsOf(m_doc)) {
             if (!payment.empty())
                 y += 14;
             Block transfer = paymentBlock(
-                *details, m_swissBill ? std::nullopt : EpcQrPayload::forDocument(m_doc), notesWidth,
+                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
                 [this](const TextStyle &style, std::string_view value, double width) {
                     return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
                 },

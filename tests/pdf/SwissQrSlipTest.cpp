@@ -251,6 +251,8 @@ TEST(SwissQrSlip, GeometryOfCodeCrossAndParts)
         amount = amount || word.text == "949.75";
     }
     EXPECT_TRUE(amount);
+    // No transfer block either: it would give the document number as the reference.
+    EXPECT_FALSE(test::findText(page, "IBAN"));
 }
 
 TEST(SwissQrSlip, WhereTheContentLeavesNoRoomTheSlipGoesToTheNextPage)
