@@ -60,6 +60,7 @@ bool isCurrencyCode(std::string_view code);
 
 inline constexpr std::string_view defaultAccentColor = "#036efc";
 inline constexpr std::string_view defaultInvoiceNumber = "INV-0001";
+inline constexpr std::string_view defaultCreditNoteNumber = "CN-0001";
 inline constexpr double maxQuantity = 999999;
 inline constexpr double maxRate = 1000000000;
 inline constexpr double maxPercent = 100;

@@ -103,7 +103,8 @@ public:
 
         w.start("rsm", "ExchangedDocument");
         w.element("ID", text(m_doc.invoiceNumber));
-        w.element("TypeCode", "380");
+        // A credit note states positive quantities and amounts under 381.
+        w.element("TypeCode", isCreditNote(m_doc) ? "381" : "380");
         w.date("IssueDateTime", m_doc.issueDate);
         if (!isBlank(m_doc.notes)) {
             w.start("ram", "IncludedNote");
@@ -380,6 +381,20 @@ private:
         w.element("GrandTotalAmount", amount(totals.total));
         w.element("DuePayableAmount", amount(totals.total));
         w.end();
+        if (!isBlank(m_doc.precedingInvoiceNumber)) {
+            // The invoice a credit note credits (BT-25, BT-26).
+            w.start("ram", "InvoiceReferencedDocument");
+            w.element("IssuerAssignedID", text(m_doc.precedingInvoiceNumber));
+            if (!m_doc.precedingInvoiceDate.empty()) {
+                w.start("ram", "FormattedIssueDateTime");
+                w.start("qdt", "DateTimeString");
+                w.attribute("format", "102");
+                w.text(dateText(m_doc.precedingInvoiceDate));
+                w.end();
+                w.end();
+            }
+            w.end();
+        }
         w.end();
     }
 
@@ -398,7 +413,8 @@ std::string writeCii(const InvoiceDocument &document)
     // Its figures are those of an e-invoice whatever the switch says.
     InvoiceDocument asEInvoice = document;
     asEInvoice.eInvoice = true;
-    asEInvoice.documentType = DocumentKind::invoice;
+    if (isEstimate(asEInvoice))
+        asEInvoice.documentType = DocumentKind::invoice;
     return CiiDocument(asEInvoice).write();
 }
 
