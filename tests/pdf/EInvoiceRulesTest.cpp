@@ -12,6 +12,7 @@
 #include "core/EInvoiceValidation.h"
 #include "core/Logo.h"
 #include "core/Money.h"
+#include "core/Numbering.h"
 #include "core/Validation.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/PdfComposer.h"
@@ -440,6 +441,20 @@ std::string syntaxFaults(const std::string &ubl, const SyntaxElement &syntax)
     xmlFreeDoc(doc);
     return faults;
 }
+
+// Peppol takes the VAT identifiers as the parties' electronic addresses; a
+// party without one must give its address (a GLN here).
+void withPeppolAddresses(InvoiceDocument &d)
+{
+    const auto issue = validatePeppol(d);
+    if (issue && issue->field == "businessEndpointId") {
+        d.businessEndpointScheme = "0088";
+        d.businessEndpointId = "4000001000005";
+    } else if (issue && issue->field == "clientEndpointId") {
+        d.clientEndpointScheme = "0088";
+        d.clientEndpointId = "4000002000004";
+    }
+}
 } // namespace
 
 // Every document of the table as a Peppol BIS 3.0 invoice and as an
@@ -462,16 +477,7 @@ TEST_F(EInvoiceRules, PeppolAndXRechnungInUblPassEveryRule)
         InvoiceDocument d = baseInvoice();
         c.change(d);
         SCOPED_TRACE(c.name);
-        // Peppol takes the VAT identifiers as the parties' electronic
-        // addresses; a party without one must give its address (a GLN here).
-        const auto issue = validatePeppol(d);
-        if (issue && issue->field == "businessEndpointId") {
-            d.businessEndpointScheme = "0088";
-            d.businessEndpointId = "4000001000005";
-        } else if (issue && issue->field == "clientEndpointId") {
-            d.clientEndpointScheme = "0088";
-            d.clientEndpointId = "4000002000004";
-        }
+        withPeppolAddresses(d);
         if (const auto left = validatePeppol(d))
             FAIL() << left->message;
         const InvoiceDocument copy = normalisedCopy(d, pinnedClock());
@@ -508,6 +514,103 @@ TEST_F(EInvoiceRules, PeppolAndXRechnungInUblPassEveryRule)
     EXPECT_EQ(fatalOrErrorLines(xr), "");
     EXPECT_EQ(status, 0) << xr;
     EXPECT_NE(xr.find("xr-ubl-one-rate.xml: UBL, xrechnung rules"), std::string::npos) << xr;
+}
+
+// Credit notes of two rows of invoices of the table, in every format: the
+// Factur-X PDF through the EN 16931 rules and Preflight, the XRechnung in
+// CII and in UBL through its rules, the Peppol CreditNote through Peppol's,
+// each UBL one against the order of the credit note's syntax; the page cites
+// the invoice and states the XML's total.
+TEST_F(EInvoiceRules, CreditNotesPassEveryRule)
+{
+    const SyntaxElement creditSyntax = readSyntax(rules / "peppol-structure/syntax/ubl-creditnote.xml");
+    ASSERT_EQ(creditSyntax.term, "ubl:CreditNote");
+    std::string pdfs, xrechnungs, peppols;
+    std::vector<std::pair<std::string, InvoiceDocument>> written;
+    for (const Case &c : cases()) {
+        const std::string name = c.name;
+        if (name != "one-rate" && name != "several-rates" && name != "small-business" && name != "reverse-charge" &&
+            name != "discounts" && name != "jpy")
+            continue;
+        SCOPED_TRACE(name);
+        InvoiceDocument invoice = baseInvoice();
+        c.change(invoice);
+        withPeppolAddresses(invoice);
+        InvoiceDocument credit = creditNoteFrom(normalisedCopy(invoice, pinnedClock()), "GS-2025-0003", pinnedClock());
+        EXPECT_EQ(credit.invoiceNumber, "GS-2025-0004");
+        credit.items.resize(2);
+        credit.items[0].qty = std::max(1.0, std::round(credit.items[0].qty / 2));
+        if (const auto issue = validateDocument(credit))
+            FAIL() << issue->message;
+        if (const auto issue = validatePeppol(credit))
+            FAIL() << issue->message;
+        const InvoiceDocument copy = normalisedCopy(credit, pinnedClock());
+        written.emplace_back(name, copy);
+
+        const auto pdf = m_folder / ("cn-" + name + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << compose(copy, test::testFonts(), pinnedClock());
+        pdfs += " '" + pdf.string() + "'";
+        const auto peppol = m_folder / ("cn-peppol-" + name + ".xml");
+        const std::string ubl = writeUbl(copy);
+        EXPECT_EQ(syntaxFaults(ubl, creditSyntax), "");
+        std::ofstream(peppol, std::ios::binary) << ubl;
+        peppols += " '" + peppol.string() + "'";
+
+        InvoiceDocument xrechnung = copy;
+        xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
+        if (const auto issue = validateDocument(xrechnung))
+            FAIL() << issue->message;
+        const auto cii = m_folder / ("cn-xr-" + name + ".xml");
+        std::ofstream(cii, std::ios::binary) << writeCii(xrechnung);
+        const auto xrUbl = m_folder / ("cn-xr-ubl-" + name + ".xml");
+        const std::string xrUblText = writeUbl(xrechnung);
+        EXPECT_EQ(syntaxFaults(xrUblText, creditSyntax), "");
+        std::ofstream(xrUbl, std::ios::binary) << xrUblText;
+        xrechnungs += " '" + cii.string() + "' '" + xrUbl.string() + "'";
+    }
+    int status = -1;
+    const auto example = m_folder / "cn-example.pdf";
+    const std::string render =
+        test::runCommand("'" FENNICK_RENDER "' '" FENNICK_SOURCE_DIR "/docs/examples/credit-note.json' -o '" +
+                             example.string() + "' 2>&1",
+                         &status);
+    ASSERT_EQ(status, 0) << render;
+    pdfs += " '" + example.string() + "'";
+
+    const std::string validate = "'" + (rules / "validate").string() + "'";
+    const std::string facturX = test::runCommand(validate + pdfs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(facturX), "");
+    EXPECT_EQ(status, 0) << facturX;
+    const std::string xr = test::runCommand(validate + " --xrechnung" + xrechnungs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(xr), "");
+    EXPECT_EQ(status, 0) << xr;
+    const std::string peppol = test::runCommand(validate + " --peppol" + peppols + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(peppol), "");
+    EXPECT_EQ(status, 0) << peppol;
+
+    const std::string preflight =
+        test::runCommand("cd '" + m_folder.string() +
+                             "' && printf '%s\\n' cn-*.pdf | xargs -P 4 -I{} sh -c '\"" FENNICK_SOURCE_DIR
+                             "/scripts/preflight-einvoice\" {} >/dev/null 2>&1 || echo {}'",
+                         &status);
+    EXPECT_EQ(preflight, "") << "not valid PDF/A";
+
+    // The page and its XML agree: the kind, the credited invoice, the total.
+    for (const auto &[name, credit] : written) {
+        SCOPED_TRACE(name);
+        const auto pdf = m_folder / ("cn-" + name + ".pdf");
+        const std::string page = test::runCommand("pdftotext -layout '" + pdf.string() + "' -");
+        const std::string xml = test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'");
+        EXPECT_NE(page.find("CREDIT NOTE"), std::string::npos) << page;
+        EXPECT_NE(page.find("Credited invoice"), std::string::npos) << page;
+        EXPECT_NE(page.find(credit.precedingInvoiceNumber), std::string::npos) << page;
+        EXPECT_EQ(allOf(xml, "TypeCode").front(), "381");
+        EXPECT_EQ(allOf(xml, "IssuerAssignedID").back(), credit.precedingInvoiceNumber);
+        const auto total = allOf(xml, "GrandTotalAmount");
+        ASSERT_EQ(total.size(), 1u);
+        EXPECT_GT(std::stod(total[0]), 0);
+        EXPECT_NE(page.find(printedAmount(total[0])), std::string::npos) << total[0] << ":\n" << page;
+    }
 }
 
 TEST_F(EInvoiceRules, TheUnitCodesAreTheOfficialList)
