@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "core/DocumentJson.h"
 #include "core/EInvoiceValidation.h"
+#include "core/ElectronicAddress.h"
 #include "core/Logo.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
@@ -621,4 +622,13 @@ TEST_F(EInvoiceRules, TheUnitCodesAreTheOfficialList)
                              (rules / "peppol-structure/codelist/UNECERec20-11e.xml").string() + "' 2>&1",
                          &status);
     EXPECT_EQ(status, 0) << output;
+}
+
+TEST_F(EInvoiceRules, TheElectronicAddressSchemesAreTheOfficialList)
+{
+    const std::string text = test::readFileBytes(rules / "peppol-structure/codelist/eas.xml");
+    std::vector<std::string_view> official;
+    for (std::size_t at = text.find("<Id>"); at != std::string::npos; at = text.find("<Id>", at + 1))
+        official.push_back(std::string_view(text).substr(at + 4, text.find("</Id>", at) - at - 4));
+    EXPECT_EQ(official, std::vector<std::string_view>(easSchemes.begin(), easSchemes.end()));
 }
