@@ -7,11 +7,13 @@
 #include "PendingFolderSyncs.h"
 #include "core/DocumentJson.h"
 #include "core/EInvoiceFields.h"
+#include "core/EInvoiceValidation.h"
 #include "core/SampleDocument.h"
 #include "core/Validation.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/PdfFileName.h"
+#include "pdf/UblWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -124,9 +126,15 @@ private:
             if (const auto issue = validateDocument(document))
                 return failWith(2, issue->message + " (" + issue->field + ")");
         }
+        if (m_options.ubl) {
+            if (const auto issue = validatePeppol(document))
+                return failWith(2, issue->message + " (" + issue->field + ")");
+        }
         if (m_options.ciiOutput) {
             const std::string &target = *m_options.ciiOutput;
-            if (const std::string error = writeOutputFile(target, writeCii(normalisedCopy(document, m_clock)));
+            if (const std::string error =
+                    writeOutputFile(target, m_options.ubl ? writeUbl(normalisedCopy(document, m_clock))
+                                                          : writeCii(normalisedCopy(document, m_clock)));
                 !error.empty())
                 return failWith(1, (target == "-" ? std::string("standard output") : target) +
                                        ": cannot be written: " + error);

@@ -7,6 +7,7 @@ namespace fennick {
 const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pdf [--cii OUTPUT.xml] [--no-validate]
        fennick-render INPUT.json --cii OUTPUT.xml [--no-validate]
        fennick-render INPUT.json --xrechnung OUTPUT.xml [-o OUTPUT.pdf]
+       fennick-render INPUT.json --ubl OUTPUT.xml [-o OUTPUT.pdf]
        fennick-render INPUT.json... --out-dir FOLDER [--no-validate]
        fennick-render --check INPUT.json... [--no-validate]
        fennick-render --sample (-o OUTPUT.pdf | --out-dir FOLDER | --check)
@@ -45,6 +46,11 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    also needs a buyer reference (Leitweg-ID), your phone and
                    e-mail, the client's e-mail and postcode, and an IBAN. With
                    -o, the PDF is the page alone (XRechnung is XML alone).
+  --ubl OUTPUT.xml the same as --cii, in the UBL 2.1 syntax: a Peppol BIS
+                   Billing 3.0 invoice or credit note (XRechnung 3.0 in UBL
+                   when that is the document's profile). Peppol delivers to
+                   electronic addresses: the parties' endpoints, else their
+                   e-mails. With -o, the PDF is the page alone.
   --check          read, validate and compose each input but write nothing:
                    one line per document on standard output, "NAME: ok" or
                    "NAME: " and what is wrong (the message Fennick would show).
@@ -62,7 +68,7 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
   --no-validate    skip the checks an export makes (business and client names,
                    e-mail addresses, dates, at least one item, IBAN and BIC)
                    for ordinary PDFs. An e-invoice (the document's switch,
-                   --cii, --xrechnung) is always checked, and not written when
+                   --cii, --xrechnung, --ubl) is always checked, and not written when
                    a check fails: the e-invoice rules reject what they skip.
   -h, --help       show this text
 
@@ -107,15 +113,16 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
-        } else if (arg == "--cii" || arg == "--xrechnung") {
+        } else if (arg == "--cii" || arg == "--xrechnung" || arg == "--ubl") {
             if (++i == argc)
                 return UsageError{arg + " needs a file name"};
             if (options.ciiOutput)
-                return UsageError{options.xrechnung == (arg == "--xrechnung")
+                return UsageError{options.xrechnung == (arg == "--xrechnung") && options.ubl == (arg == "--ubl")
                                       ? arg + " is given twice"
-                                      : "--cii and --xrechnung exclude each other"};
+                                      : "--cii, --xrechnung and --ubl exclude each other"};
             options.ciiOutput = argv[i];
             options.xrechnung = arg == "--xrechnung";
+            options.ubl = arg == "--ubl";
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 options.inputs.push_back({argv[i], false});
@@ -139,7 +146,7 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
     if (options.inputs.empty())
         return UsageError{"give an input (or --sample)"};
     if (options.ciiOutput) {
-        const std::string xmlOption = options.xrechnung ? "--xrechnung" : "--cii";
+        const std::string xmlOption = options.xrechnung ? "--xrechnung" : options.ubl ? "--ubl" : "--cii";
         if (options.outDir || options.check)
             return UsageError{xmlOption + " goes with one input, alone or with -o"};
         if (options.inputs.size() > 1)

@@ -20,6 +20,7 @@ struct RenderOptions
     std::optional<std::string> outDir;    // --out-dir: a PDF per input, named as the export names it
     std::optional<std::string> ciiOutput; // --cii or --xrechnung: the input's e-invoice XML, beside -o or alone
     bool xrechnung = false;               // the XML is an XRechnung (--xrechnung)
+    bool ubl = false;                     // the XML is UBL (--ubl): Peppol BIS, or XRechnung in UBL
     bool validate = true;
     bool check = false;                        // validate and compose, write nothing, one line per document
     std::optional<std::string> verifyRegister; // --verify: a register file's issued bytes against their hashes

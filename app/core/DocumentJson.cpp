@@ -117,7 +117,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
     if (!object.is_object())
         return makeDocument({}, clock);
     InvoiceDocument doc;
-    doc.documentType = textOr(object, "documentType") == "estimate" ? DocumentKind::estimate : DocumentKind::invoice;
+    const std::string kind = textOr(object, "documentType");
+    doc.documentType = kind == "estimate"     ? DocumentKind::estimate
+                       : kind == "creditNote" ? DocumentKind::creditNote
+                                              : DocumentKind::invoice;
     doc.invoiceNumber = textOr(object, "invoiceNumber", defaultInvoiceNumber);
     const std::string currency = textOr(object, "currency");
     doc.currency = CurrencyInfo::isKnown(currency) ? currency : "USD";

@@ -80,6 +80,12 @@ void writeEInvoiceFields(Json &document, const InvoiceDocument &doc)
     writeUnlessEmpty(document, "clientCity", doc.clientCity);
     writeUnlessEmpty(document, "clientVatId", doc.clientVatId);
     writeUnlessEmpty(document, "buyerReference", doc.buyerReference);
+    writeUnlessEmpty(document, "businessEndpointId", doc.businessEndpointId);
+    writeUnlessEmpty(document, "businessEndpointScheme", doc.businessEndpointScheme);
+    writeUnlessEmpty(document, "clientEndpointId", doc.clientEndpointId);
+    writeUnlessEmpty(document, "clientEndpointScheme", doc.clientEndpointScheme);
+    writeUnlessEmpty(document, "precedingInvoiceNumber", doc.precedingInvoiceNumber);
+    writeUnlessEmpty(document, "precedingInvoiceDate", doc.precedingInvoiceDate);
     if (doc.zeroRateCategory != ZeroRateCategory::zeroRated)
         document["zeroRateCategory"] = zeroRateCategoryText(doc.zeroRateCategory);
     writeUnlessEmpty(document, "exemptionReason", doc.exemptionReason);
@@ -104,6 +110,12 @@ void readEInvoiceFields(const Json &document, InvoiceDocument &doc)
     doc.clientCity = storedText(document, "clientCity", maxCityLength);
     doc.clientVatId = storedText(document, "clientVatId", maxVatIdLength);
     doc.buyerReference = storedText(document, "buyerReference", maxBuyerReferenceLength);
+    doc.businessEndpointId = storedText(document, "businessEndpointId", maxEndpointIdLength);
+    doc.businessEndpointScheme = storedText(document, "businessEndpointScheme", maxEndpointSchemeLength);
+    doc.clientEndpointId = storedText(document, "clientEndpointId", maxEndpointIdLength);
+    doc.clientEndpointScheme = storedText(document, "clientEndpointScheme", maxEndpointSchemeLength);
+    doc.precedingInvoiceNumber = storedText(document, "precedingInvoiceNumber", maxPrecedingNumberLength);
+    doc.precedingInvoiceDate = storedDate(document, "precedingInvoiceDate");
     doc.zeroRateCategory = ZeroRateCategory::zeroRated;
     const std::string category = storedText(document, "zeroRateCategory", 20);
     for (ZeroRateCategory c :

@@ -17,6 +17,9 @@ inline constexpr std::size_t maxVatIdLength = 30;
 inline constexpr std::size_t maxRegistrationIdLength = 60;
 inline constexpr std::size_t maxBuyerReferenceLength = 80;
 inline constexpr std::size_t maxExemptionReasonLength = 200;
+inline constexpr std::size_t maxEndpointIdLength = 100;
+inline constexpr std::size_t maxEndpointSchemeLength = 4;
+inline constexpr std::size_t maxPrecedingNumberLength = 40;
 
 // True when the document is exported as an e-invoice: the switch is on and
 // it is an invoice (an estimate is never one).

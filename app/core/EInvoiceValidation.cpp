@@ -1,6 +1,7 @@
 #include "EInvoiceValidation.h"
 
 #include "CountryCodes.h"
+#include "ElectronicAddress.h"
 #include "TaxBreakdown.h"
 #include "UnicodeText.h"
 #include "UnitCode.h"
@@ -61,12 +62,48 @@ std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc)
                                "Check the VAT identifier: it starts with a country code, such as DE123456789."};
     if (zeroRows && doc.zeroRateCategory == ZeroRateCategory::exempt && isBlank(doc.exemptionReason))
         return ValidationIssue{"exemptionReason", "Add the reason why the rows at 0 % are exempt from tax."};
+    for (const bool client : {false, true}) {
+        const std::string &id = client ? doc.clientEndpointId : doc.businessEndpointId;
+        const std::string &scheme = client ? doc.clientEndpointScheme : doc.businessEndpointScheme;
+        if (isBlank(id) && isBlank(scheme))
+            continue;
+        const char *whose = client ? "the client's" : "your";
+        if (isBlank(scheme))
+            return ValidationIssue{client ? "clientEndpointScheme" : "businessEndpointScheme",
+                                   std::string("Add the scheme of ") + whose +
+                                       " electronic address, such as 0208 (Belgian enterprise number)."};
+        if (isBlank(id))
+            return ValidationIssue{client ? "clientEndpointId" : "businessEndpointId",
+                                   std::string("Add ") + whose + " electronic address, or leave its scheme empty."};
+        if (const std::string problem = electronicAddressProblem(trimmedView(scheme), id); !problem.empty())
+            return ValidationIssue{client ? "clientEndpointId" : "businessEndpointId",
+                                   std::string("Check ") + whose + " electronic address: " + problem + "."};
+    }
     for (const LineItem &item : doc.items) {
         if (!unitCode(item.unit))
             return ValidationIssue{"items", "Use units an e-invoice knows (h, day, pcs) or a UN/ECE code such as KGM."};
     }
     if (doc.eInvoiceProfile == EInvoiceProfile::xrechnung)
         return validateXRechnung(doc);
+    return std::nullopt;
+}
+
+std::optional<ValidationIssue> validatePeppol(const InvoiceDocument &doc)
+{
+    if (const auto issue = validateEInvoice(doc))
+        return issue;
+    if (doc.eInvoiceProfile == EInvoiceProfile::xrechnung)
+        return std::nullopt;
+    // Peppol delivers to electronic addresses, and takes no e-mail ones.
+    for (const bool client : {false, true}) {
+        const auto address = electronicAddressOf(doc, client, true);
+        if (!address || address->scheme == "EM")
+            return ValidationIssue{client ? "clientEndpointId" : "businessEndpointId",
+                                   client ? "Add the client's electronic address (Peppol ID), such as 0208 and a "
+                                            "Belgian enterprise number: Peppol delivers to it, not to an e-mail."
+                                          : "Add your electronic address (Peppol ID), such as 0208 and your Belgian "
+                                            "enterprise number: Peppol delivers to it, not to an e-mail."};
+    }
     return std::nullopt;
 }
 

@@ -16,6 +16,10 @@ std::optional<ValidationIssue> validateEInvoice(const InvoiceDocument &doc);
 // city, the buyer's e-mail, the buyer reference (Leitweg-ID), the bank
 // transfer.
 std::optional<ValidationIssue> validateXRechnung(const InvoiceDocument &doc);
+// What a Peppol BIS 3.0 document adds (UBL; runs validateEInvoice first):
+// both parties' electronic addresses, typed or taken from a VAT identifier
+// (XRechnung in UBL takes the e-mails instead).
+std::optional<ValidationIssue> validatePeppol(const InvoiceDocument &doc);
 
 // A VAT identifier starts with its country's ISO code (Greece: "EL").
 bool hasVatIdPrefix(std::string_view vatId);

@@ -66,7 +66,9 @@ std::string EpcQrPayload::build(const PaymentDetails &details, double amount)
 
 std::optional<std::string> EpcQrPayload::forDocument(const InvoiceDocument &doc)
 {
-    if (doc.currency != "EUR")
+    // A credit note is owed to the client: a code would ask the client to pay
+    // its amount to the seller.
+    if (isCreditNote(doc) || doc.currency != "EUR")
         return std::nullopt;
     const std::optional<PaymentDetails> details = paymentDetailsOf(doc);
     if (!details || !Iban::isValid(details->iban) || (!details->bic.empty() && !Bic::isValid(details->bic)))

@@ -8,7 +8,15 @@ namespace fennick {
 
 std::string_view kindText(DocumentKind kind)
 {
-    return kind == DocumentKind::estimate ? "estimate" : "invoice";
+    switch (kind) {
+    case DocumentKind::estimate:
+        return "estimate";
+    case DocumentKind::creditNote:
+        return "creditNote";
+    case DocumentKind::invoice:
+        break;
+    }
+    return "invoice";
 }
 
 std::string_view templateText(TemplateStyle style)

@@ -13,7 +13,8 @@ class Clock;
 enum class DocumentKind
 {
     invoice,
-    estimate
+    estimate,
+    creditNote // cites the invoice it credits (precedingInvoiceNumber)
 };
 enum class PageSize
 {
@@ -67,6 +68,7 @@ bool isCurrencyCode(std::string_view code);
 
 inline constexpr std::string_view defaultAccentColor = "#036efc";
 inline constexpr std::string_view defaultInvoiceNumber = "INV-0001";
+inline constexpr std::string_view defaultCreditNoteNumber = "CN-0001";
 inline constexpr double maxQuantity = 999999;
 inline constexpr double maxRate = 1000000000;
 inline constexpr double maxPercent = 100;
@@ -142,6 +144,16 @@ struct InvoiceDocument
     std::string clientCity;
     std::string clientVatId;
     std::string buyerReference; // the routing identifier some public buyers ask for
+    // The parties' electronic addresses (BT-34, BT-49): an identifier and its
+    // EAS scheme ("0208" and a Belgian enterprise number, "EM" and an
+    // e-mail). Without one, the e-invoice gives the party's e-mail.
+    std::string businessEndpointId;
+    std::string businessEndpointScheme;
+    std::string clientEndpointId;
+    std::string clientEndpointScheme;
+    // The invoice a credit note credits (BT-25, BT-26; YYYY-MM-DD).
+    std::string precedingInvoiceNumber;
+    std::string precedingInvoiceDate;
     ZeroRateCategory zeroRateCategory = ZeroRateCategory::zeroRated;
     std::string exemptionReason; // why exempt rows carry no tax
     EInvoiceProfile eInvoiceProfile = EInvoiceProfile::facturX;
@@ -169,6 +181,11 @@ InvoiceDocument makeDocument(InvoiceDocument fields, const Clock &clock);
 inline bool isEstimate(const InvoiceDocument &doc)
 {
     return doc.documentType == DocumentKind::estimate;
+}
+
+inline bool isCreditNote(const InvoiceDocument &doc)
+{
+    return doc.documentType == DocumentKind::creditNote;
 }
 
 bool isAccentColorText(std::string_view text);

@@ -46,6 +46,8 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     next.businessCity = doc.businessCity;
     next.businessVatId = doc.businessVatId;
     next.businessRegistrationId = doc.businessRegistrationId;
+    next.businessEndpointId = doc.businessEndpointId;
+    next.businessEndpointScheme = doc.businessEndpointScheme;
     next.logo = doc.logo;
     next.templateStyle = doc.templateStyle;
     next.accentColor = doc.accentColor;
@@ -53,6 +55,22 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
     // the rates are the new document's own.
     next.taxLabel = doc.taxLabel;
     return makeDocument(std::move(next), clock);
+}
+
+InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock)
+{
+    InvoiceDocument credit = normalisedCopy(invoice, clock);
+    credit.documentType = DocumentKind::creditNote;
+    credit.invoiceNumber =
+        lastCreditNote.empty() ? std::string(defaultCreditNoteNumber) : nextDocumentNumber(lastCreditNote);
+    credit.precedingInvoiceNumber = invoice.invoiceNumber;
+    credit.precedingInvoiceDate = invoice.issueDate;
+    credit.issueDate = todayIsoDate(clock);
+    credit.dueDate = credit.issueDate;
+    // The payment reference named the invoice; the credit note is paid back
+    // under its own number.
+    credit.paymentReference.clear();
+    return credit;
 }
 
 InvoiceDocument duplicateDocument(const InvoiceDocument &doc, const Clock &clock)

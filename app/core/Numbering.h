@@ -16,6 +16,12 @@ std::string nextDocumentNumber(std::string_view number);
 // style, colour, currency and payment text; everything else is new.
 InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock);
 
+// A credit note of the whole invoice, issued today, as a draft: the same
+// parties, rows and rates, citing the invoice by its number and date. Credit
+// notes are numbered in a range of their own: after lastCreditNote, or from
+// "CN-0001" when there is none yet.
+InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock);
+
 // A copy of doc under the next number, issued today.
 InvoiceDocument duplicateDocument(const InvoiceDocument &doc, const Clock &clock);
 

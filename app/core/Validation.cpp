@@ -74,6 +74,17 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
                                "Give the service period both its first and its last day."};
     if (doc.servicePeriodEnd < doc.servicePeriodStart)
         return ValidationIssue{"servicePeriodEnd", "The service period cannot end before it starts."};
+    // A credit note corrects an issued invoice, which it must name: tax rules
+    // forbid editing the invoice itself.
+    if (isCreditNote(doc)) {
+        if (isBlank(doc.precedingInvoiceNumber))
+            return ValidationIssue{"precedingInvoiceNumber", "Add the number of the invoice this credit note credits."};
+        if (doc.precedingInvoiceDate.empty())
+            return ValidationIssue{"precedingInvoiceDate", "Add the date of the invoice this credit note credits."};
+        if (!doc.issueDate.empty() && doc.issueDate < doc.precedingInvoiceDate)
+            return ValidationIssue{"precedingInvoiceDate",
+                                   "The credited invoice cannot be dated after its credit note."};
+    }
     const bool hasBillableRow = std::any_of(doc.items.begin(), doc.items.end(), [](const LineItem &item) {
         return !isBlank(item.description) && item.qty > 0;
     });

@@ -108,6 +108,19 @@ QWidget *EInvoiceInputs::partyFields(bool client, QWidget *parent)
     layout->addWidget(field(client ? "Client VAT ID" : "VAT ID", QStringLiteral("DE123456789"),
                             client ? &InvoiceDocument::clientVatId : &InvoiceDocument::businessVatId, maxVatIdLength,
                             QStringLiteral("VatId"), false));
+    // Where Peppol delivers: an identifier under its EAS scheme.
+    auto *endpoint = new QHBoxLayout;
+    endpoint->setSpacing(12);
+    endpoint->addWidget(
+        field("Address scheme (EAS)", QStringLiteral("0208"),
+              client ? &InvoiceDocument::clientEndpointScheme : &InvoiceDocument::businessEndpointScheme,
+              maxEndpointSchemeLength, QStringLiteral("EndpointScheme"), true),
+        1);
+    endpoint->addWidget(field("Electronic address (optional)", QStringLiteral("0417865904"),
+                              client ? &InvoiceDocument::clientEndpointId : &InvoiceDocument::businessEndpointId,
+                              maxEndpointIdLength, QStringLiteral("EndpointId"), false),
+                        3);
+    layout->addLayout(endpoint);
     if (!client)
         layout->addWidget(field("Company registration no. (without a VAT ID)", QStringLiteral("HRB 12345 B"),
                                 &InvoiceDocument::businessRegistrationId, maxRegistrationIdLength,

@@ -44,6 +44,12 @@
 namespace fennick {
 
 namespace {
+// The kind choice's segment: invoice, estimate, credit note.
+int kindIndex(const InvoiceDocument &doc)
+{
+    return isEstimate(doc) ? 1 : isCreditNote(doc) ? 2 : 0;
+}
+
 QString q(const std::string &text)
 {
     return QString::fromStdString(text);
@@ -333,7 +339,8 @@ void InvoiceForm::syncInputs()
         field->syncFromDocument();
     for (LineItemRow *row : m_rows)
         row->syncFromDocument();
-    m_kind->setSelected(isEstimate(doc) ? 1 : 0);
+    m_kind->setSelected(kindIndex(doc));
+    m_creditedDate->setValue(doc.precedingInvoiceDate);
     m_currency->showCode(doc.currency);
     m_issue->setValue(doc.issueDate);
     m_due->setValue(doc.dueDate);
@@ -422,7 +429,9 @@ EInvoiceInputs InvoiceForm::eInvoiceInputs()
 void InvoiceForm::relabel()
 {
     const bool estimate = isEstimate(m_workspace.document());
-    m_number->setLabel(estimate ? "Estimate number" : "Invoice number");
+    const bool credit = isCreditNote(m_workspace.document());
+    m_number->setLabel(estimate ? "Estimate number" : credit ? "Credit note number" : "Invoice number");
+    m_credited->setVisible(credit);
     m_issue->setLabel(estimate ? "Estimate date" : "Issue date");
     m_due->setLabel(estimate ? "Valid until" : "Due date");
     if (m_client)
@@ -474,9 +483,11 @@ SectionCard *InvoiceForm::documentSection()
     auto *card = new SectionCard(t, "Document", widget());
     card->setObjectName(QStringLiteral("sectionDocument"));
     m_kind = new SegmentedChoice(
-        t, {"Invoice", "Estimate"}, isEstimate(doc) ? 1 : 0,
+        t, {"Invoice", "Estimate", "Credit note"}, kindIndex(doc),
         [this](int index) {
-            m_workspace.document().documentType = index == 1 ? DocumentKind::estimate : DocumentKind::invoice;
+            m_workspace.document().documentType = index == 1   ? DocumentKind::estimate
+                                                  : index == 2 ? DocumentKind::creditNote
+                                                               : DocumentKind::invoice;
             edited(Workspace::Edit::step); // relabels; every value stays
         },
         card);
@@ -485,6 +496,29 @@ SectionCard *InvoiceForm::documentSection()
     m_number = textField(card, "Invoice number", &InvoiceDocument::invoiceNumber, 60, 1, FormTextField::Keyboard::text);
     m_number->setObjectName(QStringLiteral("fieldInvoiceNumber"));
     card->body()->addWidget(m_number);
+    // The invoice a credit note credits, which it must cite.
+    m_credited = new QWidget(card);
+    m_credited->setObjectName(QStringLiteral("creditedInvoice"));
+    auto *credited = new QHBoxLayout(m_credited);
+    credited->setContentsMargins(0, 0, 0, 0);
+    credited->setSpacing(12);
+    FormTextField *creditedNumber =
+        textField(m_credited, "Credited invoice no.", &InvoiceDocument::precedingInvoiceNumber,
+                  int(maxPrecedingNumberLength), 1, FormTextField::Keyboard::text);
+    creditedNumber->setObjectName(QStringLiteral("fieldPrecedingInvoiceNumber"));
+    credited->addWidget(creditedNumber, 1);
+    m_creditedDate = new DateField(
+        t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
+        [this](const std::string &date) {
+            m_workspace.document().precedingInvoiceDate = date;
+            edited(Workspace::Edit::step);
+        },
+        m_credited);
+    m_creditedDate->setClearable(t);
+    m_creditedDate->setObjectName(QStringLiteral("fieldPrecedingInvoiceDate"));
+    credited->addWidget(m_creditedDate, 1);
+    m_credited->setVisible(isCreditNote(doc));
+    card->body()->addWidget(m_credited);
 
     auto *currencyLabel = new QLabel(card);
     currencyLabel->setProperty("muted", true);

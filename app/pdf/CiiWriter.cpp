@@ -1,6 +1,6 @@
 #include "CiiWriter.h"
 
-#include "DocumentTexts.h"
+#include "EInvoiceParts.h"
 #include "TaxTexts.h"
 #include "XmlText.h"
 #include "XmlTextWriter.h"
@@ -24,24 +24,6 @@ constexpr const char *ram = "urn:un:unece:uncefact:data:standard:ReusableAggrega
 constexpr const char *udt = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
 constexpr const char *qdt = "urn:un:unece:uncefact:data:standard:QualifiedDataType:100";
 
-// Amounts in `digits` decimals (two, none for yen), with a point whatever
-// the locale.
-std::string amountText(double amount, int digits)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, roundMinorUnits(amount, digits) + 0.0,
-                                      std::chars_format::fixed, digits);
-    return std::string(buffer, result.ptr);
-}
-
-// Quantities, prices and percentages: the shortest decimal form.
-std::string decimalText(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
 // A stored date as CII format 102 (YYYYMMDD); a day past the month's end
 // becomes the date it stands for, as on the page.
 std::string dateText(const std::string &stored)
@@ -54,53 +36,6 @@ std::string dateText(const std::string &stored)
             out += c;
     }
     return out;
-}
-
-std::vector<std::string> addressLines(const std::string &address)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= address.size()) {
-        const std::size_t end = address.find('\n', start);
-        const std::string line = trimmed(address.substr(start, end == std::string::npos ? end : end - start));
-        if (!line.empty())
-            lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    // CII has three address lines; the rest joins the third.
-    while (lines.size() > 3) {
-        lines[2] += ", " + lines[3];
-        lines.erase(lines.begin() + 3);
-    }
-    return lines;
-}
-
-struct TaxCategory
-{
-    const char *code;
-    std::string reason;
-    const char *reasonCode = nullptr;
-};
-
-TaxCategory categoryOf(const InvoiceDocument &doc, double rate)
-{
-    if (rate > 0)
-        return {"S", {}};
-    // The reason is the note the page prints, in the document's language.
-    std::string note = taxNote(doc, DocumentTexts::forLanguage(doc.documentLanguage));
-    switch (doc.zeroRateCategory) {
-    case ZeroRateCategory::exempt:
-        return {"E", std::move(note)};
-    case ZeroRateCategory::reverseCharge:
-        return {"AE", std::move(note), "VATEX-EU-AE"};
-    case ZeroRateCategory::intraCommunity:
-        return {"K", std::move(note), "VATEX-EU-IC"};
-    case ZeroRateCategory::zeroRated:
-        break;
-    }
-    return {"Z", {}};
 }
 
 // The CII document: ram: and udt: elements by prefix, indented by two.
@@ -168,7 +103,8 @@ public:
 
         w.start("rsm", "ExchangedDocument");
         w.element("ID", text(m_doc.invoiceNumber));
-        w.element("TypeCode", "380");
+        // A credit note states positive quantities and amounts under 381.
+        w.element("TypeCode", isCreditNote(m_doc) ? "381" : "380");
         w.date("IssueDateTime", m_doc.issueDate);
         if (!isBlank(m_doc.notes)) {
             w.start("ram", "IncludedNote");
@@ -445,6 +381,20 @@ private:
         w.element("GrandTotalAmount", amount(totals.total));
         w.element("DuePayableAmount", amount(totals.total));
         w.end();
+        if (!isBlank(m_doc.precedingInvoiceNumber)) {
+            // The invoice a credit note credits (BT-25, BT-26).
+            w.start("ram", "InvoiceReferencedDocument");
+            w.element("IssuerAssignedID", text(m_doc.precedingInvoiceNumber));
+            if (!m_doc.precedingInvoiceDate.empty()) {
+                w.start("ram", "FormattedIssueDateTime");
+                w.start("qdt", "DateTimeString");
+                w.attribute("format", "102");
+                w.text(dateText(m_doc.precedingInvoiceDate));
+                w.end();
+                w.end();
+            }
+            w.end();
+        }
         w.end();
     }
 
@@ -463,7 +413,8 @@ std::string writeCii(const InvoiceDocument &document)
     // Its figures are those of an e-invoice whatever the switch says.
     InvoiceDocument asEInvoice = document;
     asEInvoice.eInvoice = true;
-    asEInvoice.documentType = DocumentKind::invoice;
+    if (isEstimate(asEInvoice))
+        asEInvoice.documentType = DocumentKind::invoice;
     return CiiDocument(asEInvoice).write();
 }
 

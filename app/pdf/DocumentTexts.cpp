@@ -119,7 +119,10 @@ const std::vector<std::string_view> &DocumentTexts::pageTexts()
                                                      "Service period",
                                                      "TAX NOTE",
                                                      "Reverse charge: the recipient is liable for the VAT.",
-                                                     "Tax-free intra-community supply."};
+                                                     "Tax-free intra-community supply.",
+                                                     "CREDIT NOTE",
+                                                     "Credit note",
+                                                     "Credited invoice"};
     return texts;
 }
 

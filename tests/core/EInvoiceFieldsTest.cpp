@@ -2,6 +2,7 @@
 #include "TestClock.h"
 #include "core/DocumentJson.h"
 #include "core/EInvoiceValidation.h"
+#include "core/ElectronicAddress.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/SampleDocument.h"
@@ -32,7 +33,7 @@ TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
     const std::string plainText = toJsonText(documentToJson(plain));
     for (const char *key :
          {"eInvoice", "businessCountry", "clientVatId", "zeroRateCategory", "exemptionReason", "businessRegistrationId",
-          "eInvoiceProfile", "deliveryDate", "servicePeriodStart", "servicePeriodEnd"})
+          "eInvoiceProfile", "deliveryDate", "servicePeriodStart", "servicePeriodEnd", "Endpoint", "precedingInvoice"})
         EXPECT_EQ(plainText.find(key), std::string::npos) << key;
 
     InvoiceDocument full = eInvoice(clock);
@@ -49,6 +50,13 @@ TEST(EInvoiceFields, StoredOnlyWhenSetAndReadBackLeniently)
     full.deliveryDate = "2025-03-03";
     full.servicePeriodStart = "2025-02-01";
     full.servicePeriodEnd = "2025-02-28";
+    full.businessEndpointId = "0417865904";
+    full.businessEndpointScheme = "0208";
+    full.clientEndpointId = "FR12345678901";
+    full.clientEndpointScheme = "9957";
+    full.documentType = DocumentKind::creditNote;
+    full.precedingInvoiceNumber = "INV-0041";
+    full.precedingInvoiceDate = "2025-02-27";
     EXPECT_EQ(normalisedCopy(full, clock), full);
     // A date that is not one reads as none; an unknown profile as Factur-X.
     const InvoiceDocument odd = documentFromJson(
@@ -359,4 +367,94 @@ TEST(EInvoiceFields, TheNextDocumentKeepsTheSendersEInvoiceData)
     EXPECT_EQ(next.clientCountry, "");
     EXPECT_EQ(next.clientVatId, "");
     EXPECT_EQ(next.buyerReference, "");
+}
+
+TEST(EInvoiceFields, ElectronicAddressesAreCheckedByTheirScheme)
+{
+    const FixedClock clock(test::pinnedNow());
+    struct Case
+    {
+        const char *scheme;
+        const char *id;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"0208", "0417865904", true},     {"0208", "0417865905", false}, // a check digit mistyped
+        {"0208", "BE0417865904", false},  {"0088", "4000001000005", true},
+        {"0088", "4000001000006", false}, {"9930", "DE123456789", true},
+        {"9930", "FR12345678901", false}, {"EM", "ap@example.com", true},
+        {"EM", "example.com", false},     {"1234", "X", false}, // no such scheme
+        {"", "0417865904", false},        {"0208", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.scheme) + ":" + c.id);
+        InvoiceDocument d = eInvoice(clock);
+        d.clientEndpointScheme = c.scheme;
+        d.clientEndpointId = c.id;
+        const auto issue = validateEInvoice(d);
+        EXPECT_EQ(!issue, c.ok) << (issue ? issue->message : "");
+        if (issue) {
+            EXPECT_TRUE(issue->field.starts_with("clientEndpoint")) << issue->field;
+        }
+    }
+
+    // Peppol takes a VAT identifier under its country's scheme, and no e-mail.
+    InvoiceDocument d = eInvoice(clock);
+    EXPECT_EQ(electronicAddressOf(d, false, true), (ElectronicAddress{"9930", "DE123456789"}));
+    EXPECT_EQ(validatePeppol(d)->field, "clientEndpointId"); // the client has no VAT identifier
+    d.clientEndpointScheme = "EM";
+    d.clientEndpointId = "ap@example.com";
+    EXPECT_EQ(validatePeppol(d)->field, "clientEndpointId");
+    d.clientEndpointScheme = "9957";
+    d.clientEndpointId = "FR12345678901";
+    EXPECT_EQ(validatePeppol(d), std::nullopt);
+    // XRechnung delivers to the e-mails.
+    d.clientEndpointId.clear();
+    d.clientEndpointScheme.clear();
+    EXPECT_EQ(electronicAddressOf(d, true, false), (ElectronicAddress{"EM", d.clientEmail}));
+}
+
+TEST(EInvoiceFields, ACreditNoteCitesTheInvoiceItCredits)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument invoice = eInvoice(clock);
+    invoice.invoiceNumber = "INV-0042";
+    invoice.issueDate = "2025-03-05";
+    invoice.paymentReference = "INV-0042";
+    const InvoiceDocument first = creditNoteFrom(invoice, "", clock);
+    EXPECT_EQ(first.documentType, DocumentKind::creditNote);
+    EXPECT_EQ(first.invoiceNumber, "CN-0001");
+    EXPECT_EQ(first.precedingInvoiceNumber, "INV-0042");
+    EXPECT_EQ(first.precedingInvoiceDate, "2025-03-05");
+    EXPECT_EQ(first.items, invoice.items);
+    EXPECT_EQ(first.paymentReference, "");
+    EXPECT_EQ(validateDocument(first), std::nullopt);
+    EXPECT_EQ(creditNoteFrom(invoice, "GS-2025-0009", clock).invoiceNumber, "GS-2025-0010");
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(InvoiceDocument &)> change;
+        const char *field;
+    };
+    const Case cases[] = {
+        {"no invoice number", [](auto &d) { d.precedingInvoiceNumber = "  "; }, "precedingInvoiceNumber"},
+        {"no invoice date", [](auto &d) { d.precedingInvoiceDate.clear(); }, "precedingInvoiceDate"},
+        {"the invoice after its credit note", [](auto &d) { d.precedingInvoiceDate = "2099-01-01"; },
+         "precedingInvoiceDate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoiceDocument d = first;
+        d.eInvoice = false; // asked of every credit note
+        c.change(d);
+        const auto issue = validateDocument(d);
+        ASSERT_TRUE(issue);
+        EXPECT_EQ(issue->field, c.field);
+    }
+    // An unknown kind reads as an invoice; a credit note reads back as one.
+    EXPECT_EQ(documentFromJson(*parseJsonText(R"({"documentType":"receipt"})"), clock).documentType,
+              DocumentKind::invoice);
+    EXPECT_EQ(documentFromJson(*parseJsonText(R"({"documentType":"creditNote"})"), clock).documentType,
+              DocumentKind::creditNote);
 }

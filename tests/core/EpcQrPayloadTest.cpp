@@ -97,6 +97,7 @@ TEST(EpcQrPayload, OnlyValidEuroTransfersInRangeGetACode)
         {"a total above it", [](auto &) {}, 1000000000, false},
         {"a zero total", [](auto &) {}, 0, false},
         {"US dollars", [](auto &d) { d.currency = "USD"; }, 10, false},
+        {"a credit note (owed to the client)", [](auto &d) { d.documentType = DocumentKind::creditNote; }, 10, false},
         {"no IBAN", [](auto &d) { d.iban = ""; }, 10, false},
         {"an IBAN with wrong check digits", [](auto &d) { d.iban = "DE88370400440532013000"; }, 10, false},
         {"a BIC that is not one", [](auto &d) { d.bic = "COBADE"; }, 10, false},

@@ -168,6 +168,36 @@ TEST_F(InvoiceFormTest, KindSwitchRelabelsAndKeepsTheValues)
               QStringLiteral("Prepared for"));
 }
 
+// A credit note cites the invoice it credits: its two fields are there for
+// credit notes alone, and what is typed and picked reaches the document.
+TEST_F(InvoiceFormTest, ACreditNoteAsksForTheInvoiceItCredits)
+{
+    auto *credited = form->findChild<QWidget *>(QStringLiteral("creditedInvoice"));
+    ASSERT_TRUE(credited);
+    EXPECT_FALSE(credited->isVisible());
+    form->findChild<QPushButton *>(QStringLiteral("segment-2"))->click(); // Credit note
+    settle();
+    EXPECT_TRUE(isCreditNote(workspace.document()));
+    EXPECT_TRUE(credited->isVisible());
+    EXPECT_TRUE(line(QStringLiteral("Credit note number")));
+    type(QStringLiteral("Credited invoice no."), QStringLiteral("INV-0041"));
+    EXPECT_EQ(workspace.document().precedingInvoiceNumber, "INV-0041");
+    auto *date = form->findChild<DateField *>(QStringLiteral("fieldPrecedingInvoiceDate"));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->button()->accessibleName(), QStringLiteral("Credited invoice date"));
+    // Stored back and read again, the form shows a credit note.
+    InvoiceDocument stored = normalisedCopy(workspace.document(), clock);
+    stored.precedingInvoiceDate = "2025-02-27";
+    workspace.replaceDocument(stored);
+    settle();
+    EXPECT_TRUE(credited->isVisible());
+    EXPECT_EQ(line(QStringLiteral("Credited invoice no."))->text(), QStringLiteral("INV-0041"));
+    form->findChild<QPushButton *>(QStringLiteral("segment-0"))->click(); // an invoice again
+    settle();
+    EXPECT_FALSE(credited->isVisible());
+    EXPECT_EQ(workspace.document().precedingInvoiceNumber, "INV-0041"); // kept, as every value
+}
+
 TEST_F(InvoiceFormTest, PercentFieldsAndTotals)
 {
     workspace.document().items = {{"Work", 2, 50}};
@@ -561,6 +591,15 @@ TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
     settle();
     EXPECT_EQ(workspace.document().businessCountry, "DE");
     EXPECT_EQ(workspace.document().clientVatId, "FR12345678901");
+    // Peppol's electronic addresses, the scheme in capitals as EM is written.
+    ASSERT_TRUE(shown("fieldClientEndpointId"));
+    QTest::keyClicks(field("fieldClientEndpointScheme")->input(), QStringLiteral("0208"));
+    QTest::keyClicks(field("fieldClientEndpointId")->input(), QStringLiteral("0417865904"));
+    QTest::keyClicks(field("fieldBusinessEndpointScheme")->input(), QStringLiteral("em"));
+    settle();
+    EXPECT_EQ(workspace.document().clientEndpointScheme, "0208");
+    EXPECT_EQ(workspace.document().clientEndpointId, "0417865904");
+    EXPECT_EQ(workspace.document().businessEndpointScheme, "EM");
 
     // The reason is asked for once the 0 % rows are exempt.
     auto *category = form->findChild<QComboBox *>(QStringLiteral("zeroRateCategory"));

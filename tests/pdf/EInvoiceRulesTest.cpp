@@ -1,22 +1,30 @@
 // The official rules on the e-invoices of a table of documents: every
-// Factur-X PDF through the EN 16931 rules and every XRechnung through the
-// XRechnung 3.0 rules, one `validate` call each over all of them (../shared/
-// einvoice, read its README), with PDFBox Preflight on each PDF and the page
-// read back against the XML it carries.
+// Factur-X PDF through the EN 16931 rules, every XRechnung through the
+// XRechnung 3.0 rules and every UBL document through the Peppol BIS 3.0 rules,
+// one `validate` call per profile over all of them (../shared/einvoice, read
+// its README), with PDFBox Preflight on each PDF, the page read back against
+// the XML it carries, and each UBL document's elements against the order of
+// the Peppol syntax.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
 #include "core/DocumentJson.h"
+#include "core/EInvoiceValidation.h"
+#include "core/ElectronicAddress.h"
 #include "core/Logo.h"
 #include "core/Money.h"
+#include "core/Numbering.h"
 #include "core/Validation.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/UblWriter.h"
 
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sstream>
 
 using namespace fennick;
@@ -321,6 +329,291 @@ TEST_F(EInvoiceRules, FacturXAndXRechnungPassEveryRule)
     EXPECT_NE(german.find("Leistungszeitraum"), std::string::npos) << german;
 }
 
+namespace {
+// One element of the Peppol syntax (peppol-structure/syntax): its term
+// ("cac:Party") and the elements it may hold, in their order.
+struct SyntaxElement
+{
+    std::string term;
+    std::vector<SyntaxElement> children;
+};
+
+std::string childText(xmlNodePtr node, const char *name)
+{
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST name)) {
+            xmlChar *content = xmlNodeGetContent(c);
+            std::string text(reinterpret_cast<const char *>(content));
+            xmlFree(content);
+            return text;
+        }
+    }
+    return {};
+}
+
+void readSyntaxChildren(xmlNodePtr node, const std::filesystem::path &folder, SyntaxElement &into);
+
+SyntaxElement readSyntaxElement(xmlNodePtr node, const std::filesystem::path &folder)
+{
+    SyntaxElement element{childText(node, "Term"), {}};
+    readSyntaxChildren(node, folder, element);
+    return element;
+}
+
+void readSyntaxChildren(xmlNodePtr node, const std::filesystem::path &folder, SyntaxElement &into)
+{
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(c->name, BAD_CAST "Element")) {
+            into.children.push_back(readSyntaxElement(c, folder));
+        } else if (xmlStrEqual(c->name, BAD_CAST "Include")) {
+            xmlChar *content = xmlNodeGetContent(c);
+            const std::filesystem::path part = folder / reinterpret_cast<const char *>(content);
+            xmlFree(content);
+            xmlDocPtr doc = xmlReadFile(part.c_str(), nullptr, XML_PARSE_NONET);
+            if (!doc)
+                throw std::runtime_error(part.string() + " does not parse");
+            into.children.push_back(readSyntaxElement(xmlDocGetRootElement(doc), part.parent_path()));
+            xmlFreeDoc(doc);
+        }
+    }
+}
+
+// The document of a syntax file (ubl-invoice.xml): its root term and tree.
+SyntaxElement readSyntax(const std::filesystem::path &file)
+{
+    xmlDocPtr doc = xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET);
+    if (!doc)
+        throw std::runtime_error(file.string() + " does not parse");
+    SyntaxElement root;
+    for (xmlNodePtr c = xmlDocGetRootElement(doc)->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, BAD_CAST "Document"))
+            root = readSyntaxElement(c, file.parent_path());
+    }
+    xmlFreeDoc(doc);
+    return root;
+}
+
+// The written element's term as the syntax names it: cac:, cbc: or ubl:.
+std::string termOf(xmlNodePtr node)
+{
+    const std::string uri = node->ns ? reinterpret_cast<const char *>(node->ns->href) : "";
+    const char *prefix = uri.ends_with("CommonAggregateComponents-2") ? "cac:"
+                         : uri.ends_with("CommonBasicComponents-2")   ? "cbc:"
+                                                                      : "ubl:";
+    return prefix + std::string(reinterpret_cast<const char *>(node->name));
+}
+
+// Each element the syntax does not hold where it stands, or that comes
+// before one the syntax puts ahead of it; one line each.
+void checkOrder(xmlNodePtr node, const SyntaxElement &syntax, const std::string &path, std::string &faults)
+{
+    std::size_t last = 0;
+    for (xmlNodePtr c = node->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        const std::string term = termOf(c);
+        const auto found = std::find_if(syntax.children.begin(), syntax.children.end(),
+                                        [&](const SyntaxElement &e) { return e.term == term; });
+        if (found == syntax.children.end()) {
+            faults += path + "/" + term + " is not in the syntax\n";
+            continue;
+        }
+        const auto index = std::size_t(found - syntax.children.begin());
+        if (index < last)
+            faults += path + "/" + term + " comes after " + syntax.children[last].term + "\n";
+        last = std::max(last, index);
+        checkOrder(c, *found, path + "/" + term, faults);
+    }
+}
+
+std::string syntaxFaults(const std::string &ubl, const SyntaxElement &syntax)
+{
+    xmlDocPtr doc = xmlReadMemory(ubl.data(), int(ubl.size()), "ubl.xml", nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return "does not parse\n";
+    std::string faults;
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    if (termOf(root) != syntax.term)
+        faults = termOf(root) + " is not " + syntax.term + "\n";
+    else
+        checkOrder(root, syntax, syntax.term, faults);
+    xmlFreeDoc(doc);
+    return faults;
+}
+
+// Peppol takes the VAT identifiers as the parties' electronic addresses; a
+// party without one must give its address (a GLN here).
+void withPeppolAddresses(InvoiceDocument &d)
+{
+    const auto issue = validatePeppol(d);
+    if (issue && issue->field == "businessEndpointId") {
+        d.businessEndpointScheme = "0088";
+        d.businessEndpointId = "4000001000005";
+    } else if (issue && issue->field == "clientEndpointId") {
+        d.clientEndpointScheme = "0088";
+        d.clientEndpointId = "4000002000004";
+    }
+}
+} // namespace
+
+// Every document of the table as a Peppol BIS 3.0 invoice and as an
+// XRechnung in UBL, through their rules in one call each; and each one's
+// elements where and in the order the Peppol syntax puts them.
+TEST_F(EInvoiceRules, PeppolAndXRechnungInUblPassEveryRule)
+{
+    const SyntaxElement invoiceSyntax = readSyntax(rules / "peppol-structure/syntax/ubl-invoice.xml");
+    ASSERT_EQ(invoiceSyntax.term, "ubl:Invoice");
+    ASSERT_GT(invoiceSyntax.children.size(), 20u);
+    // The check finds a fault it is meant to find.
+    ASSERT_NE(syntaxFaults("<Invoice xmlns='urn:oasis:names:specification:ubl:schema:xsd:Invoice-2' "
+                           "xmlns:cbc='urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2'>"
+                           "<cbc:ID>1</cbc:ID><cbc:CustomizationID>x</cbc:CustomizationID><cbc:Colour/></Invoice>",
+                           invoiceSyntax),
+              "");
+
+    std::string peppols, xrechnungs;
+    for (const Case &c : cases()) {
+        InvoiceDocument d = baseInvoice();
+        c.change(d);
+        SCOPED_TRACE(c.name);
+        withPeppolAddresses(d);
+        if (const auto left = validatePeppol(d))
+            FAIL() << left->message;
+        const InvoiceDocument copy = normalisedCopy(d, pinnedClock());
+        const auto peppol = m_folder / (std::string("peppol-") + c.name + ".xml");
+        const std::string ubl = writeUbl(copy);
+        EXPECT_EQ(syntaxFaults(ubl, invoiceSyntax), "");
+        std::ofstream(peppol, std::ios::binary) << ubl;
+        peppols += " '" + peppol.string() + "'";
+
+        InvoiceDocument xrechnung = copy;
+        xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
+        const auto xml = m_folder / (std::string("xr-ubl-") + c.name + ".xml");
+        const std::string xrUbl = writeUbl(xrechnung);
+        EXPECT_EQ(syntaxFaults(xrUbl, invoiceSyntax), "");
+        std::ofstream(xml, std::ios::binary) << xrUbl;
+        xrechnungs += " '" + xml.string() + "'";
+    }
+    const auto example = m_folder / "peppol-example.xml";
+    int status = -1;
+    const std::string render = test::runCommand(
+        "'" FENNICK_RENDER "' '" FENNICK_SOURCE_DIR "/docs/examples/peppol.json' --ubl '" + example.string() + "' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0) << render;
+    EXPECT_EQ(syntaxFaults(test::readFileBytes(example), invoiceSyntax), "");
+    peppols += " '" + example.string() + "'";
+
+    const std::string validate = "'" + (rules / "validate").string() + "'";
+    const std::string peppol = test::runCommand(validate + " --peppol" + peppols + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(peppol), "");
+    EXPECT_EQ(status, 0) << peppol;
+    EXPECT_NE(peppol.find("peppol-one-rate.xml: UBL, peppol rules"), std::string::npos) << peppol;
+
+    const std::string xr = test::runCommand(validate + " --xrechnung" + xrechnungs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(xr), "");
+    EXPECT_EQ(status, 0) << xr;
+    EXPECT_NE(xr.find("xr-ubl-one-rate.xml: UBL, xrechnung rules"), std::string::npos) << xr;
+}
+
+// Credit notes of two rows of invoices of the table, in every format: the
+// Factur-X PDF through the EN 16931 rules and Preflight, the XRechnung in
+// CII and in UBL through its rules, the Peppol CreditNote through Peppol's,
+// each UBL one against the order of the credit note's syntax; the page cites
+// the invoice and states the XML's total.
+TEST_F(EInvoiceRules, CreditNotesPassEveryRule)
+{
+    const SyntaxElement creditSyntax = readSyntax(rules / "peppol-structure/syntax/ubl-creditnote.xml");
+    ASSERT_EQ(creditSyntax.term, "ubl:CreditNote");
+    std::string pdfs, xrechnungs, peppols;
+    std::vector<std::pair<std::string, InvoiceDocument>> written;
+    for (const Case &c : cases()) {
+        const std::string name = c.name;
+        if (name != "one-rate" && name != "several-rates" && name != "small-business" && name != "reverse-charge" &&
+            name != "discounts" && name != "jpy")
+            continue;
+        SCOPED_TRACE(name);
+        InvoiceDocument invoice = baseInvoice();
+        c.change(invoice);
+        withPeppolAddresses(invoice);
+        InvoiceDocument credit = creditNoteFrom(normalisedCopy(invoice, pinnedClock()), "GS-2025-0003", pinnedClock());
+        EXPECT_EQ(credit.invoiceNumber, "GS-2025-0004");
+        credit.items.resize(2);
+        credit.items[0].qty = std::max(1.0, std::round(credit.items[0].qty / 2));
+        if (const auto issue = validateDocument(credit))
+            FAIL() << issue->message;
+        if (const auto issue = validatePeppol(credit))
+            FAIL() << issue->message;
+        const InvoiceDocument copy = normalisedCopy(credit, pinnedClock());
+        written.emplace_back(name, copy);
+
+        const auto pdf = m_folder / ("cn-" + name + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << compose(copy, test::testFonts(), pinnedClock());
+        pdfs += " '" + pdf.string() + "'";
+        const auto peppol = m_folder / ("cn-peppol-" + name + ".xml");
+        const std::string ubl = writeUbl(copy);
+        EXPECT_EQ(syntaxFaults(ubl, creditSyntax), "");
+        std::ofstream(peppol, std::ios::binary) << ubl;
+        peppols += " '" + peppol.string() + "'";
+
+        InvoiceDocument xrechnung = copy;
+        xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
+        if (const auto issue = validateDocument(xrechnung))
+            FAIL() << issue->message;
+        const auto cii = m_folder / ("cn-xr-" + name + ".xml");
+        std::ofstream(cii, std::ios::binary) << writeCii(xrechnung);
+        const auto xrUbl = m_folder / ("cn-xr-ubl-" + name + ".xml");
+        const std::string xrUblText = writeUbl(xrechnung);
+        EXPECT_EQ(syntaxFaults(xrUblText, creditSyntax), "");
+        std::ofstream(xrUbl, std::ios::binary) << xrUblText;
+        xrechnungs += " '" + cii.string() + "' '" + xrUbl.string() + "'";
+    }
+    int status = -1;
+    const auto example = m_folder / "cn-example.pdf";
+    const std::string render =
+        test::runCommand("'" FENNICK_RENDER "' '" FENNICK_SOURCE_DIR "/docs/examples/credit-note.json' -o '" +
+                             example.string() + "' 2>&1",
+                         &status);
+    ASSERT_EQ(status, 0) << render;
+    pdfs += " '" + example.string() + "'";
+
+    const std::string validate = "'" + (rules / "validate").string() + "'";
+    const std::string facturX = test::runCommand(validate + pdfs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(facturX), "");
+    EXPECT_EQ(status, 0) << facturX;
+    const std::string xr = test::runCommand(validate + " --xrechnung" + xrechnungs + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(xr), "");
+    EXPECT_EQ(status, 0) << xr;
+    const std::string peppol = test::runCommand(validate + " --peppol" + peppols + " 2>&1", &status);
+    EXPECT_EQ(fatalOrErrorLines(peppol), "");
+    EXPECT_EQ(status, 0) << peppol;
+
+    const std::string preflight =
+        test::runCommand("cd '" + m_folder.string() +
+                             "' && printf '%s\\n' cn-*.pdf | xargs -P 4 -I{} sh -c '\"" FENNICK_SOURCE_DIR
+                             "/scripts/preflight-einvoice\" {} >/dev/null 2>&1 || echo {}'",
+                         &status);
+    EXPECT_EQ(preflight, "") << "not valid PDF/A";
+
+    // The page and its XML agree: the kind, the credited invoice, the total.
+    for (const auto &[name, credit] : written) {
+        SCOPED_TRACE(name);
+        const auto pdf = m_folder / ("cn-" + name + ".pdf");
+        const std::string page = test::runCommand("pdftotext -layout '" + pdf.string() + "' -");
+        const std::string xml = test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'");
+        EXPECT_NE(page.find("CREDIT NOTE"), std::string::npos) << page;
+        EXPECT_NE(page.find("Credited invoice"), std::string::npos) << page;
+        EXPECT_NE(page.find(credit.precedingInvoiceNumber), std::string::npos) << page;
+        EXPECT_EQ(allOf(xml, "TypeCode").front(), "381");
+        EXPECT_EQ(allOf(xml, "IssuerAssignedID").back(), credit.precedingInvoiceNumber);
+        const auto total = allOf(xml, "GrandTotalAmount");
+        ASSERT_EQ(total.size(), 1u);
+        EXPECT_GT(std::stod(total[0]), 0);
+        EXPECT_NE(page.find(printedAmount(total[0])), std::string::npos) << total[0] << ":\n" << page;
+    }
+}
+
 TEST_F(EInvoiceRules, TheUnitCodesAreTheOfficialList)
 {
     int status = -1;
@@ -329,4 +622,13 @@ TEST_F(EInvoiceRules, TheUnitCodesAreTheOfficialList)
                              (rules / "peppol-structure/codelist/UNECERec20-11e.xml").string() + "' 2>&1",
                          &status);
     EXPECT_EQ(status, 0) << output;
+}
+
+TEST_F(EInvoiceRules, TheElectronicAddressSchemesAreTheOfficialList)
+{
+    const std::string text = test::readFileBytes(rules / "peppol-structure/codelist/eas.xml");
+    std::vector<std::string_view> official;
+    for (std::size_t at = text.find("<Id>"); at != std::string::npos; at = text.find("<Id>", at + 1))
+        official.push_back(std::string_view(text).substr(at + 4, text.find("</Id>", at) - at - 4));
+    EXPECT_EQ(official, std::vector<std::string_view>(easSchemes.begin(), easSchemes.end()));
 }
