@@ -1,5 +1,5 @@
 // The Swiss QR-bill's payment part and receipt, judged from outside: poppler
-// renders the page at 300 dpi and zbar reads the code back; the geometry is
+// renders the page at 300 dpi and ZXing reads the code back; the geometry is
 // read from the drawing operators and from pdftotext -bbox.
 #include "pdf/SwissQrSlip.h"
 #include "PdfTestSupport.h"
@@ -58,33 +58,25 @@ std::string lines(std::initializer_list<std::string_view> fields)
     return out;
 }
 
-// What zbar reads from the last page at 300 dpi. zbar 0.23 finds no code
-// once a Swiss cross sits on its centre alignment pattern (banking apps read
-// it; zbar reads the same code with that square blank), so the 7 mm square
-// is painted white before it looks; SwissQrSlip.GeometryOfCodeCrossAndParts
-// pins the cross itself.
+// What a reader of printed QR-bills reads from the last page at 300 dpi, the
+// code as it is printed, cross and all: ZXing's C++ port, through Debian's
+// python3-zxing-cpp (for Debian's own Python). zbar 0.23 finds no code once a
+// Swiss cross sits on its centre alignment pattern, where ZXing does.
 std::string scannedCode(const InvoiceDocument &doc)
 {
     const InvoiceDocument stored = normalisedCopy(doc, fixedClock);
     const auto pdf = test::writeTempFile(compose(stored, test::testFonts(), fixedClock));
     const int pages = int(layOutDocument(stored, test::testFonts()).pages.size());
-    test::Raster raster = test::renderPage(pdf, pages, 300);
-    const double dots = 300 / 72.0;
-    const double top = a4Height - SwissQrSlip::height;
-    const double cx = (SwissQrSlip::codeX + SwissQrSlip::codeSide / 2) * dots;
-    const double cy = (top + SwissQrSlip::codeY + SwissQrSlip::codeSide / 2) * dots;
-    const double half = SwissQrSlip::crossSide / 2 * dots;
-    for (int y = int(cy - half); y <= int(cy + half); ++y)
-        for (int x = int(cx - half); x <= int(cx + half); ++x)
-            for (int k = 0; k < 3; ++k)
-                raster.rgb[(std::size_t(y) * std::size_t(raster.width) + std::size_t(x)) * 3 + std::size_t(k)] =
-                    char(0xFF);
+    const test::Raster raster = test::renderPage(pdf, pages, 300);
     const std::string ppm = pdf.string() + ".ppm";
     {
         std::ofstream out(ppm, std::ios::binary);
         out << "P6\n" << raster.width << ' ' << raster.height << "\n255\n" << raster.rgb;
     }
-    return test::runCommand("zbarimg --quiet --raw -Sbinary '" + ppm + "' 2>/dev/null");
+    return test::runCommand("/usr/bin/python3 -c 'import sys, zxingcpp; from PIL import Image; "
+                            "found = zxingcpp.read_barcodes(Image.open(sys.argv[1])); "
+                            "sys.stdout.buffer.write(found[0].text.encode() if len(found) == 1 else b\"\")' '" +
+                            ppm + "' 2>/dev/null");
 }
 
 std::vector<const FillGrid *> gridsOf(const ComposedPages &composed)
@@ -98,7 +90,7 @@ std::vector<const FillGrid *> gridsOf(const ComposedPages &composed)
 }
 } // namespace
 
-TEST(SwissQrSlip, ZbarReadsThePayloadByteForByte)
+TEST(SwissQrSlip, AQrReaderReadsThePayloadAsPrintedByteForByte)
 {
     const std::string creditor = "S\r\nRobert Schneider AG\r\nRue du Lac\r\n1268\r\n2501\r\nBiel\r\nCH";
     const std::string debtor =
