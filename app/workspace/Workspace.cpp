@@ -645,6 +645,28 @@ QCoro::Task<bool> Workspace::markSent(std::string id)
     co_return marked;
 }
 
+QCoro::Task<std::optional<InvoiceDocument>> Workspace::readRegisterDocument(std::string id)
+{
+    QPointer<Workspace> self(this);
+    auto reading = m_register.run([id](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        const auto data = db.documentData(id);
+        change.ok = data.has_value();
+        change.text = data.value_or(std::string());
+        return change;
+    });
+    const DocumentRegister::Change change = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    const auto parsed = change.ok ? parseJsonText(change.text) : std::nullopt;
+    if (!parsed || !parsed->is_object()) {
+        m_status = message("The " + m_profile.noun + " could not be read from the register.");
+        notify();
+        co_return std::nullopt;
+    }
+    co_return m_profile.fromJson(*parsed, m_clock);
+}
+
 QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
 {
     QPointer<Workspace> self(this);
@@ -657,23 +679,11 @@ QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
         openEntry(*listed);
         co_return true;
     }
-    auto reading = m_register.run([id](RegisterDatabase &db) {
-        DocumentRegister::Change change;
-        const auto data = db.documentData(id);
-        change.ok = data.has_value();
-        change.text = data.value_or(std::string());
-        return change;
-    });
-    const DocumentRegister::Change change = co_await reading;
-    if (!self)
+    auto reading = readRegisterDocument(id);
+    std::optional<InvoiceDocument> stored = co_await reading;
+    if (!self || !stored)
         co_return false;
-    const auto parsed = change.ok ? parseJsonText(change.text) : std::nullopt;
-    if (!parsed || !parsed->is_object()) {
-        m_status = message("The " + m_profile.noun + " could not be read from the register.");
-        notify();
-        co_return false;
-    }
-    replaceDocument(m_profile.fromJson(*parsed, m_clock), id);
+    replaceDocument(std::move(*stored), id);
     m_status = message("Saved " + m_profile.noun + " opened.");
     notify();
     co_return true;
@@ -682,23 +692,11 @@ QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
 QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
 {
     QPointer<Workspace> self(this);
-    auto reading = m_register.run([id](RegisterDatabase &db) {
-        DocumentRegister::Change change;
-        const auto data = db.documentData(id);
-        change.ok = data.has_value();
-        change.text = data.value_or(std::string());
-        return change;
-    });
-    const DocumentRegister::Change change = co_await reading;
-    if (!self)
+    auto reading = readRegisterDocument(id);
+    std::optional<InvoiceDocument> stored = co_await reading;
+    if (!self || !stored)
         co_return false;
-    const auto parsed = change.ok ? parseJsonText(change.text) : std::nullopt;
-    if (!parsed || !parsed->is_object()) {
-        m_status = message("The " + m_profile.noun + " could not be read from the register.");
-        notify();
-        co_return false;
-    }
-    InvoiceDocument copy = m_profile.duplicate(m_profile.fromJson(*parsed, m_clock), m_clock);
+    InvoiceDocument copy = m_profile.duplicate(*stored, m_clock);
     if (m_register.numberTaken(std::string(kindText(copy.documentType)), copy.invoiceNumber)) {
         // The next number after the original's may be taken by a later document.
         std::string before = copy.invoiceNumber;

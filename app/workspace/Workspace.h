@@ -170,6 +170,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A register document's stored form, read on the store's worker; none,
+    // with the status saying so, when it cannot be read.
+    QCoro::Task<std::optional<InvoiceDocument>> readRegisterDocument(std::string id);
     // The restore at start-up fills the workspace from the store behind every
     // operation's back; nothing else may, so only it gets these.
     friend QCoro::Task<> restoreState(Workspace &workspace);
