@@ -9,14 +9,6 @@
 namespace fennick {
 
 namespace {
-std::string storedText(const Json &document, const char *key, std::size_t maxCharacters)
-{
-    const auto found = document.find(key);
-    if (found == document.end() || !found->is_string())
-        return {};
-    return cappedText(found->get_ref<const std::string &>(), maxCharacters);
-}
-
 // A date is kept only as a date: anything else reads as none.
 std::string storedDate(const Json &document, const char *key)
 {

@@ -4,16 +4,6 @@
 
 namespace fennick {
 
-namespace {
-std::string storedText(const Json &document, const char *key, std::size_t maxCharacters)
-{
-    const auto found = document.find(key);
-    if (found == document.end() || !found->is_string())
-        return {};
-    return cappedText(found->get_ref<const std::string &>(), maxCharacters);
-}
-} // namespace
-
 void writeSwissQrFields(Json &document, const InvoiceDocument &doc)
 {
     if (doc.paymentKind == PaymentKind::swissQr)

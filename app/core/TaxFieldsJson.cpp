@@ -62,4 +62,12 @@ std::string cappedText(std::string_view text, std::size_t maxCharacters)
     return std::string(trimmedView(inner.substr(0, pos)));
 }
 
+std::string storedText(const Json &document, const char *key, std::size_t maxCharacters)
+{
+    const auto found = document.find(key);
+    if (found == document.end() || !found->is_string())
+        return {};
+    return cappedText(found->get_ref<const std::string &>(), maxCharacters);
+}
+
 } // namespace fennick

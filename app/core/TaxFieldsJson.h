@@ -27,5 +27,7 @@ std::string readTaxLabel(const Json &value);
 
 // The text trimmed, cut after `maxCharacters` code points, trimmed again.
 std::string cappedText(std::string_view text, std::size_t maxCharacters);
+// The document's text under `key`, capped; absent or not a text: "".
+std::string storedText(const Json &document, const char *key, std::size_t maxCharacters);
 
 } // namespace fennick

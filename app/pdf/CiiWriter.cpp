@@ -410,12 +410,7 @@ std::string writeCii(const InvoiceDocument &document)
 {
     if (isEInvoice(document))
         return CiiDocument(document).write();
-    // Its figures are those of an e-invoice whatever the switch says.
-    InvoiceDocument asEInvoice = document;
-    asEInvoice.eInvoice = true;
-    if (isEstimate(asEInvoice))
-        asEInvoice.documentType = DocumentKind::invoice;
-    return CiiDocument(asEInvoice).write();
+    return CiiDocument(asEInvoice(document)).write();
 }
 
 } // namespace fennick

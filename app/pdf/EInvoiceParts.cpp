@@ -11,6 +11,15 @@ namespace fennick {
 
 // Amounts in `digits` decimals (two, none for yen), with a point whatever
 // the locale.
+InvoiceDocument asEInvoice(const InvoiceDocument &document)
+{
+    InvoiceDocument stated = document;
+    stated.eInvoice = true;
+    if (isEstimate(stated))
+        stated.documentType = DocumentKind::invoice;
+    return stated;
+}
+
 std::string amountText(double amount, int digits)
 {
     char buffer[64];

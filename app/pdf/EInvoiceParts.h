@@ -10,6 +10,10 @@ namespace fennick {
 // What the two e-invoice syntaxes (CII and UBL) state alike, so that both
 // carry the same figures and the same tax categories.
 
+// The document as an e-invoice states it, whatever its switch says: its
+// figures are an e-invoice's, and an estimate is stated as an invoice.
+InvoiceDocument asEInvoice(const InvoiceDocument &document);
+
 // Amounts in `digits` decimals (two, none for yen), with a point whatever
 // the locale.
 std::string amountText(double amount, int digits);

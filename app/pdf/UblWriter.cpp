@@ -403,12 +403,7 @@ std::string writeUbl(const InvoiceDocument &document)
 {
     if (isEInvoice(document))
         return UblDocument(document).write();
-    // Its figures are those of an e-invoice whatever the switch says.
-    InvoiceDocument asEInvoice = document;
-    asEInvoice.eInvoice = true;
-    if (asEInvoice.documentType == DocumentKind::estimate)
-        asEInvoice.documentType = DocumentKind::invoice;
-    return UblDocument(asEInvoice).write();
+    return UblDocument(asEInvoice(document)).write();
 }
 
 } // namespace fennick
