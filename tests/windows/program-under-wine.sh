@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fennick.exe as a Windows user gets it, under Wine in Xvfb: installed with
 # its installer, used through its real window with xdotool (typing, the
-# native save dialog, the saved panel, the language menu), a second start
+# native save dialog, the saved panel, the language menu; widgets found by
+# name in the map the program keeps when FENNICK_WIDGET_MAP is set), a second start
 # handing its file over, and uninstalled. A private prefix and home in the
 # build folder; prints one line per check and "N passed, M failed".
 #   program-under-wine.sh WINDOWS_BUILD PACKAGE_DIR LINUX_FENNICK_RENDER
@@ -55,8 +56,10 @@ until_true() { # seconds, command
     for _ in $(seq 1 $(($1 * 4))); do eval "$2" && return 0; sleep 0.25; done
     return 1
 }
+map=$WINEPREFIX/drive_c/out/widgets.txt
 start() { # arguments for fennick.exe; the program runs in the background
-    (cd "$installed" && exec wine fennick.exe "$@" >"$build/program.out" 2>&1) &
+    rm -f "$map"
+    (cd "$installed" && FENNICK_WIDGET_MAP='C:\out\widgets.txt' exec wine fennick.exe "$@" >"$build/program.out" 2>&1) &
     program=$!
 }
 stop() { # the window to close
@@ -67,6 +70,34 @@ stop() { # the window to close
     return $done
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+# The shown part of the widget whose path of names ends so: x y width height.
+where() {
+    awk -F'\t' -v n="$1" 'length($1) >= length(n) && substr($1, length($1) - length(n) + 1) == n { print $2; exit }' \
+        "$map" 2>/dev/null
+}
+click_on() { # a widget's path of names, or its end
+    local at=""
+    until_true 10 "at=\$(where '$1'); [ -n \"\$at\" ]" || { echo "no '$1' in the window" >&2; return 1; }
+    set -- $at
+    click $(($1 + $3 / 2)) $(($2 + $4 / 2))
+}
+# Scrolls the form with the wheel until the widget is wholly in view.
+reveal() {
+    local at form fx fy fw fh
+    for _ in $(seq 1 40); do
+        at=$(where "$1") form=$(where /formContent)
+        [ -n "$form" ] || { sleep 0.5; continue; }
+        read -r fx fy fw fh <<<"$form"
+        if [ -n "$at" ]; then
+            set -- "$1" $at
+            [ "$3" -gt $((fy + 4)) ] && [ $(($3 + $5)) -lt $((fy + fh - 4)) ] && return 0
+        fi
+        xdotool mousemove $((fx + fw / 2)) $((fy + fh / 2)) click 5 click 5 click 5
+        sleep 0.6
+    done
+    echo "'$1' never came into view" >&2
+    return 1
+}
 type_text() { xdotool type --delay 30 "$1"; }
 crashed() { xdotool search --onlyvisible --name '^Program Error$' >/dev/null 2>&1; }
 
@@ -89,38 +120,36 @@ page_white() {
     import -window root "$shots/light.png"
     convert "$shots/light.png" -crop 560x420+540+190 -fill black +opaque white -format '%[fx:mean>0.5]' info:
 }
-click 991 63 # Sample
+click_on /action-Sample
 sleep 4 # the preview follows a pause in the edits
 check "the window shows the form and the sample's page in the preview" "until_true 30 \"[ \\\$(page_white) = 1 ]\""
 cp "$shots/light.png" "$shots/light-sample.png"
-click 1057 63 # New
+click_on /action-New
 sleep 1
 
-# Typing goes into the draft in the Windows data folder. The form is
-# scrolled with the wheel, ten notches at a time, to fixed places: the
-# coordinates below are those of the form as it is laid out at 96 DPI.
-scroll_form() { xdotool mousemove 255 500; for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done; sleep 1; }
-scroll_form
-click 255 250 # Business name
+# Typing goes into the draft in the Windows data folder.
+reveal "/sectionFrom/Business name"
+click_on "/sectionFrom/Business name"
 xdotool key ctrl+a
 type_text "Acme Tools"
 check "typing the business name changes the draft" \
     "until_true 10 \"grep -q '\\\"businessName\\\":\\\"Acme Tools\\\"' '$data/draft.json' 2>/dev/null\""
-scroll_form
-click 255 124 # Client name
+reveal "/sectionClient/Client name"
+click_on "/sectionClient/Client name"
 xdotool key ctrl+a
 type_text "Bolt Ltd"
-click 234 428 # the first row's description
+reveal /item-0/itemRate
+click_on /item-0/itemDescription/Description
 xdotool key ctrl+a
 type_text "Design work"
-click 213 491 # its rate
+click_on /item-0/itemRate/Rate
 xdotool key ctrl+a
 type_text "120"
 check "typing into a row changes the draft" \
     "until_true 10 \"grep -q '\\\"description\\\":\\\"Design work\\\",\\\"qty\\\":1.0,\\\"rate\\\":120.0' '$data/draft.json' 2>/dev/null\""
 
 # Export through the native save dialog.
-click 600 134
+click_on /previewExportButton
 dialog=$(window 'Save File' 20)
 check "Export PDF opens the native save dialog" "[ -n '$dialog' ]"
 xdotool key Home shift+End
@@ -132,13 +161,12 @@ cp "$data/draft.json" "$build/program-draft.json"
 check "the exported PDF has the Linux build's bytes for the same document and clock" \
     "cmp -s '$WINEPREFIX/drive_c/out/acme.pdf' '$build/program-linux.pdf'"
 
-# The saved panel: save to the list, then open it. (The top bar's buttons,
-# from the end: More, Documents, Saved, Save, New, Sample, the language.)
-click 1104 63
+# The saved panel: save to the list, then open it.
+click_on /action-Save
 check "Save puts the document into the saved list" \
     "until_true 10 \"grep -q 'Bolt Ltd' '$data/history.json' 2>/dev/null\""
 import -window root -crop 1280x300+10+400 "$build/before-panel.png"
-click 1151 63
+click_on /action-Saved
 sleep 2
 import -window root -crop 1280x300+10+400 "$build/after-panel.png"
 import -window root "$shots/saved-panel.png"
@@ -159,7 +187,7 @@ check "still one Fennick window" "[ \"\$(xdotool search --onlyvisible --name '^F
 
 # The interface language, kept in the Credential Manager: picked in the
 # language menu, there again after a restart.
-click 924 63
+click_on /languagePicker
 sleep 1
 import -window root "$shots/language-menu.png"
 xdotool key Down Down Return # the second language of the menu
