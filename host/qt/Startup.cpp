@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "FirstFrameProbe.h"
+#include "WidgetMapProbe.h"
 #include "core/Clock.h"
 #include "core/SourceDateEpoch.h"
 #include "kit/SecureSettings.h"
@@ -55,6 +56,7 @@ QCoro::Task<> Startup::run(std::optional<QString> file)
     // The window is complete before it is shown, so its first frame is the
     // whole screen.
     FirstFrameProbe::installOn(m_root->window());
+    WidgetMapProbe::installOn(m_root->window());
     m_show(m_root->window());
     co_await restoring;
     m_restored = true;

@@ -221,8 +221,9 @@ done < <("$here/update-check-under-wine.sh" "$installed" "$build/update-check" 2
 until_true 30 "[ ! -e '$installed/fennick.exe' ]"
 check "uninstalling removes the program" "[ ! -e '$installed/fennick.exe' ]"
 check "uninstalling leaves the draft and the saved list" "[ -s '$data/draft.json' ] && [ -s '$data/history.json' ]"
-check "uninstalling removes the file type" \
-    "! wine reg query 'HKCU\\Software\\Classes\\belrino.Fennick.Document' >/dev/null 2>&1"
+# The uninstaller removes the files before the registry's keys.
+file_type_gone() { ! wine reg query 'HKCU\Software\Classes\belrino.Fennick.Document' >/dev/null 2>&1; }
+check "uninstalling removes the file type" "until_true 30 file_type_gone"
 wineserver -k 2>/dev/null
 echo "windows program: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
