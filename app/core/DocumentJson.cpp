@@ -118,9 +118,10 @@ InvoiceDocument documentFromJson(const Json &object, const Clock &clock)
         return makeDocument({}, clock);
     InvoiceDocument doc;
     const std::string kind = textOr(object, "documentType");
-    doc.documentType = kind == "estimate"     ? DocumentKind::estimate
-                       : kind == "creditNote" ? DocumentKind::creditNote
-                                              : DocumentKind::invoice;
+    doc.documentType = kind == "estimate"            ? DocumentKind::estimate
+                       : kind == "creditNote"        ? DocumentKind::creditNote
+                       : kind == "correctiveInvoice" ? DocumentKind::correctiveInvoice
+                                                     : DocumentKind::invoice;
     doc.invoiceNumber = textOr(object, "invoiceNumber", defaultInvoiceNumber);
     const std::string currency = textOr(object, "currency");
     doc.currency = CurrencyInfo::isKnown(currency) ? currency : "USD";

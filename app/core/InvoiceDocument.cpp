@@ -13,6 +13,8 @@ std::string_view kindText(DocumentKind kind)
         return "estimate";
     case DocumentKind::creditNote:
         return "creditNote";
+    case DocumentKind::correctiveInvoice:
+        return "correctiveInvoice";
     case DocumentKind::invoice:
         break;
     }

@@ -14,7 +14,8 @@ enum class DocumentKind
 {
     invoice,
     estimate,
-    creditNote // cites the invoice it credits (precedingInvoiceNumber)
+    creditNote,       // cites the invoice it credits (precedingInvoiceNumber)
+    correctiveInvoice // replaces an issued invoice, which it cites the same way
 };
 enum class PageSize
 {
@@ -151,7 +152,8 @@ struct InvoiceDocument
     std::string businessEndpointScheme;
     std::string clientEndpointId;
     std::string clientEndpointScheme;
-    // The invoice a credit note credits (BT-25, BT-26; YYYY-MM-DD).
+    // The invoice a credit note credits or a corrective invoice replaces
+    // (BT-25, BT-26; YYYY-MM-DD).
     std::string precedingInvoiceNumber;
     std::string precedingInvoiceDate;
     ZeroRateCategory zeroRateCategory = ZeroRateCategory::zeroRated;
@@ -186,6 +188,18 @@ inline bool isEstimate(const InvoiceDocument &doc)
 inline bool isCreditNote(const InvoiceDocument &doc)
 {
     return doc.documentType == DocumentKind::creditNote;
+}
+
+inline bool isCorrectiveInvoice(const InvoiceDocument &doc)
+{
+    return doc.documentType == DocumentKind::correctiveInvoice;
+}
+
+// Credit notes and corrective invoices stand for an issued invoice they must
+// name (BT-25, BT-26).
+inline bool citesInvoice(const InvoiceDocument &doc)
+{
+    return isCreditNote(doc) || isCorrectiveInvoice(doc);
 }
 
 bool isAccentColorText(std::string_view text);

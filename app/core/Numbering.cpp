@@ -4,6 +4,9 @@
 #include "IsoDate.h"
 #include "NumberText.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace fennick {
 
 std::string nextDocumentNumber(std::string_view number)
@@ -71,6 +74,46 @@ InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view 
     // under its own number.
     credit.paymentReference.clear();
     return credit;
+}
+
+InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock,
+                               const std::vector<CreditedRow> &rows)
+{
+    InvoiceDocument credit = creditNoteFrom(invoice, lastCreditNote, clock);
+    std::vector<LineItem> credited;
+    for (std::size_t i = 0; i < credit.items.size(); ++i) {
+        double qty = 0;
+        for (const CreditedRow &row : rows) {
+            if (row.index == i && std::isfinite(row.qty) && row.qty > 0)
+                qty = std::min(row.qty, credit.items[i].qty);
+        }
+        if (qty > 0) {
+            credited.push_back(credit.items[i]);
+            credited.back().qty = qty;
+        }
+    }
+    credit.items = credited.empty() ? std::vector<LineItem>{LineItem{}} : std::move(credited);
+    return credit;
+}
+
+InvoiceDocument correctiveInvoiceFrom(const InvoiceDocument &invoice, std::string number, const Clock &clock)
+{
+    InvoiceDocument corrective = normalisedCopy(invoice, clock);
+    corrective.documentType = DocumentKind::correctiveInvoice;
+    corrective.invoiceNumber = std::move(number);
+    corrective.precedingInvoiceNumber = invoice.invoiceNumber;
+    corrective.precedingInvoiceDate = invoice.issueDate;
+    corrective.issueDate = todayIsoDate(clock);
+    const auto issued = parseIsoDate(invoice.issueDate);
+    const auto due = parseIsoDate(invoice.dueDate);
+    const auto today = parseIsoDate(corrective.issueDate);
+    if (issued && due && today && issued->toDays() <= due->toDays())
+        corrective.dueDate = formatIsoDate(today->plusDays(int(due->toDays() - issued->toDays())));
+    else
+        corrective.dueDate = dueDateFor(corrective.issueDate, clock);
+    // The payment reference named the invoice it replaces.
+    corrective.paymentReference.clear();
+    return corrective;
 }
 
 InvoiceDocument duplicateDocument(const InvoiceDocument &doc, const Clock &clock)

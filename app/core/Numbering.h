@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fennick {
 
@@ -21,6 +22,28 @@ InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)
 // notes are numbered in a range of their own: after lastCreditNote, or from
 // "CN-0001" when there is none yet.
 InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock);
+
+// A row of an invoice to credit, by its place in the invoice, and how much of
+// its quantity.
+struct CreditedRow
+{
+    std::size_t index = 0;
+    double qty = 0;
+
+    friend bool operator==(const CreditedRow &, const CreditedRow &) = default;
+};
+// A credit note of some rows of the invoice: each named row once, in the
+// invoice's order, with the quantity asked for but never more than was
+// invoiced. Rows that name no row of the invoice or no quantity are left
+// out; when none is left, the credit note has one blank row.
+InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock,
+                               const std::vector<CreditedRow> &rows);
+
+// A corrective invoice replacing the invoice as a draft: its parties, rows
+// and rates to be corrected, citing it by its number and date, issued today
+// under `number` (corrective invoices are invoices, numbered in their range)
+// and due as many days later as the invoice was.
+InvoiceDocument correctiveInvoiceFrom(const InvoiceDocument &invoice, std::string number, const Clock &clock);
 
 // A copy of doc under the next number, issued today.
 InvoiceDocument duplicateDocument(const InvoiceDocument &doc, const Clock &clock);

@@ -74,8 +74,8 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
                                "Give the service period both its first and its last day."};
     if (doc.servicePeriodEnd < doc.servicePeriodStart)
         return ValidationIssue{"servicePeriodEnd", "The service period cannot end before it starts."};
-    // A credit note corrects an issued invoice, which it must name: tax rules
-    // forbid editing the invoice itself.
+    // A credit note or corrective invoice stands for an issued invoice, which
+    // it must name: tax rules forbid editing the invoice itself.
     if (isCreditNote(doc)) {
         if (isBlank(doc.precedingInvoiceNumber))
             return ValidationIssue{"precedingInvoiceNumber", "Add the number of the invoice this credit note credits."};
@@ -84,6 +84,16 @@ std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
         if (!doc.issueDate.empty() && doc.issueDate < doc.precedingInvoiceDate)
             return ValidationIssue{"precedingInvoiceDate",
                                    "The credited invoice cannot be dated after its credit note."};
+    } else if (isCorrectiveInvoice(doc)) {
+        if (isBlank(doc.precedingInvoiceNumber))
+            return ValidationIssue{"precedingInvoiceNumber",
+                                   "Add the number of the invoice this corrective invoice replaces."};
+        if (doc.precedingInvoiceDate.empty())
+            return ValidationIssue{"precedingInvoiceDate",
+                                   "Add the date of the invoice this corrective invoice replaces."};
+        if (!doc.issueDate.empty() && doc.issueDate < doc.precedingInvoiceDate)
+            return ValidationIssue{"precedingInvoiceDate",
+                                   "The corrected invoice cannot be dated after its corrective invoice."};
     }
     const bool hasBillableRow = std::any_of(doc.items.begin(), doc.items.end(), [](const LineItem &item) {
         return !isBlank(item.description) && item.qty > 0;

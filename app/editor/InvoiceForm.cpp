@@ -431,7 +431,10 @@ void InvoiceForm::relabel()
     const bool estimate = isEstimate(m_workspace.document());
     const bool credit = isCreditNote(m_workspace.document());
     m_number->setLabel(estimate ? "Estimate number" : credit ? "Credit note number" : "Invoice number");
-    m_credited->setVisible(credit);
+    const bool corrective = isCorrectiveInvoice(m_workspace.document());
+    m_credited->setVisible(credit || corrective);
+    m_creditedNumber->setLabel(corrective ? "Corrected invoice no." : "Credited invoice no.");
+    m_creditedDate->setLabel(corrective ? "Corrected invoice date" : "Credited invoice date");
     m_issue->setLabel(estimate ? "Estimate date" : "Issue date");
     m_due->setLabel(estimate ? "Valid until" : "Due date");
     if (m_client)
@@ -502,11 +505,10 @@ SectionCard *InvoiceForm::documentSection()
     auto *credited = new QHBoxLayout(m_credited);
     credited->setContentsMargins(0, 0, 0, 0);
     credited->setSpacing(12);
-    FormTextField *creditedNumber =
-        textField(m_credited, "Credited invoice no.", &InvoiceDocument::precedingInvoiceNumber,
-                  int(maxPrecedingNumberLength), 1, FormTextField::Keyboard::text);
-    creditedNumber->setObjectName(QStringLiteral("fieldPrecedingInvoiceNumber"));
-    credited->addWidget(creditedNumber, 1);
+    m_creditedNumber = textField(m_credited, "Credited invoice no.", &InvoiceDocument::precedingInvoiceNumber,
+                                 int(maxPrecedingNumberLength), 1, FormTextField::Keyboard::text);
+    m_creditedNumber->setObjectName(QStringLiteral("fieldPrecedingInvoiceNumber"));
+    credited->addWidget(m_creditedNumber, 1);
     m_creditedDate = new DateField(
         t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
         [this](const std::string &date) {
@@ -517,7 +519,7 @@ SectionCard *InvoiceForm::documentSection()
     m_creditedDate->setClearable(t);
     m_creditedDate->setObjectName(QStringLiteral("fieldPrecedingInvoiceDate"));
     credited->addWidget(m_creditedDate, 1);
-    m_credited->setVisible(isCreditNote(doc));
+    m_credited->setVisible(citesInvoice(doc));
     card->body()->addWidget(m_credited);
 
     auto *currencyLabel = new QLabel(card);

@@ -144,7 +144,8 @@ private:
     DateField *m_delivery = nullptr;    // the date of supply
     DateField *m_periodStart = nullptr; // or the service period
     DateField *m_periodEnd = nullptr;
-    QWidget *m_credited = nullptr; // what a credit note credits
+    QWidget *m_credited = nullptr; // what a credit note credits or a corrective invoice replaces
+    FormTextField *m_creditedNumber = nullptr;
     DateField *m_creditedDate = nullptr;
     AccentSwatches *m_swatches = nullptr;
     SectionCard *m_client = nullptr;

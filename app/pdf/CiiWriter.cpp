@@ -103,8 +103,7 @@ public:
 
         w.start("rsm", "ExchangedDocument");
         w.element("ID", text(m_doc.invoiceNumber));
-        // A credit note states positive quantities and amounts under 381.
-        w.element("TypeCode", isCreditNote(m_doc) ? "381" : "380");
+        w.element("TypeCode", typeCodeOf(m_doc));
         w.date("IssueDateTime", m_doc.issueDate);
         if (!isBlank(m_doc.notes)) {
             w.start("ram", "IncludedNote");

@@ -122,7 +122,10 @@ const std::vector<std::string_view> &DocumentTexts::pageTexts()
                                                      "Tax-free intra-community supply.",
                                                      "CREDIT NOTE",
                                                      "Credit note",
-                                                     "Credited invoice"};
+                                                     "Credited invoice",
+                                                     "CORRECTIVE INVOICE",
+                                                     "Corrective invoice",
+                                                     "Corrected invoice"};
     return texts;
 }
 

@@ -20,6 +20,11 @@ InvoiceDocument asEInvoice(const InvoiceDocument &document)
     return stated;
 }
 
+const char *typeCodeOf(const InvoiceDocument &doc)
+{
+    return isCreditNote(doc) ? "381" : isCorrectiveInvoice(doc) ? "384" : "380";
+}
+
 std::string amountText(double amount, int digits)
 {
     char buffer[64];

@@ -14,6 +14,10 @@ namespace fennick {
 // figures are an e-invoice's, and an estimate is stated as an invoice.
 InvoiceDocument asEInvoice(const InvoiceDocument &document);
 
+// The document's type (UNTDID 1001, BT-3): 381 for a credit note (its
+// quantities and amounts positive), 384 for a corrective invoice, else 380.
+const char *typeCodeOf(const InvoiceDocument &doc);
+
 // Amounts in `digits` decimals (two, none for yen), with a point whatever
 // the locale.
 std::string amountText(double amount, int digits);

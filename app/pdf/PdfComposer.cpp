@@ -219,9 +219,10 @@ private:
         const double padY = modern() ? 14 : 0;
         const double maxTitleWidth = m_contentWidth / 2 - 2 * padX;
         const TextBox title = text(FontWeight::extraBold, 8.5, minimal() ? rgb(0x8A96A7) : m_accent, 1.4, 1.4,
-                                   m_texts(m_estimate            ? "ESTIMATE"
-                                           : isCreditNote(m_doc) ? "CREDIT NOTE"
-                                                                 : "INVOICE"),
+                                   m_texts(m_estimate                   ? "ESTIMATE"
+                                           : isCreditNote(m_doc)        ? "CREDIT NOTE"
+                                           : isCorrectiveInvoice(m_doc) ? "CORRECTIVE INVOICE"
+                                                                        : "INVOICE"),
                                    maxTitleWidth);
         const TextBox number =
             oneLine(FontWeight::bold, minimal() ? 26 : 22, rgb(0x11232A), -0.8, 1.4, m_number, maxTitleWidth);
@@ -359,12 +360,13 @@ private:
         };
         dateRow(m_texts(m_estimate ? "Estimate date" : "Issue date"), m_format.date(m_doc.issueDate), true);
         dateRow(m_texts(m_estimate ? "Valid until" : "Due date"), m_format.date(m_doc.dueDate), true);
-        // What a credit note credits: the invoice by its number and date.
-        if (isCreditNote(m_doc) && !isBlank(m_doc.precedingInvoiceNumber)) {
-            const std::string credited =
+        // What a credit note credits or a corrective invoice replaces: the
+        // invoice by its number and date.
+        if (citesInvoice(m_doc) && !isBlank(m_doc.precedingInvoiceNumber)) {
+            const std::string cited =
                 trimmed(m_doc.precedingInvoiceNumber) +
                 (m_doc.precedingInvoiceDate.empty() ? "" : ", " + m_format.date(m_doc.precedingInvoiceDate));
-            dateRow(m_texts("Credited invoice"), credited, false);
+            dateRow(m_texts(isCreditNote(m_doc) ? "Credited invoice" : "Corrected invoice"), cited, false);
         }
         const std::string_view reference = trimmedView(m_doc.reference);
         if (!reference.empty())
@@ -676,9 +678,10 @@ std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocumen
 {
     PdfInfo info;
     const DocumentTexts &texts = DocumentTexts::forLanguage(document.documentLanguage);
-    info.title = std::string(texts(isEstimate(document)     ? "Estimate"
-                                   : isCreditNote(document) ? "Credit note"
-                                                            : "Invoice")) +
+    info.title = std::string(texts(isEstimate(document)            ? "Estimate"
+                                   : isCreditNote(document)        ? "Credit note"
+                                   : isCorrectiveInvoice(document) ? "Corrective invoice"
+                                                                   : "Invoice")) +
                  " " + document.invoiceNumber;
     info.author = document.businessName;
     info.creator = "belrino Fennick";

@@ -77,7 +77,7 @@ public:
         w.element("IssueDate", dateText(m_doc.issueDate));
         if (!m_credit)
             w.element("DueDate", dateText(m_doc.dueDate));
-        w.element(m_credit ? "CreditNoteTypeCode" : "InvoiceTypeCode", m_credit ? "381" : "380");
+        w.element(m_credit ? "CreditNoteTypeCode" : "InvoiceTypeCode", typeCodeOf(m_doc));
         if (!isBlank(m_doc.notes))
             w.element("Note", text(m_doc.notes));
         w.element("DocumentCurrencyCode", m_doc.currency);

@@ -8,6 +8,10 @@ DocumentStatus statusOf(const RegisterRow &row, std::string_view todayIso)
         return DocumentStatus::cancelled;
     if (row.state == RegisterState::draft)
         return DocumentStatus::draft;
+    if (!row.correctedBy.empty())
+        return DocumentStatus::corrected;
+    if (!row.creditedBy.empty())
+        return DocumentStatus::credited;
     if (row.paid > 0 && row.paid >= row.gross)
         return DocumentStatus::paid;
     // ISO dates compare as text.
@@ -37,6 +41,10 @@ std::string_view statusText(DocumentStatus status)
         return "Overdue";
     case DocumentStatus::cancelled:
         return "Cancelled";
+    case DocumentStatus::credited:
+        return "Credited";
+    case DocumentStatus::corrected:
+        return "Corrected";
     }
     return "Draft";
 }
@@ -58,6 +66,10 @@ std::string_view statusKey(DocumentStatus status)
         return "overdue";
     case DocumentStatus::cancelled:
         return "cancelled";
+    case DocumentStatus::credited:
+        return "credited";
+    case DocumentStatus::corrected:
+        return "corrected";
     }
     return "draft";
 }

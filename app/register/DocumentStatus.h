@@ -8,8 +8,9 @@
 namespace fennick {
 
 // Where a document stands. Only draft, issued and cancelled are stored;
-// sent follows from a sent date, partly paid and paid from the payments, and
-// overdue from the due date and today, so it is never out of date.
+// sent follows from a sent date, partly paid and paid from the payments,
+// overdue from the due date and today, credited and corrected from the
+// issued documents that cite it, so it is never out of date.
 enum class DocumentStatus
 {
     draft,
@@ -18,15 +19,20 @@ enum class DocumentStatus
     partlyPaid,
     paid,
     overdue,
-    cancelled
+    cancelled,
+    credited, // an issued credit note cites it
+    corrected // an issued corrective invoice replaces it
 };
 
 inline constexpr DocumentStatus allStatuses[] = {
-    DocumentStatus::draft, DocumentStatus::issued,  DocumentStatus::sent,     DocumentStatus::partlyPaid,
-    DocumentStatus::paid,  DocumentStatus::overdue, DocumentStatus::cancelled};
+    DocumentStatus::draft,      DocumentStatus::issued,   DocumentStatus::sent,
+    DocumentStatus::partlyPaid, DocumentStatus::paid,     DocumentStatus::overdue,
+    DocumentStatus::cancelled,  DocumentStatus::credited, DocumentStatus::corrected};
 
-// Paid once the payments reach the total; overdue when an issued document's
-// due date is before today and something is outstanding, even partly paid.
+// Corrected or credited once an issued document cites it (whatever its
+// payments: what is owed then follows from the later document); paid once
+// the payments reach the total; overdue when an issued document's due date
+// is before today and something is outstanding, even partly paid.
 DocumentStatus statusOf(const RegisterRow &row, std::string_view todayIso);
 // English, as the screen translates it and the CSV writes it: "Partly paid".
 std::string_view statusText(DocumentStatus status);

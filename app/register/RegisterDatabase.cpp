@@ -67,13 +67,26 @@ BEGIN SELECT RAISE(ABORT, 'issued bytes do not change'); END;
 CREATE TRIGGER issued_bytes_kept BEFORE DELETE ON issued_files
 BEGIN SELECT RAISE(ABORT, 'issued bytes are kept'); END;
 )sql",
+    // 2: the invoice a credit note or corrective invoice cites, by its number
+    // and date, as the document states it (BT-25, BT-26).
+    R"sql(
+ALTER TABLE documents ADD COLUMN cites_number TEXT NOT NULL DEFAULT '';
+ALTER TABLE documents ADD COLUMN cites_date TEXT NOT NULL DEFAULT '';
+UPDATE documents SET cites_number = COALESCE(json_extract(data, '$.precedingInvoiceNumber'), ''),
+    cites_date = COALESCE(json_extract(data, '$.precedingInvoiceDate'), '')
+    WHERE kind = 'creditNote' AND json_valid(data);
+CREATE INDEX documents_citing ON documents(cites_number, cites_date) WHERE cites_number <> '';
+CREATE TRIGGER issued_citation_stays BEFORE UPDATE OF cites_number, cites_date ON documents
+    WHEN OLD.state <> 'draft'
+BEGIN SELECT RAISE(ABORT, 'an issued document does not change'); END;
+)sql",
 };
 constexpr int migrationCount = int(sizeof migrations / sizeof migrations[0]);
 static_assert(migrationCount == RegisterDatabase::schemaVersion);
 
 constexpr const char *documentColumns =
     "id, state, saved_at, kind, number, client, client_vat, issue_date, due_date, currency, digits, net, tax, "
-    "gross, tax_per_rate, search, data, issued_at, issued_at_us, sent_date";
+    "gross, tax_per_rate, search, data, issued_at, issued_at_us, sent_date, cites_number, cites_date";
 
 // One prepared statement, finalised when it goes.
 class Statement
@@ -192,31 +205,40 @@ RegisterState stateFromText(std::string_view text)
                                  : RegisterState::draft;
 }
 
-// Binds a record's columns 1 to 17 in documentColumns' order (state as 2).
+// Binds a record's columns 1 to 17 in documentColumns' order (state as 2),
+// and what it cites as 18 and 19.
 void bindRecord(Statement &s, const RegisterRecord &record, RegisterState state)
 {
     const RegisterSummary &r = record.summary;
     s.bind(1, r.id).bind(2, stateText(state)).bind(3, r.savedAt).bind(4, r.kind).bind(5, r.number);
     s.bind(6, r.client).bind(7, r.clientVat).bind(8, r.issueDate).bind(9, r.dueDate).bind(10, r.currency);
     s.bind(11, std::int64_t(r.digits)).bind(12, r.net).bind(13, r.tax).bind(14, r.gross).bind(15, r.taxPerRate);
-    s.bind(16, r.search).bind(17, record.data);
+    s.bind(16, r.search).bind(17, record.data).bind(18, r.citesNumber).bind(19, r.citesDate);
 }
 
 constexpr const char *upsertDraft =
     "INSERT INTO documents(id, state, saved_at, kind, number, client, client_vat, issue_date, due_date, currency, "
-    "digits, net, tax, gross, tax_per_rate, search, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-    "?13, ?14, ?15, ?16, ?17) ON CONFLICT(id) DO UPDATE SET saved_at = excluded.saved_at, kind = excluded.kind, "
+    "digits, net, tax, gross, tax_per_rate, search, data, cites_number, cites_date) VALUES(?1, ?2, ?3, ?4, ?5, ?6, "
+    "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19) ON CONFLICT(id) DO UPDATE SET saved_at = "
+    "excluded.saved_at, kind = excluded.kind, "
     "number = excluded.number, client = excluded.client, client_vat = excluded.client_vat, issue_date = "
     "excluded.issue_date, due_date = excluded.due_date, currency = excluded.currency, digits = excluded.digits, net = "
     "excluded.net, tax = excluded.tax, gross = excluded.gross, tax_per_rate = excluded.tax_per_rate, search = "
-    "excluded.search, data = excluded.data WHERE documents.state = 'draft'";
+    "excluded.search, data = excluded.data, cites_number = excluded.cites_number, cites_date = excluded.cites_date "
+    "WHERE documents.state = 'draft'";
 
 constexpr const char *selectRows =
     "SELECT d.id, d.saved_at, d.kind, d.number, d.client, d.client_vat, d.issue_date, d.due_date, d.currency, "
     "d.digits, d.net, d.tax, d.gross, d.tax_per_rate, d.search, d.state, COALESCE(d.issued_at, ''), "
-    "COALESCE(d.sent_date, ''), COALESCE(p.paid, 0), COALESCE(p.last, '') FROM documents d LEFT JOIN (SELECT "
-    "document_id, SUM(amount) AS paid, MAX(paid_on) AS last FROM payments GROUP BY document_id) p ON p.document_id = "
-    "d.id";
+    "COALESCE(d.sent_date, ''), COALESCE(p.paid, 0), COALESCE(p.last, ''), d.cites_number, d.cites_date, "
+    "COALESCE(CASE WHEN d.state = 'issued' AND d.kind IN ('invoice', 'correctiveInvoice') THEN (SELECT "
+    "group_concat(number, ', ') FROM (SELECT c.number FROM documents c WHERE c.cites_number = d.number AND "
+    "c.cites_date = d.issue_date AND c.state = 'issued' AND c.kind = 'creditNote' ORDER BY c.issued_at_us)) END, ''), "
+    "COALESCE(CASE WHEN d.state = 'issued' AND d.kind IN ('invoice', 'correctiveInvoice') THEN (SELECT "
+    "group_concat(number, ', ') FROM (SELECT c.number FROM documents c WHERE c.cites_number = d.number AND "
+    "c.cites_date = d.issue_date AND c.state = 'issued' AND c.kind = 'correctiveInvoice' ORDER BY c.issued_at_us)) "
+    "END, '') FROM documents d LEFT JOIN (SELECT document_id, SUM(amount) AS paid, MAX(paid_on) AS last FROM "
+    "payments GROUP BY document_id) p ON p.document_id = d.id";
 
 // The schema's objects as SQLite keeps their text: a file whose schema is not
 // exactly the one the migrations make (an object added, a trigger changed)
@@ -268,6 +290,10 @@ RegisterRow rowFrom(const Statement &s)
     row.sentDate = s.text(17);
     row.paid = s.integer(18);
     row.lastPaidOn = s.text(19);
+    row.citesNumber = s.text(20);
+    row.citesDate = s.text(21);
+    row.creditedBy = s.text(22);
+    row.correctedBy = s.text(23);
     return row;
 }
 } // namespace
@@ -488,6 +514,20 @@ std::optional<RegisterRow> RegisterDatabase::row(const std::string &id)
     if (!reading.step())
         return std::nullopt;
     return rowFrom(reading);
+}
+
+std::vector<RegisterRow> RegisterDatabase::citedRows(const std::string &id)
+{
+    std::vector<RegisterRow> rows;
+    const std::string sql = std::string(selectRows) +
+                            " JOIN documents citing ON citing.id = ?1 AND citing.cites_number <> '' AND d.number = "
+                            "citing.cites_number AND d.issue_date = citing.cites_date AND d.state <> 'draft' AND "
+                            "d.kind IN ('invoice', 'correctiveInvoice')";
+    Statement reading(m_db, sql.c_str());
+    reading.bind(1, id);
+    while (reading.step())
+        rows.push_back(rowFrom(reading));
+    return rows;
 }
 
 std::optional<std::string> RegisterDatabase::documentData(const std::string &id)

@@ -31,7 +31,7 @@ public:
 class RegisterDatabase
 {
 public:
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
     RegisterDatabase() = default;
     ~RegisterDatabase();
@@ -75,6 +75,9 @@ public:
 
     std::vector<RegisterRow> rows();
     std::optional<RegisterRow> row(const std::string &id);
+    // The issued invoices a document cites (by number and date): the rows
+    // whose status its issuing changes.
+    std::vector<RegisterRow> citedRows(const std::string &id);
     // The stored JSON form of a document.
     std::optional<std::string> documentData(const std::string &id);
 

@@ -114,6 +114,10 @@ RegisterRecord registerRecordOf(std::string id, std::string savedAt, const Invoi
         s.taxPerRate +=
             numberFieldText(group.rate) + "%=" + minorUnitsText(toMinorUnits(group.tax, s.digits), s.digits);
     }
+    if (citesInvoice(document)) {
+        s.citesNumber = document.precedingInvoiceNumber;
+        s.citesDate = document.precedingInvoiceDate;
+    }
     std::string searched = document.invoiceNumber + '\n' + document.clientName + '\n';
     for (const LineItem &item : document.items)
         searched += item.description + '\n';

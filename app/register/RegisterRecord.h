@@ -17,7 +17,7 @@ struct RegisterSummary
 {
     std::string id;      // the saved list's id ("invoice-<microseconds>")
     std::string savedAt; // local ISO 8601 time of the last save
-    std::string kind;    // "invoice" or "estimate"
+    std::string kind;    // "invoice", "estimate", "creditNote" or "correctiveInvoice"
     std::string number;
     std::string client;
     std::string clientVat;
@@ -30,6 +30,9 @@ struct RegisterSummary
     std::int64_t gross = 0;
     std::string taxPerRate; // "7%=3.50;19%=38.00", ascending rates
     std::string search;     // number, client, line descriptions and notes, case-folded
+    // The invoice a credit note or corrective invoice cites; "" for others.
+    std::string citesNumber;
+    std::string citesDate;
 
     friend bool operator==(const RegisterSummary &, const RegisterSummary &) = default;
 };
@@ -56,6 +59,10 @@ struct RegisterRow : RegisterSummary
     std::string sentDate;   // YYYY-MM-DD, once marked as sent
     std::int64_t paid = 0;  // the payments' sum, in minor units
     std::string lastPaidOn; // the latest payment's date
+    // Of an issued invoice: the numbers of the issued credit notes and
+    // corrective invoices that cite it ("CN-0001, CN-0002"), or "".
+    std::string creditedBy;
+    std::string correctedBy;
 
     std::int64_t outstanding() const { return gross > paid ? gross - paid : 0; }
     friend bool operator==(const RegisterRow &, const RegisterRow &) = default;

@@ -28,6 +28,11 @@ int yearOf(const std::string &isoDate)
         std::from_chars(isoDate.data(), isoDate.data() + 4, year);
     return year;
 }
+
+const std::string &linkKey(const RegisterRow &row)
+{
+    return !row.citesNumber.empty() ? row.citesNumber : !row.correctedBy.empty() ? row.correctedBy : row.creditedBy;
+}
 } // namespace
 
 RegisterView RegisterView::make(const std::vector<RegisterRow> &rows, const RegisterFilter &filter,
@@ -77,6 +82,9 @@ RegisterView RegisterView::make(const std::vector<RegisterRow> &rows, const Regi
         case RegisterColumn::status:
             order = int(statuses[a]) - int(statuses[b]);
             break;
+        case RegisterColumn::link:
+            order = linkKey(x).compare(linkKey(y));
+            break;
         }
         if (order != 0)
             return sort.descending ? order > 0 : order < 0;
@@ -87,7 +95,9 @@ RegisterView RegisterView::make(const std::vector<RegisterRow> &rows, const Regi
     std::map<std::string, CurrencyTotals> totals;
     for (const std::size_t i : view.shown) {
         const RegisterRow &row = rows[i];
-        if (row.kind != "invoice" || row.state == RegisterState::cancelled)
+        // A corrective invoice stands in for the invoice it corrects.
+        const bool invoice = row.kind == "invoice" || row.kind == "correctiveInvoice";
+        if (!invoice || row.state == RegisterState::cancelled || !row.correctedBy.empty())
             continue;
         CurrencyTotals &sum = totals[row.currency];
         sum.currency = row.currency;

@@ -31,7 +31,8 @@ enum class RegisterColumn
     dueDate,
     total,
     currency,
-    status
+    status,
+    link // the invoice a document cites, or the documents that cite it
 };
 
 struct RegisterSort
@@ -53,8 +54,9 @@ struct CurrencyTotals
 };
 
 // The rows a filter lets through, in order, with their totals per currency
-// (currencies in alphabetical order). The totals count invoices, not
-// estimates, and leave cancelled ones out. Ties of the order fall back to
+// (currencies in alphabetical order). The totals count invoices and
+// corrective invoices, not estimates or credit notes, and leave cancelled
+// and corrected ones out. Ties of the order fall back to
 // the later save first.
 struct RegisterView
 {

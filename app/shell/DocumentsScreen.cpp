@@ -1,5 +1,6 @@
 #include "DocumentsScreen.h"
 
+#include "CreditDialog.h"
 #include "RegisterTableModel.h"
 #include "core/IsoDate.h"
 #include "core/Money.h"
@@ -163,11 +164,17 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     actions->setSpacing(8);
     m_open = actionButton(translator, "Open", "documentOpen", this);
     m_copy = actionButton(translator, "Copy", "documentCopy", this);
+    m_credit = actionButton(translator, "Credit\u2026", "documentCredit", this);
+    LiveText::setAccessibleName(m_credit, translator, "Credit this invoice");
+    LiveText::setToolTip(m_credit, translator, "Credit this invoice");
+    m_correct = actionButton(translator, "Correct", "documentCorrect", this);
+    LiveText::setAccessibleName(m_correct, translator, "Correct this invoice");
+    LiveText::setToolTip(m_correct, translator, "Correct this invoice");
     m_pay = actionButton(translator, "Record payment\u2026", "documentRecordPayment", this);
     m_sent = actionButton(translator, "Mark sent", "documentMarkSent", this);
     m_pdf = actionButton(translator, "Save PDF\u2026", "documentSavePdf", this);
     QPushButton *csv = actionButton(translator, "Export CSV\u2026", "documentExportCsv", this);
-    for (QPushButton *button : {m_open, m_copy, m_pay, m_sent, m_pdf})
+    for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf})
         actions->addWidget(button);
     actions->addStretch(1);
     actions->addWidget(csv);
@@ -183,6 +190,13 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_copy, &QPushButton::clicked, this, [this] {
         if (const RegisterRow *row = chosen()) {
             [[maybe_unused]] auto copying = m_workspace.copyRegisterDocument(row->id);
+            close();
+        }
+    });
+    connect(m_credit, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto crediting = creditChosen(); });
+    connect(m_correct, &QPushButton::clicked, this, [this] {
+        if (const RegisterRow *row = chosen()) {
+            [[maybe_unused]] auto correcting = m_workspace.correctRegisterDocument(row->id);
             close();
         }
     });
@@ -318,6 +332,8 @@ void DocumentsScreen::enableActions()
     const bool issued = row && row->state == RegisterState::issued;
     m_open->setEnabled(row && !m_busy);
     m_copy->setEnabled(row && !m_busy);
+    m_credit->setEnabled(row && Workspace::canCredit(*row) && !m_busy);
+    m_correct->setEnabled(row && Workspace::canCorrect(*row) && !m_busy);
     m_pay->setEnabled(issued && row->outstanding() > 0 && !m_busy);
     m_sent->setEnabled(issued && row->sentDate.empty() && !m_busy);
     m_pdf->setEnabled(issued && !m_busy);
@@ -392,6 +408,39 @@ QCoro::Task<> DocumentsScreen::recordPayment()
     m_busy = false;
     enableActions();
     say(recorded ? m_translator.tr("Payment recorded.") : m_translator.tr("The payment could not be recorded."));
+}
+
+QCoro::Task<> DocumentsScreen::creditChosen()
+{
+    const RegisterRow *row = chosen();
+    if (!row || !Workspace::canCredit(*row) || m_busy)
+        co_return;
+    QPointer<DocumentsScreen> self(this);
+    const std::string id = row->id;
+    m_busy = true;
+    enableActions();
+    auto reading = m_workspace.readRegisterDocument(id);
+    const std::optional<InvoiceDocument> invoice = co_await reading;
+    if (!self)
+        co_return;
+    m_busy = false;
+    enableActions();
+    if (!invoice) {
+        say(m_translator.tr("The invoice could not be read from the register."));
+        co_return;
+    }
+    auto *dialog = new CreditDialog(*invoice, m_translator, window());
+    dialog->setLayoutDirection(layoutDirection());
+    auto asking = runDialog(dialog);
+    const int answer = co_await asking;
+    const std::vector<CreditedRow> rows = dialog->creditedRows();
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted || rows.empty())
+        co_return;
+    auto crediting = m_workspace.creditRegisterDocument(id, rows);
+    const bool made = co_await crediting;
+    if (self && made)
+        close();
 }
 
 QCoro::Task<> DocumentsScreen::exportCsv()

@@ -25,7 +25,9 @@ struct Theme;
 // first, searched as the user types (number, client, line descriptions,
 // notes), filtered by status, year and client, ordered by any column; the
 // totals of what is in view per currency; and for the chosen document Open,
-// Copy, Record payment, Mark sent and Save PDF, and Export CSV of the view.
+// Copy, Credit, Correct, Record payment, Mark sent and Save PDF, and Export
+// CSV of the view. A credit note or corrective invoice and the invoice it
+// cites each name the other.
 // It follows the register while it is open. Escape closes it.
 class DocumentsScreen : public ModalLayer
 {
@@ -42,6 +44,9 @@ public:
     QCoro::Task<> recordPayment();
     QCoro::Task<> exportCsv();
     QCoro::Task<> savePdf();
+    // Asks which rows of the chosen invoice to credit and makes the credit
+    // note of them the current draft.
+    QCoro::Task<> creditChosen();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -70,6 +75,8 @@ private:
     QLabel *m_empty;
     QPushButton *m_open;
     QPushButton *m_copy;
+    QPushButton *m_credit;
+    QPushButton *m_correct;
     QPushButton *m_pay;
     QPushButton *m_sent;
     QPushButton *m_pdf;

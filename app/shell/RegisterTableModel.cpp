@@ -12,7 +12,7 @@ namespace fennick {
 
 namespace {
 constexpr const char *heads[RegisterTableModel::columns] = {"Number", "Client",   "Issue date", "Due date",
-                                                            "Total",  "Currency", "Status"};
+                                                            "Total",  "Currency", "Status",     "Linked"};
 
 QString dateText(const std::string &iso)
 {
@@ -117,8 +117,25 @@ QVariant RegisterTableModel::data(const QModelIndex &index, int role) const
         return QString::fromStdString(row->currency);
     case RegisterColumn::status:
         return m_translator.tr(std::string(statusText(statusOf(*row, m_today))).c_str());
+    case RegisterColumn::link:
+        return linkText(*row);
     }
     return {};
+}
+
+QString RegisterTableModel::linkText(const RegisterRow &row) const
+{
+    const auto said = [&](const char *text, const std::string &numbers) {
+        return m_translator.tr(text, {{QStringLiteral("numbers"), QString::fromStdString(numbers)}});
+    };
+    if (!row.citesNumber.empty())
+        return said(row.kind == "correctiveInvoice" ? "Corrects {numbers}" : "Credits {numbers}", row.citesNumber);
+    QStringList links;
+    if (!row.creditedBy.empty())
+        links << said("Credited by {numbers}", row.creditedBy);
+    if (!row.correctedBy.empty())
+        links << said("Corrected by {numbers}", row.correctedBy);
+    return links.join(QStringLiteral("; "));
 }
 
 QVariant RegisterTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -19,7 +19,7 @@ class RegisterTableModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    static constexpr int columns = 7; // number, client, issue date, due date, total, currency, status
+    static constexpr int columns = 8; // number, client, issue date, due date, total, currency, status, link
 
     RegisterTableModel(const Translator &translator, QObject *parent = nullptr);
 
@@ -40,6 +40,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // After a change of language: the heads and the statuses anew.
     void retranslate();
+
+    // "Credits INV-0003" for a credit note, "Credited by CN-0001" for the
+    // invoice it credits; corrective invoices likewise.
+    QString linkText(const RegisterRow &row) const;
 
 Q_SIGNALS:
     void viewChanged();

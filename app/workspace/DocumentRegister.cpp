@@ -1,9 +1,12 @@
 #include "DocumentRegister.h"
 
 #include "DocumentStore.h"
+#include "core/Numbering.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace fennick {
 
@@ -94,6 +97,31 @@ bool DocumentRegister::numberTaken(const std::string &kind, const std::string &n
             return true;
     }
     return false;
+}
+
+} // namespace fennick
+
+namespace fennick {
+
+std::string DocumentRegister::nextFreeNumber(const std::vector<std::string> &kinds, const std::string &first) const
+{
+    const auto ofKinds = [&](const RegisterRow &row) {
+        return std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end();
+    };
+    const RegisterRow *last = nullptr;
+    for (const RegisterRow &row : m_rows) {
+        if (ofKinds(row) && (!last || row.savedAt > last->savedAt))
+            last = &row;
+    }
+    const auto taken = [&](const std::string &number) {
+        return std::any_of(m_rows.begin(), m_rows.end(),
+                           [&](const RegisterRow &row) { return ofKinds(row) && row.number == number; });
+    };
+    std::string number = last ? nextDocumentNumber(last->number) : first;
+    // Bounded, as a number without digits restarts its count.
+    for (int i = 0; i < 100000 && taken(number); ++i)
+        number = nextDocumentNumber(number);
+    return number;
 }
 
 } // namespace fennick

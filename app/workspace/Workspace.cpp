@@ -596,6 +596,9 @@ QCoro::Task<bool> Workspace::issueCurrent()
             db.issue(record, issuedAt, micros, pdf, xml);
             DocumentRegister::Change change;
             change.rows.push_back(*db.row(record.summary.id));
+            // The invoice it credits or corrects is now marked so.
+            for (RegisterRow &cited : db.citedRows(record.summary.id))
+                change.rows.push_back(std::move(cited));
             return change;
         });
     const DocumentRegister::Change change = co_await issuing;
@@ -704,6 +707,59 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     }
     replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
+    notify();
+    co_return true;
+}
+
+bool Workspace::canCredit(const RegisterRow &row)
+{
+    return row.state == RegisterState::issued && (row.kind == "invoice" || row.kind == "correctiveInvoice") &&
+           row.correctedBy.empty();
+}
+
+bool Workspace::canCorrect(const RegisterRow &row)
+{
+    return canCredit(row);
+}
+
+QCoro::Task<bool> Workspace::creditRegisterDocument(std::string id, std::vector<CreditedRow> rows)
+{
+    QPointer<Workspace> self(this);
+    const RegisterRow *row = m_register.row(id);
+    if (!row || !canCredit(*row))
+        co_return false;
+    auto reading = readRegisterDocument(id);
+    std::optional<InvoiceDocument> invoice = co_await reading;
+    if (!self || !invoice)
+        co_return false;
+    const std::string number = m_register.nextFreeNumber({std::string(kindText(DocumentKind::creditNote))},
+                                                         std::string(defaultCreditNoteNumber));
+    InvoiceDocument credit = creditNoteFrom(*invoice, {}, m_clock, rows);
+    credit.invoiceNumber = number;
+    replaceDocument(std::move(credit));
+    m_status =
+        message("Credit note " + number + " of " + invoice->invoiceNumber + " made: issue it to credit the invoice.");
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> Workspace::correctRegisterDocument(std::string id)
+{
+    QPointer<Workspace> self(this);
+    const RegisterRow *row = m_register.row(id);
+    if (!row || !canCorrect(*row))
+        co_return false;
+    auto reading = readRegisterDocument(id);
+    std::optional<InvoiceDocument> invoice = co_await reading;
+    if (!self || !invoice)
+        co_return false;
+    // Corrective invoices are invoices: they take the invoices' next number.
+    const std::string number = m_register.nextFreeNumber(
+        {std::string(kindText(DocumentKind::invoice)), std::string(kindText(DocumentKind::correctiveInvoice))},
+        std::string(defaultInvoiceNumber));
+    replaceDocument(correctiveInvoiceFrom(*invoice, number, m_clock));
+    m_status = message("Corrective invoice " + number + " of " + invoice->invoiceNumber +
+                       " made: issue it to replace the invoice.");
     notify();
     co_return true;
 }

@@ -5,6 +5,7 @@
 #include "DocumentStore.h"
 #include "HistoryEntry.h"
 #include "core/Clock.h"
+#include "core/Numbering.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -143,6 +144,19 @@ public:
     // Copy makes it a new draft under the next free number.
     QCoro::Task<bool> openRegisterDocument(std::string id);
     QCoro::Task<bool> copyRegisterDocument(std::string id);
+    // Whether an issued invoice of the register may be credited or
+    // corrected: a corrected one is replaced, and is corrected only once.
+    static bool canCredit(const RegisterRow &row);
+    static bool canCorrect(const RegisterRow &row);
+    // A credit note of the chosen rows and quantities of an issued invoice
+    // of the register, or a corrective invoice replacing it, as the current
+    // document: a new draft citing the invoice, numbered next in its range.
+    // Issuing it marks the invoice credited or corrected.
+    QCoro::Task<bool> creditRegisterDocument(std::string id, std::vector<CreditedRow> rows);
+    QCoro::Task<bool> correctRegisterDocument(std::string id);
+    // A register document's stored form, read on the store's worker; none,
+    // with the status saying so, when it cannot be read.
+    QCoro::Task<std::optional<InvoiceDocument>> readRegisterDocument(std::string id);
     // The bytes an issued document was issued with: "pdf" or "xml".
     QCoro::Task<std::optional<QByteArray>> issuedFile(std::string id, std::string kind);
     // A consistent copy of the register file, for the backup.
@@ -170,9 +184,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // A register document's stored form, read on the store's worker; none,
-    // with the status saying so, when it cannot be read.
-    QCoro::Task<std::optional<InvoiceDocument>> readRegisterDocument(std::string id);
     // The restore at start-up fills the workspace from the store behind every
     // operation's back; nothing else may, so only it gets these.
     friend QCoro::Task<> restoreState(Workspace &workspace);

@@ -20,6 +20,8 @@
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,4 +224,78 @@ TEST_F(RegisterPathsTest, ExportCsvWritesTheFilteredViewThroughTheFileDialog)
     EXPECT_NE(written.find("\r\nINV-"), std::string::npos);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "the header and the one row in view";
     EXPECT_NE(written.find(",Zeta,"), std::string::npos) << written;
+}
+
+// Credit two rows of an issued invoice (one of them in part) from the
+// documents screen, issue the credit note, and see each linked to the other.
+TEST_F(RegisterPathsTest, CreditTwoRowsOfAnIssuedInvoiceAndSeeBothLinked)
+{
+    workspace->loadSample();
+    ASSERT_GE(workspace->document().items.size(), 3u);
+    const InvoiceDocument invoice = workspace->document();
+    QAction *issue = find<QToolButton>("moreButton")->menu()->findChild<QAction *>(QStringLiteral("menu-IssueInvoice"));
+    ASSERT_TRUE(issue);
+    test::asUser([issue] { issue->trigger(); });
+    ASSERT_TRUE(eventually([&] { return workspace->currentId() && !workspace->busy(); }));
+    const std::string invoiceId = *workspace->currentId();
+    ASSERT_TRUE(
+        eventually([&] { return workspace->documentRegister().row(invoiceId)->state == RegisterState::issued; }));
+
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    auto *table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    chooseRow(table, screen->model()->rowOf(invoiceId));
+    auto *credit = screen->findChild<QPushButton *>(QStringLiteral("documentCredit"));
+    ASSERT_TRUE(credit->isEnabled());
+    test::asUser([credit] { credit->click(); });
+    auto *dialog = test::shownDialog<QDialog>(QStringLiteral("creditDialog"));
+    ASSERT_TRUE(dialog);
+    // The second row is not credited, two of the third's six hours are.
+    auto *second = dialog->findChild<QCheckBox *>(QStringLiteral("creditRow1"));
+    ASSERT_TRUE(second);
+    test::asUser([second] { second->click(); });
+    auto *thirdQty = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("creditQty2"));
+    ASSERT_TRUE(thirdQty);
+    thirdQty->setFocus();
+    test::asUser([&] {
+        thirdQty->selectAll();
+        QTest::keyClicks(thirdQty, QStringLiteral("2"));
+    });
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return isCreditNote(workspace->document()); }));
+    EXPECT_FALSE(screen->isVisible());
+    const InvoiceDocument &note = workspace->document();
+    EXPECT_EQ(note.invoiceNumber, "CN-0001");
+    EXPECT_EQ(note.precedingInvoiceNumber, invoice.invoiceNumber);
+    EXPECT_EQ(note.precedingInvoiceDate, invoice.issueDate);
+    ASSERT_EQ(note.items.size(), 2u);
+    EXPECT_EQ(note.items[0], invoice.items[0]);
+    EXPECT_EQ(note.items[1].description, invoice.items[2].description);
+    EXPECT_EQ(note.items[1].qty, 2);
+
+    // Issuing the credit note marks the invoice credited. (Its entry's id
+    // is made from the clock.)
+    clock.advance(std::chrono::seconds(1));
+    test::asUser([issue] { issue->trigger(); });
+    ASSERT_TRUE(eventually([&] {
+        return workspace->currentId() && *workspace->currentId() != invoiceId && !workspace->busy() &&
+               workspace->documentRegister().row(*workspace->currentId())->state == RegisterState::issued;
+    })) << workspace->status().toStdString();
+    const std::string noteId = *workspace->currentId();
+    screen = openDocuments();
+    ASSERT_TRUE(screen);
+    table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    const int invoiceRow = screen->model()->rowOf(invoiceId);
+    const int noteRow = screen->model()->rowOf(noteId);
+    ASSERT_GE(invoiceRow, 0);
+    ASSERT_GE(noteRow, 0);
+    EXPECT_EQ(cell(table, invoiceRow, RegisterColumn::status), QStringLiteral("Credited"));
+    EXPECT_EQ(cell(table, invoiceRow, RegisterColumn::link), QStringLiteral("Credited by CN-0001"));
+    EXPECT_EQ(cell(table, noteRow, RegisterColumn::link),
+              QStringLiteral("Credits ") + QString::fromStdString(invoice.invoiceNumber));
+    EXPECT_EQ(cell(table, noteRow, RegisterColumn::status), QStringLiteral("Issued"));
+    // A credit note is no invoice to credit or correct.
+    chooseRow(table, noteRow);
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCredit"))->isEnabled());
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCorrect"))->isEnabled());
 }
