@@ -3,6 +3,7 @@
 #include "SaveDialog.h"
 #include "core/DocumentJson.h"
 #include "core/EInvoiceFields.h"
+#include "core/EInvoiceValidation.h"
 #include "core/UnicodeText.h"
 #include "kit/LiveText.h"
 #include "kit/Theme.h"
@@ -10,6 +11,7 @@
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "pdf/CiiWriter.h"
+#include "pdf/UblWriter.h"
 #include "workspace/Workspace.h"
 
 #include <QCoro/QCoroFuture>
@@ -82,26 +84,52 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     }
     if (!self || !bytes || !stillShown())
         co_return;
-    // An e-invoice can also be saved as its XML alone: the same XML the PDF
-    // carries, made from the same copy of the document.
-    const bool offerXml = isEInvoice(m_workspace.document());
-    QByteArray xml;
-    if (offerXml)
-        xml = QByteArray::fromStdString(writeCii(normalisedCopy(m_workspace.document(), m_workspace.clock())));
+    // An e-invoice can also be saved as its XML alone, in either syntax: the
+    // same XML the PDF carries, or the UBL of the same copy of the document.
+    const InvoiceDocument copy = normalisedCopy(m_workspace.document(), m_workspace.clock());
+    const bool eInvoice = isEInvoice(copy);
     // An XRechnung is XML alone: its XML is what the dialog offers first.
-    const bool xmlFirst = isXRechnung(m_workspace.document());
+    const bool xmlFirst = isXRechnung(copy);
+    const ExportOffer pdf{QStringLiteral("All Files (*.*)"), ExportFileType::pdf};
+    QList<ExportOffer> offers{pdf};
+    if (xmlFirst)
+        offers = {{QStringLiteral("XRechnung CII (*.xml)"), ExportFileType::cii},
+                  {QStringLiteral("XRechnung UBL (*.xml)"), ExportFileType::ubl},
+                  pdf};
+    else if (eInvoice)
+        offers = {pdf,
+                  {QStringLiteral("E-invoice XML (*.xml)"), ExportFileType::cii},
+                  {QStringLiteral("Peppol BIS UBL (*.xml)"), ExportFileType::ubl}};
     QString suggested = QString::fromStdString(pdfFileName(m_workspace.document()));
     if (xmlFirst && suggested.endsWith(QStringLiteral(".pdf")))
         suggested = suggested.chopped(4) + QStringLiteral(".xml");
-    auto choosing = m_dialog->chooseExportFile(suggested, offerXml, xmlFirst);
-    const std::optional<QString> path = co_await choosing;
-    if (!self || !path)
+    auto choosing = m_dialog->chooseExportFile(suggested, offers);
+    std::optional<ExportChoice> choice = co_await choosing;
+    if (!self || !choice)
         co_return;
-    const bool asXml = offerXml && path->endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive);
+    // A name typed as .xml under "All Files" asks for the XML.
+    if (eInvoice && choice->type == ExportFileType::pdf &&
+        choice->path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+        choice->type = ExportFileType::cii;
+    const bool asXml = choice->type != ExportFileType::pdf;
+    if (choice->type == ExportFileType::ubl && !xmlFirst) {
+        // Peppol delivers to electronic addresses: without them there is no
+        // Peppol document to save.
+        if (const auto issue = validatePeppol(copy)) {
+            if (stillShown())
+                m_messages->showMessage(QString::fromStdString(issue->message));
+            co_return;
+        }
+    }
+    QByteArray data = *bytes;
+    if (choice->type == ExportFileType::cii)
+        data = QByteArray::fromStdString(writeCii(copy));
+    else if (choice->type == ExportFileType::ubl)
+        data = QByteArray::fromStdString(writeUbl(copy));
+    const QString target = choice->path;
     // On a worker: a slow or network folder (or a pipe nobody reads yet)
     // must not freeze the window while the file is written and committed.
-    auto writing =
-        QtConcurrent::run([target = *path, data = asXml ? xml : *bytes] { return writePdfFile(target, data); });
+    auto writing = QtConcurrent::run([target, data] { return writePdfFile(target, data); });
     const bool written = co_await writing;
     if (!self || !stillShown())
         co_return;

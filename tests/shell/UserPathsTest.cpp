@@ -5,7 +5,9 @@
 #include "ShownDialog.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
+#include "core/DocumentJson.h"
 #include "core/FixedClock.h"
+#include "core/JsonText.h"
 #include "editor/DateField.h"
 #include "editor/FormTextField.h"
 #include "kit/TransientMessageBar.h"
@@ -154,7 +156,8 @@ TEST_F(UserPathsTest, AnEInvoiceExportsAsPdfA3OrAsItsXmlAlone)
     auto *dialog = test::shownDialog<QFileDialog>();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->nameFilters(),
-              (QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("E-invoice XML (*.xml)")}));
+              (QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("E-invoice XML (*.xml)"),
+                           QStringLiteral("Peppol BIS UBL (*.xml)")}));
     auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     ASSERT_TRUE(types);
     test::asUser([types] {
@@ -237,12 +240,13 @@ TEST_F(UserPathsTest, AnXRechnungAsksForWhatItNeedsAndSavesAsXml)
               "Add your IBAN: an XRechnung needs the payment instructions (the bank transfer).");
     type("fieldIban", "DE89370400440532013000");
 
-    // The dialog offers the XRechnung XML first, named .xml.
+    // The dialog offers the XRechnung XML first, in CII, named .xml.
     click<QPushButton>("formExportButton");
     auto *dialog = test::shownDialog<QFileDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->nameFilters(),
-              (QStringList{QStringLiteral("XRechnung XML (*.xml)"), QStringLiteral("All Files (*.*)")}));
+              (QStringList{QStringLiteral("XRechnung CII (*.xml)"), QStringLiteral("XRechnung UBL (*.xml)"),
+                           QStringLiteral("All Files (*.*)")}));
     ASSERT_EQ(dialog->selectedFiles().size(), 1);
     EXPECT_TRUE(dialog->selectedFiles().first().endsWith(QStringLiteral("/INV-0042.xml")));
     // A name typed without an extension gets ".xml".
@@ -256,6 +260,81 @@ TEST_F(UserPathsTest, AnXRechnungAsksForWhatItNeedsAndSavesAsXml)
     const QByteArray bytes = xml.readAll();
     EXPECT_TRUE(bytes.contains("urn:xeinkauf.de:kosit:xrechnung_3.0"));
     EXPECT_TRUE(bytes.contains("<udt:DateTimeString format=\"102\">20250303</udt:DateTimeString>"));
+
+    // XRechnung in UBL, picked in the dialog's list, is the same document
+    // in the other syntax.
+    click<QPushButton>("formExportButton");
+    dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(types);
+    test::asUser([types] {
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+    });
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("XRechnung UBL (*.xml)"));
+    ASSERT_TRUE(test::typeFileName(dialog, folder + QStringLiteral("/bezirksamt-ubl")));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    test::eventually([&] { return QFile::exists(folder + QStringLiteral("/bezirksamt-ubl.xml")); });
+    QFile ubl(folder + QStringLiteral("/bezirksamt-ubl.xml"));
+    ASSERT_TRUE(ubl.open(QIODevice::ReadOnly));
+    const QByteArray ublBytes = ubl.readAll();
+    EXPECT_TRUE(ublBytes.contains("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\""))
+        << ublBytes.left(300).toStdString();
+    EXPECT_TRUE(ublBytes.contains("<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:"
+                                  "xrechnung_3.0</cbc:CustomizationID>"));
+    EXPECT_TRUE(ublBytes.contains("<cbc:ActualDeliveryDate>2025-03-03</cbc:ActualDeliveryDate>"));
+}
+
+// Peppol BIS in UBL from the dialog's list: refused, with what is missing,
+// while a party has no electronic address; then the UBL Invoice.
+TEST_F(UserPathsTest, APeppolInvoiceIsSavedAsUblFromTheDialogsList)
+{
+    const std::string stored = test::readFileBytes(FENNICK_SOURCE_DIR "/docs/examples/peppol.json");
+    workspace.openDocument(documentFromJson(*parseJsonText(stored), clock));
+    // Without its electronic address or a VAT identifier Peppol could take
+    // for one, the client cannot be reached.
+    workspace.document().clientEndpointId.clear();
+    workspace.document().clientEndpointScheme.clear();
+    workspace.document().clientVatId.clear();
+    workspace.markStructureChanged();
+    const auto exportAsPeppol = [&](const QString &name) {
+        click<QPushButton>("formExportButton");
+        auto *dialog = test::shownDialog<QFileDialog>();
+        ASSERT_TRUE(dialog);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(types);
+        test::asUser([types] {
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_End);
+        });
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Peppol BIS UBL (*.xml)"));
+        EXPECT_TRUE(dialog->selectedFiles().first().endsWith(QStringLiteral(".xml")));
+        ASSERT_TRUE(test::typeFileName(dialog, folder + QLatin1Char('/') + name));
+        ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    };
+    exportAsPeppol(QStringLiteral("kaai-without-address"));
+    test::eventually([&] { return !message().isEmpty(); });
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Add the client's electronic address"))) << message().toStdString();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/kaai-without-address.xml")));
+
+    auto *scheme = find<FormTextField>("fieldClientEndpointScheme");
+    auto *address = find<FormTextField>("fieldClientEndpointId");
+    ASSERT_TRUE(scheme && address);
+    test::asUser([&] {
+        QTest::keyClicks(scheme->input(), QStringLiteral("0208"));
+        QTest::keyClicks(address->input(), QStringLiteral("0812345603"));
+    });
+    exportAsPeppol(QStringLiteral("kaai"));
+    test::eventually([&] { return message() == QStringLiteral("E-invoice XML saved."); });
+    EXPECT_EQ(message().toStdString(), "E-invoice XML saved.");
+    QFile ubl(folder + QStringLiteral("/kaai.xml"));
+    ASSERT_TRUE(ubl.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ubl.readAll();
+    EXPECT_TRUE(bytes.contains("<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:"
+                               "billing:3.0</cbc:CustomizationID>"))
+        << bytes.left(400).toStdString();
+    EXPECT_TRUE(bytes.contains("<cbc:EndpointID schemeID=\"0208\">0812345603</cbc:EndpointID>"));
 }
 
 TEST_F(UserPathsTest, ExportOverAnExistingFileAsksBeforeReplacingIt)
