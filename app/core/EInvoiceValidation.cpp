@@ -94,6 +94,16 @@ std::optional<ValidationIssue> validatePeppol(const InvoiceDocument &doc)
         return issue;
     if (doc.eInvoiceProfile == EInvoiceProfile::xrechnung)
         return std::nullopt;
+    // Peppol takes a corrective invoice (384) only between two German
+    // parties (by their addresses' countries).
+    const auto german = [](const std::string &country) {
+        const std::string code = trimmed(country);
+        return code.size() == 2 && (code[0] == 'D' || code[0] == 'd') && (code[1] == 'E' || code[1] == 'e');
+    };
+    if (isCorrectiveInvoice(doc) && !(german(doc.businessCountry) && german(doc.clientCountry)))
+        return ValidationIssue{"documentType",
+                               "Peppol takes corrective invoices only between German businesses: credit the invoice "
+                               "with a credit note and issue a new one instead."};
     // Peppol delivers to electronic addresses, and takes no e-mail ones.
     for (const bool client : {false, true}) {
         const auto address = electronicAddressOf(doc, client, true);

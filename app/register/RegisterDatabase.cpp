@@ -237,7 +237,10 @@ constexpr const char *selectRows =
     "COALESCE(CASE WHEN d.state = 'issued' AND d.kind IN ('invoice', 'correctiveInvoice') THEN (SELECT "
     "group_concat(number, ', ') FROM (SELECT c.number FROM documents c WHERE c.cites_number = d.number AND "
     "c.cites_date = d.issue_date AND c.state = 'issued' AND c.kind = 'correctiveInvoice' ORDER BY c.issued_at_us)) "
-    "END, '') FROM documents d LEFT JOIN (SELECT document_id, SUM(amount) AS paid, MAX(paid_on) AS last FROM "
+    "END, ''), COALESCE(CASE WHEN d.state = 'issued' AND d.kind IN ('invoice', 'correctiveInvoice') THEN (SELECT "
+    "SUM(c.gross) FROM documents c WHERE c.cites_number = d.number AND c.cites_date = d.issue_date AND c.state = "
+    "'issued' AND c.kind = 'creditNote' AND c.currency = d.currency) END, 0) FROM documents d LEFT JOIN (SELECT "
+    "document_id, SUM(amount) AS paid, MAX(paid_on) AS last FROM "
     "payments GROUP BY document_id) p ON p.document_id = d.id";
 
 // The schema's objects as SQLite keeps their text: a file whose schema is not
@@ -294,6 +297,7 @@ RegisterRow rowFrom(const Statement &s)
     row.citesDate = s.text(21);
     row.creditedBy = s.text(22);
     row.correctedBy = s.text(23);
+    row.credited = s.integer(24);
     return row;
 }
 } // namespace

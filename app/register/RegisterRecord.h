@@ -63,8 +63,10 @@ struct RegisterRow : RegisterSummary
     // corrective invoices that cite it ("CN-0001, CN-0002"), or "".
     std::string creditedBy;
     std::string correctedBy;
+    std::int64_t credited = 0; // what those credit notes credit, in its currency
 
-    std::int64_t outstanding() const { return gross > paid ? gross - paid : 0; }
+    // What is still owed: neither paid nor credited.
+    std::int64_t outstanding() const { return gross > paid + credited ? gross - paid - credited : 0; }
     friend bool operator==(const RegisterRow &, const RegisterRow &) = default;
 };
 

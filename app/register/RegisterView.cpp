@@ -95,17 +95,20 @@ RegisterView RegisterView::make(const std::vector<RegisterRow> &rows, const Regi
     std::map<std::string, CurrencyTotals> totals;
     for (const std::size_t i : view.shown) {
         const RegisterRow &row = rows[i];
-        // A corrective invoice stands in for the invoice it corrects.
+        // A corrective invoice stands in for the invoice it corrects; a
+        // credit note takes off what it credits.
         const bool invoice = row.kind == "invoice" || row.kind == "correctiveInvoice";
-        if (!invoice || row.state == RegisterState::cancelled || !row.correctedBy.empty())
+        const bool credit = row.kind == "creditNote";
+        if ((!invoice && !credit) || row.state == RegisterState::cancelled || !row.correctedBy.empty())
             continue;
         CurrencyTotals &sum = totals[row.currency];
         sum.currency = row.currency;
         sum.digits = row.digits;
-        sum.net += row.net;
-        sum.tax += row.tax;
-        sum.gross += row.gross;
-        if (row.state == RegisterState::issued)
+        const std::int64_t sign = credit ? -1 : 1;
+        sum.net += sign * row.net;
+        sum.tax += sign * row.tax;
+        sum.gross += sign * row.gross;
+        if (invoice && row.state == RegisterState::issued)
             sum.outstanding += row.outstanding();
         ++sum.documents;
     }

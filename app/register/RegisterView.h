@@ -49,13 +49,13 @@ struct CurrencyTotals
     std::int64_t net = 0;
     std::int64_t tax = 0;
     std::int64_t gross = 0;
-    std::int64_t outstanding = 0; // of issued invoices, cancelled ones left out
+    std::int64_t outstanding = 0; // of issued invoices, cancelled ones left out, credit notes taken off
     int documents = 0;
 };
 
 // The rows a filter lets through, in order, with their totals per currency
 // (currencies in alphabetical order). The totals count invoices and
-// corrective invoices, not estimates or credit notes, and leave cancelled
+// corrective invoices less credit notes, not estimates, and leave cancelled
 // and corrected ones out. Ties of the order fall back to
 // the later save first.
 struct RegisterView

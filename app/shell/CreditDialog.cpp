@@ -13,7 +13,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace fennick {
+
+namespace {
+int decimalsOf(double qty)
+{
+    int decimals = 0;
+    while (decimals < 6 && std::abs(qty - std::round(qty)) > 1e-9) {
+        qty *= 10;
+        ++decimals;
+    }
+    return decimals;
+}
+} // namespace
 
 CreditDialog::CreditDialog(const InvoiceDocument &invoice, const Translator &translator, QWidget *parent)
     : QDialog(parent)
@@ -32,14 +47,16 @@ CreditDialog::CreditDialog(const InvoiceDocument &invoice, const Translator &tra
         if (isBlank(item.description) || item.qty <= 0)
             continue;
         const int line = int(m_rows.size());
-        auto *chosen = new QCheckBox(QString::fromStdString(item.description), this);
+        // A check box reads "&" as the mark of its shortcut key.
+        auto *chosen = new QCheckBox(
+            QString::fromStdString(item.description).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         chosen->setObjectName(QStringLiteral("creditRow%1").arg(i));
         chosen->setChecked(true);
         auto *qty = new QDoubleSpinBox(this);
         qty->setObjectName(QStringLiteral("creditQty%1").arg(i));
         qty->setAccessibleName(translator.tr("Quantity to credit"));
-        // As many decimals as a stored quantity may have.
-        qty->setDecimals(3);
+        // Hundredths, or as many decimals as the invoiced quantity has.
+        qty->setDecimals(std::max(2, decimalsOf(item.qty)));
         qty->setRange(0, item.qty);
         qty->setValue(item.qty);
         auto *price = new QLabel(
@@ -70,8 +87,8 @@ std::vector<CreditedRow> CreditDialog::creditedRows() const
 {
     std::vector<CreditedRow> rows;
     for (const Row &row : m_rows) {
-        // The box shows three decimals: at its top it stands for all that
-        // was invoiced, however many decimals that has.
+        // At its top the box stands for all that was invoiced, however many
+        // decimals that has.
         const double qty = row.qty->value() >= row.qty->maximum() ? row.invoiced : row.qty->value();
         if (row.chosen->isChecked() && qty > 0)
             rows.push_back({row.index, qty});

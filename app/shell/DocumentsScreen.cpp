@@ -144,6 +144,12 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->horizontalHeader()->setHighlightSections(false);
+    // Wide enough for one link; a longer one shows whole in its tooltip.
+    m_table->horizontalHeader()->resizeSection(
+        int(RegisterColumn::link),
+        m_table->fontMetrics().horizontalAdvance(
+            translator.tr("Credited by {numbers}", {{QStringLiteral("numbers"), QStringLiteral("CN-0000")}})) +
+            24);
     m_table->setSortingEnabled(true);
     column->addWidget(m_table, 1);
     m_empty = new QLabel(this);

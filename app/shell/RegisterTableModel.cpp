@@ -100,6 +100,10 @@ QVariant RegisterTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return index.column() == int(RegisterColumn::total) ? QVariant(Qt::AlignTrailing | Qt::AlignVCenter)
                                                             : QVariant(Qt::AlignLeading | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && index.column() == int(RegisterColumn::link)) {
+        const QString link = linkText(*row);
+        return link.isEmpty() ? QVariant() : QVariant(link);
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     switch (RegisterColumn(index.column())) {

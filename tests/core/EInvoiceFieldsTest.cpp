@@ -3,12 +3,14 @@
 #include "core/DocumentJson.h"
 #include "core/EInvoiceValidation.h"
 #include "core/ElectronicAddress.h"
+#include "core/IsoDate.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/SampleDocument.h"
 #include "core/UnitCode.h"
 #include "core/Validation.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -457,4 +459,65 @@ TEST(EInvoiceFields, ACreditNoteCitesTheInvoiceItCredits)
               DocumentKind::invoice);
     EXPECT_EQ(documentFromJson(*parseJsonText(R"({"documentType":"creditNote"})"), clock).documentType,
               DocumentKind::creditNote);
+}
+
+TEST(EInvoiceFields, ACreditNoteOfChosenRowsCreditsNoMoreThanWasInvoiced)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument invoice = eInvoice(clock);
+    invoice.items = {LineItem{.description = "Design", .qty = 10, .rate = 80},
+                     LineItem{.description = "Print", .qty = 0.125, .rate = 400, .unit = "t"},
+                     LineItem{.description = "Hosting", .qty = 12, .rate = 9, .taxRate = 7}};
+    const auto credited = [&](std::vector<CreditedRow> rows) {
+        std::vector<std::pair<std::string, double>> left;
+        for (const LineItem &item : creditNoteFrom(invoice, "", clock, rows).items)
+            left.emplace_back(item.description, item.qty);
+        return left;
+    };
+    using Rows = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(credited({{2, 3}, {0, 10}}), (Rows{{"Design", 10}, {"Hosting", 3}})) << "in the invoice's order";
+    EXPECT_EQ(credited({{1, 5}}), (Rows{{"Print", 0.125}})) << "at most what was invoiced";
+    EXPECT_EQ(credited({{0, 0}, {1, -1}, {7, 1}, {2, std::nan("")}, {2, 2}}), (Rows{{"Hosting", 2}}))
+        << "no quantity, no such row";
+    EXPECT_EQ(credited({}), (Rows{{"", 1}})) << "nothing chosen: a blank row";
+    // A row keeps its own rate, unit and discount.
+    const InvoiceDocument credit = creditNoteFrom(invoice, "CN-0007", clock, {{1, 0.1}, {2, 1}});
+    EXPECT_EQ(credit.invoiceNumber, "CN-0008");
+    EXPECT_EQ(credit.items[0].unit, "t");
+    EXPECT_EQ(credit.items[1].taxRate, 7);
+    EXPECT_EQ(validateDocument(credit), std::nullopt);
+}
+
+TEST(EInvoiceFields, ACorrectiveInvoiceCitesTheInvoiceItReplaces)
+{
+    const FixedClock clock(test::pinnedNow());
+    InvoiceDocument invoice = eInvoice(clock);
+    invoice.invoiceNumber = "INV-0042";
+    invoice.issueDate = "2025-01-10";
+    invoice.dueDate = "2025-02-09"; // 30 days
+    invoice.paymentReference = "INV-0042";
+    const InvoiceDocument corrective = correctiveInvoiceFrom(invoice, "INV-0050", clock);
+    EXPECT_EQ(corrective.documentType, DocumentKind::correctiveInvoice);
+    EXPECT_EQ(corrective.invoiceNumber, "INV-0050");
+    EXPECT_EQ(corrective.precedingInvoiceNumber, "INV-0042");
+    EXPECT_EQ(corrective.precedingInvoiceDate, "2025-01-10");
+    EXPECT_EQ(corrective.issueDate, todayIsoDate(clock));
+    EXPECT_EQ(corrective.dueDate, formatIsoDate(parseIsoDate(corrective.issueDate)->plusDays(30)));
+    EXPECT_EQ(corrective.items, invoice.items);
+    EXPECT_EQ(corrective.paymentReference, "");
+    EXPECT_EQ(validateDocument(corrective), std::nullopt);
+    for (const auto &[what, change] : std::vector<std::pair<const char *, std::function<void(InvoiceDocument &)>>>{
+             {"precedingInvoiceNumber", [](auto &d) { d.precedingInvoiceNumber.clear(); }},
+             {"precedingInvoiceDate", [](auto &d) { d.precedingInvoiceDate.clear(); }},
+             {"precedingInvoiceDate", [](auto &d) { d.precedingInvoiceDate = "2099-01-01"; }}}) {
+        InvoiceDocument d = corrective;
+        change(d);
+        const auto issue = validateDocument(d);
+        ASSERT_TRUE(issue) << what;
+        EXPECT_EQ(issue->field, what);
+    }
+    // Stored under its own kind, and read back as one.
+    const Json stored = documentToJson(corrective);
+    EXPECT_EQ(stored["documentType"], "correctiveInvoice");
+    EXPECT_EQ(documentFromJson(stored, clock), corrective);
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <set>
 #include <sstream>
 
 using namespace fennick;
@@ -517,57 +518,87 @@ TEST_F(EInvoiceRules, PeppolAndXRechnungInUblPassEveryRule)
     EXPECT_NE(xr.find("xr-ubl-one-rate.xml: UBL, xrechnung rules"), std::string::npos) << xr;
 }
 
-// Credit notes of two rows of invoices of the table, in every format: the
-// Factur-X PDF through the EN 16931 rules and Preflight, the XRechnung in
-// CII and in UBL through its rules, the Peppol CreditNote through Peppol's,
-// each UBL one against the order of the credit note's syntax; the page cites
-// the invoice and states the XML's total.
-TEST_F(EInvoiceRules, CreditNotesPassEveryRule)
+// Credit notes of two rows of invoices of the table, and corrective
+// invoices replacing them, in every format: the Factur-X PDF through the
+// EN 16931 rules and Preflight, the XRechnung in CII and in UBL through its
+// rules, the Peppol CreditNote or Invoice through Peppol's, each UBL one
+// against the order of its syntax; the page cites the invoice and states the
+// XML's total.
+TEST_F(EInvoiceRules, CreditNotesAndCorrectiveInvoicesPassEveryRule)
 {
-    const SyntaxElement creditSyntax = readSyntax(rules / "peppol-structure/syntax/ubl-creditnote.xml");
-    ASSERT_EQ(creditSyntax.term, "ubl:CreditNote");
+    struct Kind
+    {
+        const char *prefix;
+        const char *syntax;
+        const char *title;
+        const char *cites;
+        const char *typeCode;
+        std::function<InvoiceDocument(const InvoiceDocument &)> make;
+    };
+    const Kind kinds[] = {
+        {"cn", "ubl-creditnote.xml", "CREDIT NOTE", "Credited invoice", "381",
+         [](const InvoiceDocument &invoice) {
+             InvoiceDocument credit = creditNoteFrom(invoice, "GS-2025-0003", pinnedClock());
+             EXPECT_EQ(credit.invoiceNumber, "GS-2025-0004");
+             credit.items.resize(2);
+             credit.items[0].qty = std::max(1.0, std::round(credit.items[0].qty / 2));
+             return credit;
+         }},
+        // The correction: a row's quantity was wrong.
+        {"ci", "ubl-invoice.xml", "CORRECTIVE INVOICE", "Corrected invoice", "384",
+         [](const InvoiceDocument &invoice) {
+             InvoiceDocument corrective = correctiveInvoiceFrom(invoice, "GS-2025-0032", pinnedClock());
+             corrective.items[0].qty += 1;
+             return corrective;
+         }},
+    };
     std::string pdfs, xrechnungs, peppols;
-    std::vector<std::pair<std::string, InvoiceDocument>> written;
-    for (const Case &c : cases()) {
-        const std::string name = c.name;
-        if (name != "one-rate" && name != "several-rates" && name != "small-business" && name != "reverse-charge" &&
-            name != "discounts" && name != "jpy")
-            continue;
-        SCOPED_TRACE(name);
-        InvoiceDocument invoice = baseInvoice();
-        c.change(invoice);
-        withPeppolAddresses(invoice);
-        InvoiceDocument credit = creditNoteFrom(normalisedCopy(invoice, pinnedClock()), "GS-2025-0003", pinnedClock());
-        EXPECT_EQ(credit.invoiceNumber, "GS-2025-0004");
-        credit.items.resize(2);
-        credit.items[0].qty = std::max(1.0, std::round(credit.items[0].qty / 2));
-        if (const auto issue = validateDocument(credit))
-            FAIL() << issue->message;
-        if (const auto issue = validatePeppol(credit))
-            FAIL() << issue->message;
-        const InvoiceDocument copy = normalisedCopy(credit, pinnedClock());
-        written.emplace_back(name, copy);
+    std::vector<std::tuple<std::string, const Kind *, InvoiceDocument>> written;
+    std::set<std::string> peppolRefuses;
+    for (const Kind &kind : kinds) {
+        const SyntaxElement syntax = readSyntax(rules / "peppol-structure/syntax" / kind.syntax);
+        for (const Case &c : cases()) {
+            const std::string name = std::string(kind.prefix) + "-" + c.name;
+            const std::string_view which = c.name;
+            if (which != "one-rate" && which != "several-rates" && which != "small-business" &&
+                which != "reverse-charge" && which != "discounts" && which != "jpy")
+                continue;
+            SCOPED_TRACE(name);
+            InvoiceDocument invoice = baseInvoice();
+            c.change(invoice);
+            withPeppolAddresses(invoice);
+            const InvoiceDocument made = kind.make(normalisedCopy(invoice, pinnedClock()));
+            if (const auto issue = validateDocument(made))
+                FAIL() << issue->message;
+            const InvoiceDocument copy = normalisedCopy(made, pinnedClock());
+            written.emplace_back(name, &kind, copy);
+            // What Peppol refuses, its rules must refuse too (below).
+            if (const auto issue = validatePeppol(made)) {
+                EXPECT_EQ(issue->field, "documentType") << issue->message;
+                peppolRefuses.insert(name + "-peppol.xml");
+            }
 
-        const auto pdf = m_folder / ("cn-" + name + ".pdf");
-        std::ofstream(pdf, std::ios::binary) << compose(copy, test::testFonts(), pinnedClock());
-        pdfs += " '" + pdf.string() + "'";
-        const auto peppol = m_folder / ("cn-peppol-" + name + ".xml");
-        const std::string ubl = writeUbl(copy);
-        EXPECT_EQ(syntaxFaults(ubl, creditSyntax), "");
-        std::ofstream(peppol, std::ios::binary) << ubl;
-        peppols += " '" + peppol.string() + "'";
+            const auto pdf = m_folder / (name + ".pdf");
+            std::ofstream(pdf, std::ios::binary) << compose(copy, test::testFonts(), pinnedClock());
+            pdfs += " '" + pdf.string() + "'";
+            const auto peppol = m_folder / (name + "-peppol.xml");
+            const std::string ubl = writeUbl(copy);
+            EXPECT_EQ(syntaxFaults(ubl, syntax), "");
+            std::ofstream(peppol, std::ios::binary) << ubl;
+            peppols += " '" + peppol.string() + "'";
 
-        InvoiceDocument xrechnung = copy;
-        xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
-        if (const auto issue = validateDocument(xrechnung))
-            FAIL() << issue->message;
-        const auto cii = m_folder / ("cn-xr-" + name + ".xml");
-        std::ofstream(cii, std::ios::binary) << writeCii(xrechnung);
-        const auto xrUbl = m_folder / ("cn-xr-ubl-" + name + ".xml");
-        const std::string xrUblText = writeUbl(xrechnung);
-        EXPECT_EQ(syntaxFaults(xrUblText, creditSyntax), "");
-        std::ofstream(xrUbl, std::ios::binary) << xrUblText;
-        xrechnungs += " '" + cii.string() + "' '" + xrUbl.string() + "'";
+            InvoiceDocument xrechnung = copy;
+            xrechnung.eInvoiceProfile = EInvoiceProfile::xrechnung;
+            if (const auto issue = validateDocument(xrechnung))
+                FAIL() << issue->message;
+            const auto cii = m_folder / (name + "-xr.xml");
+            std::ofstream(cii, std::ios::binary) << writeCii(xrechnung);
+            const auto xrUbl = m_folder / (name + "-xr-ubl.xml");
+            const std::string xrUblText = writeUbl(xrechnung);
+            EXPECT_EQ(syntaxFaults(xrUblText, syntax), "");
+            std::ofstream(xrUbl, std::ios::binary) << xrUblText;
+            xrechnungs += " '" + cii.string() + "' '" + xrUbl.string() + "'";
+        }
     }
     int status = -1;
     const auto example = m_folder / "cn-example.pdf";
@@ -585,28 +616,38 @@ TEST_F(EInvoiceRules, CreditNotesPassEveryRule)
     const std::string xr = test::runCommand(validate + " --xrechnung" + xrechnungs + " 2>&1", &status);
     EXPECT_EQ(fatalOrErrorLines(xr), "");
     EXPECT_EQ(status, 0) << xr;
+    // Peppol takes a corrective invoice only between German parties
+    // (PEPPOL-EN16931-P0112): exactly the ones validatePeppol refuses.
+    ASSERT_FALSE(peppolRefuses.empty());
+    ASSERT_LT(peppolRefuses.size(), written.size() / 2);
     const std::string peppol = test::runCommand(validate + " --peppol" + peppols + " 2>&1", &status);
-    EXPECT_EQ(fatalOrErrorLines(peppol), "");
-    EXPECT_EQ(status, 0) << peppol;
+    std::set<std::string> refused;
+    std::istringstream faults(fatalOrErrorLines(peppol));
+    for (std::string line; std::getline(faults, line);) {
+        EXPECT_NE(line.find(": PEPPOL-EN16931-P0112 (fatal)"), std::string::npos) << line;
+        const std::string file = line.substr(0, line.find(": "));
+        refused.insert(std::filesystem::path(file).filename().string());
+    }
+    EXPECT_EQ(refused, peppolRefuses) << peppol;
 
     const std::string preflight =
         test::runCommand("cd '" + m_folder.string() +
-                             "' && printf '%s\\n' cn-*.pdf | xargs -P 4 -I{} sh -c '\"" FENNICK_SOURCE_DIR
+                             "' && printf '%s\\n' *.pdf | xargs -P 4 -I{} sh -c '\"" FENNICK_SOURCE_DIR
                              "/scripts/preflight-einvoice\" {} >/dev/null 2>&1 || echo {}'",
                          &status);
     EXPECT_EQ(preflight, "") << "not valid PDF/A";
 
-    // The page and its XML agree: the kind, the credited invoice, the total.
-    for (const auto &[name, credit] : written) {
+    // The page and its XML agree: the kind, the cited invoice, the total.
+    for (const auto &[name, kind, made] : written) {
         SCOPED_TRACE(name);
-        const auto pdf = m_folder / ("cn-" + name + ".pdf");
+        const auto pdf = m_folder / (name + ".pdf");
         const std::string page = test::runCommand("pdftotext -layout '" + pdf.string() + "' -");
         const std::string xml = test::runCommand("qpdf --show-attachment=factur-x.xml '" + pdf.string() + "'");
-        EXPECT_NE(page.find("CREDIT NOTE"), std::string::npos) << page;
-        EXPECT_NE(page.find("Credited invoice"), std::string::npos) << page;
-        EXPECT_NE(page.find(credit.precedingInvoiceNumber), std::string::npos) << page;
-        EXPECT_EQ(allOf(xml, "TypeCode").front(), "381");
-        EXPECT_EQ(allOf(xml, "IssuerAssignedID").back(), credit.precedingInvoiceNumber);
+        EXPECT_NE(page.find(kind->title), std::string::npos) << page;
+        EXPECT_NE(page.find(kind->cites), std::string::npos) << page;
+        EXPECT_NE(page.find(made.precedingInvoiceNumber), std::string::npos) << page;
+        EXPECT_EQ(allOf(xml, "TypeCode").front(), kind->typeCode);
+        EXPECT_EQ(allOf(xml, "IssuerAssignedID").back(), made.precedingInvoiceNumber);
         const auto total = allOf(xml, "GrandTotalAmount");
         ASSERT_EQ(total.size(), 1u);
         EXPECT_GT(std::stod(total[0]), 0);

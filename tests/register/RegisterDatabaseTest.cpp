@@ -4,12 +4,14 @@
 #include "register/RegisterDatabase.h"
 #include "RegisterTestSupport.h"
 #include "register/DocumentStatus.h"
+#include "register/RegisterView.h"
 #include "register/Sha256.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fstream>
+#include <tuple>
 
 using namespace fennick;
 using test::invoiceRecord;
@@ -230,4 +232,103 @@ TEST_F(RegisterDatabaseTest, ImportingAddsNewDocumentsAndTakesOnlyLaterSaves)
     EXPECT_EQ(added, 1);
     EXPECT_EQ(db.row("invoice-1")->number, "INV-0001");
     EXPECT_EQ(db.row("invoice-2")->number, "INV-0002");
+}
+
+namespace {
+// A credit note or corrective invoice of one row, citing `number` of `date`.
+RegisterRecord citingRecord(const std::string &id, const std::string &number, DocumentKind kind,
+                            const std::string &citedNumber, const std::string &citedDate = "2025-03-01")
+{
+    InvoiceDocument doc;
+    doc.documentType = kind;
+    doc.invoiceNumber = number;
+    doc.clientName = "Acme";
+    doc.currency = "EUR";
+    doc.issueDate = "2025-03-10";
+    doc.dueDate = "2025-03-24";
+    doc.precedingInvoiceNumber = citedNumber;
+    doc.precedingInvoiceDate = citedDate;
+    doc.items = {LineItem{.description = "Design work", .qty = 1, .rate = 40}};
+    return registerRecordOf(id, "2025-03-10T10:00:00.000", doc);
+}
+
+void issueNow(RegisterDatabase &db, const RegisterRecord &record, std::int64_t micros)
+{
+    db.issue(record, "2025-03-10T11:00:00.000", micros, "pdf", std::nullopt);
+}
+} // namespace
+
+TEST_F(RegisterDatabaseTest, AnIssuedCreditNoteOrCorrectiveInvoiceMarksTheInvoiceItCites)
+{
+    issueNow(db, invoiceRecord("invoice-1", "INV-0001", 100), 1);
+    issueNow(db, invoiceRecord("invoice-2", "INV-0002", 100), 2);
+    db.record(invoiceRecord("invoice-3", "INV-0003", 100)); // a draft is not credited
+
+    // A draft credit note cites but marks nothing yet.
+    const RegisterRecord credit = citingRecord("credit-1", "CN-0001", DocumentKind::creditNote, "INV-0001");
+    db.record(credit);
+    EXPECT_EQ(db.row("credit-1")->citesNumber, "INV-0001");
+    EXPECT_EQ(db.row("credit-1")->citesDate, "2025-03-01");
+    EXPECT_EQ(db.row("invoice-1")->creditedBy, "");
+    EXPECT_EQ(db.citedRows("credit-1").size(), 1u);
+
+    issueNow(db, credit, 3);
+    const std::vector<RegisterRow> cited = db.citedRows("credit-1");
+    ASSERT_EQ(cited.size(), 1u);
+    EXPECT_EQ(cited[0].id, "invoice-1");
+    EXPECT_EQ(cited[0].creditedBy, "CN-0001");
+    EXPECT_EQ(statusOf(cited[0], "2025-04-01"), DocumentStatus::credited) << "not overdue once credited";
+    // Citations that name no issued invoice: another date, a draft, nothing.
+    for (const auto &[id, number, date] : {std::tuple{"credit-2", "INV-0002", "2025-02-28"},
+                                           {"credit-3", "INV-0003", "2025-03-01"},
+                                           {"credit-4", "INV-0404", "2025-03-01"}}) {
+        const RegisterRecord other = citingRecord(id, std::string("CN-") + id, DocumentKind::creditNote, number, date);
+        issueNow(db, other, 4);
+        EXPECT_TRUE(db.citedRows(id).empty()) << id;
+    }
+    EXPECT_EQ(statusOf(*db.row("invoice-2"), "2025-03-02"), DocumentStatus::issued);
+    EXPECT_EQ(db.row("invoice-3")->creditedBy, "");
+
+    // A second credit note is named after the first, and what both credit
+    // is no longer owed; a corrective invoice marks its invoice corrected,
+    // and the totals count it in its place, less every credit note.
+    issueNow(db, citingRecord("credit-5", "CN-0005", DocumentKind::creditNote, "INV-0001"), 5);
+    EXPECT_EQ(db.row("invoice-1")->creditedBy, "CN-0001, CN-0005");
+    EXPECT_EQ(db.row("invoice-1")->credited, 8000);
+    EXPECT_EQ(db.row("invoice-1")->outstanding(), 2000);
+    issueNow(db, citingRecord("fix-1", "INV-0004", DocumentKind::correctiveInvoice, "INV-0002"), 6);
+    EXPECT_EQ(db.row("invoice-2")->correctedBy, "INV-0004");
+    EXPECT_EQ(statusOf(*db.row("invoice-2"), "2025-03-11"), DocumentStatus::corrected);
+    const std::vector<RegisterRow> rows = db.rows();
+    const RegisterView view = RegisterView::make(rows, {}, {}, "2025-03-11");
+    ASSERT_EQ(view.totals.size(), 1u);
+    EXPECT_EQ(view.totals[0].gross, 10000 + 10000 + 4000 - 5 * 4000)
+        << "INV-0001, the draft INV-0003 and INV-0004, less five credit notes";
+    EXPECT_EQ(view.totals[0].outstanding, 2000 + 4000);
+
+    // What an issued document cites stays, through any connection.
+    db.close();
+    EXPECT_NE(rawExecute(path, "UPDATE documents SET cites_number = 'INV-0002' WHERE id = 'credit-1'"), SQLITE_OK);
+}
+
+// A register of the first schema, with a credit note saved in it, takes the
+// credit note's citation from its stored form on opening.
+TEST_F(RegisterDatabaseTest, AFirstVersionRegisterLearnsWhatItsCreditNotesCite)
+{
+    issueNow(db, invoiceRecord("invoice-1", "INV-0001", 100), 1);
+    issueNow(db, citingRecord("credit-1", "CN-0001", DocumentKind::creditNote, "INV-0001"), 2);
+    db.close();
+    // Back to the first schema, as the version before wrote it.
+    ASSERT_EQ(rawExecute(path, "DROP TRIGGER issued_citation_stays; DROP INDEX documents_citing; "
+                               "ALTER TABLE documents DROP COLUMN cites_number; "
+                               "ALTER TABLE documents DROP COLUMN cites_date; PRAGMA user_version = 1;"),
+              SQLITE_OK);
+    ASSERT_EQ(pragma(path, "PRAGMA user_version"), "1");
+
+    const RegisterDatabase::Opening opening = db.open(path);
+    ASSERT_TRUE(opening.ok) << opening.problem;
+    EXPECT_EQ(pragma(path, "PRAGMA user_version"), std::to_string(RegisterDatabase::schemaVersion));
+    EXPECT_EQ(db.row("credit-1")->citesNumber, "INV-0001");
+    EXPECT_EQ(db.row("invoice-1")->creditedBy, "CN-0001");
+    EXPECT_EQ(db.row("invoice-1")->citesNumber, "");
 }
