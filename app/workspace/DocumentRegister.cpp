@@ -99,10 +99,6 @@ bool DocumentRegister::numberTaken(const std::string &kind, const std::string &n
     return false;
 }
 
-} // namespace fennick
-
-namespace fennick {
-
 std::string DocumentRegister::nextFreeNumber(const std::vector<std::string> &kinds, const std::string &first) const
 {
     const auto ofKinds = [&](const RegisterRow &row) {

@@ -62,9 +62,9 @@ public:
     quint64 revision() const { return m_revision; }
     // Whether a document of that kind already has that number.
     bool numberTaken(const std::string &kind, const std::string &number) const;
-    // The number for a new document of a range that documents of `kinds`
-    // share: after the one saved last (or after `first`'s predecessor: `first`
-    // itself when the range is empty), the next that none of them has.
+    // The number for a new document of the range that documents of `kinds`
+    // share: the next after the number of the one saved last, or `first`
+    // when there is none, skipping numbers any of them has.
     std::string nextFreeNumber(const std::vector<std::string> &kinds, const std::string &first) const;
 
 private:

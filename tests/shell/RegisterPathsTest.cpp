@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -261,9 +262,11 @@ TEST_F(RegisterPathsTest, CreditTwoRowsOfAnIssuedInvoiceAndSeeBothLinked)
         thirdQty->selectAll();
         QTest::keyClicks(thirdQty, QStringLiteral("2"));
     });
+    // The screen goes once the draft is made (and deletes itself).
+    const QPointer<DocumentsScreen> shown(screen);
     ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
     ASSERT_TRUE(eventually([&] { return isCreditNote(workspace->document()); }));
-    EXPECT_FALSE(screen->isVisible());
+    EXPECT_TRUE(eventually([&] { return !shown || !shown->isVisible(); }));
     const InvoiceDocument &note = workspace->document();
     EXPECT_EQ(note.invoiceNumber, "CN-0001");
     EXPECT_EQ(note.precedingInvoiceNumber, invoice.invoiceNumber);

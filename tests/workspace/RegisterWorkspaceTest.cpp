@@ -221,3 +221,41 @@ TEST_F(RegisterWorkspaceTest, ABackupCarriesTheRegisterAndRestoringTwiceAddsNoth
         EXPECT_EQ(row(issued).paid, 500) << round;
     }
 }
+
+// Credit notes continue their own range and corrective invoices the
+// invoices'; a corrected invoice is neither credited nor corrected again.
+TEST_F(RegisterWorkspaceTest, CreditNotesAndCorrectiveInvoicesAreNumberedInTheirRanges)
+{
+    await(restoreState(*ws));
+    ws->loadSample();
+    ASSERT_TRUE(await(ws->issueCurrent()));
+    const std::string invoiceId = *ws->currentId();
+    const std::string invoiceNumber = ws->document().invoiceNumber; // INV-0042
+    const auto issueAsNext = [&] {
+        clock.advance(std::chrono::seconds(1)); // the entry's id is made from the clock
+        return await(ws->issueCurrent());
+    };
+
+    ASSERT_TRUE(await(ws->creditRegisterDocument(invoiceId, {{0, 1}})));
+    EXPECT_EQ(ws->document().invoiceNumber, "CN-0001");
+    ASSERT_TRUE(issueAsNext()) << ws->status().toStdString();
+    ASSERT_TRUE(await(ws->creditRegisterDocument(invoiceId, {{2, 1}})));
+    EXPECT_EQ(ws->document().invoiceNumber, "CN-0002");
+    EXPECT_EQ(ws->document().items.size(), 1u);
+
+    // A later invoice has taken the number after the corrected one.
+    ws->newDocument();
+    ws->document().invoiceNumber = nextDocumentNumber(invoiceNumber);
+    ws->document().clientName = "Zeta";
+    ws->document().items = {LineItem{.description = "Hosting", .qty = 1, .rate = 10}};
+    ASSERT_TRUE(issueAsNext()) << ws->status().toStdString();
+    ASSERT_TRUE(await(ws->correctRegisterDocument(invoiceId)));
+    EXPECT_EQ(ws->document().documentType, DocumentKind::correctiveInvoice);
+    EXPECT_EQ(ws->document().invoiceNumber, nextDocumentNumber(nextDocumentNumber(invoiceNumber)));
+    EXPECT_EQ(ws->document().precedingInvoiceNumber, invoiceNumber);
+    ASSERT_TRUE(issueAsNext()) << ws->status().toStdString();
+    EXPECT_EQ(statusOf(row(invoiceId), test::pinnedToday), DocumentStatus::corrected);
+    EXPECT_FALSE(Workspace::canCredit(row(invoiceId)));
+    EXPECT_FALSE(await(ws->correctRegisterDocument(invoiceId)));
+    EXPECT_TRUE(Workspace::canCredit(row(*ws->currentId()))) << "the corrective invoice is credited instead";
+}
