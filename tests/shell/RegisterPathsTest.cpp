@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "core/FixedClock.h"
 #include "core/Money.h"
+#include "editor/FormTextField.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "register/DocumentStatus.h"
@@ -301,4 +302,44 @@ TEST_F(RegisterPathsTest, CreditTwoRowsOfAnIssuedInvoiceAndSeeBothLinked)
     chooseRow(table, noteRow);
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCredit"))->isEnabled());
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCorrect"))->isEnabled());
+}
+
+// Correct an issued invoice from the documents screen: the form shows the
+// corrective invoice citing it; issued, each names the other.
+TEST_F(RegisterPathsTest, CorrectAnIssuedInvoiceAndSeeBothLinked)
+{
+    workspace->loadSample();
+    ASSERT_TRUE(QCoro::waitFor(workspace->issueCurrent()));
+    const std::string invoiceId = *workspace->currentId();
+    const std::string number = workspace->document().invoiceNumber;
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    auto *table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    chooseRow(table, screen->model()->rowOf(invoiceId));
+    auto *correct = screen->findChild<QPushButton *>(QStringLiteral("documentCorrect"));
+    ASSERT_TRUE(correct->isEnabled());
+    test::asUser([correct] { correct->click(); });
+    ASSERT_TRUE(eventually([&] { return isCorrectiveInvoice(workspace->document()); }));
+    auto *cited = find<QWidget>("creditedInvoice");
+    ASSERT_TRUE(cited);
+    ASSERT_TRUE(eventually([&] { return cited->isVisible(); }));
+    auto *citedNumber = cited->findChild<FormTextField *>(QStringLiteral("fieldPrecedingInvoiceNumber"));
+    ASSERT_TRUE(citedNumber);
+    EXPECT_EQ(citedNumber->text().toStdString(), number);
+
+    clock.advance(std::chrono::seconds(1)); // the entry's id is made from the clock
+    ASSERT_TRUE(QCoro::waitFor(workspace->issueCurrent())) << workspace->status().toStdString();
+    const std::string corrective = workspace->document().invoiceNumber;
+    screen = openDocuments();
+    ASSERT_TRUE(screen);
+    table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    const int invoiceRow = screen->model()->rowOf(invoiceId);
+    const int correctiveRow = screen->model()->rowOf(*workspace->currentId());
+    EXPECT_EQ(cell(table, invoiceRow, RegisterColumn::status), QStringLiteral("Corrected"));
+    EXPECT_EQ(cell(table, invoiceRow, RegisterColumn::link),
+              QStringLiteral("Corrected by ") + QString::fromStdString(corrective));
+    EXPECT_EQ(cell(table, correctiveRow, RegisterColumn::link),
+              QStringLiteral("Corrects ") + QString::fromStdString(number));
+    chooseRow(table, invoiceRow);
+    EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCorrect"))->isEnabled()) << "corrected once";
 }
