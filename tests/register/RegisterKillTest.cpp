@@ -48,8 +48,14 @@ std::string runAndKill(const std::filesystem::path &path, int seed, useconds_t d
     }
     std::string said;
     char buffer[4096];
-    // Waits for "ready", then lets it work for the delay.
-    while (said.find("ready\n") == std::string::npos) {
+    // Waits for "ready" and the first change it reports, then lets it work
+    // for the delay: on a loaded machine a delay counted from "ready" alone
+    // often ended a writer before it had changed anything.
+    const auto working = [&said] {
+        const std::size_t ready = said.find("ready\n");
+        return ready != std::string::npos && said.find('\n', ready + 6) != std::string::npos;
+    };
+    while (!working()) {
         const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
         if (n <= 0)
             break;
