@@ -27,23 +27,28 @@
 using namespace fennick;
 
 namespace {
+// The input typed into: a form field, an e-invoice field, a row's description.
 void keystrokeWith50Rows(benchmark::State &state)
 {
+    const QString names[] = {QStringLiteral("Client name"), QStringLiteral("Buyer reference (optional)"),
+                             QStringLiteral("Description")};
+    const QString name = names[state.range(0)];
     Translator translator(nullptr);
     Workspace workspace(DocumentProfile::invoice(), Clock::system(), loadFontAssets);
     ApplicationRoot root(workspace, translator);
     root.window()->resize(1280, 720);
     root.window()->show();
     workspace.document().items.assign(50, LineItem{"Design and implementation", 3, 85.5});
+    workspace.document().eInvoice = true;
     workspace.markStructureChanged();
     QApplication::processEvents();
     QLineEdit *input = nullptr;
     for (QLineEdit *edit : root.window()->findChildren<QLineEdit *>()) {
-        if (edit->accessibleName() == QStringLiteral("Client name"))
+        if (!input && edit->accessibleName() == name)
             input = edit;
     }
     if (!input) {
-        state.SkipWithError("no client name input");
+        state.SkipWithError("no such input");
         return;
     }
     double worst = 0;
@@ -54,7 +59,7 @@ void keystrokeWith50Rows(benchmark::State &state)
         const double ms = timer.nsecsElapsed() / 1e6;
         worst = std::max(worst, ms);
         state.SetIterationTime(ms / 1000);
-        if (input->text().size() > 100)
+        if (input->text().size() >= std::min(100, input->maxLength()))
             input->clear();
     }
     state.counters["worst_ms"] = worst;
@@ -130,7 +135,15 @@ void normalise25MegapixelJpeg(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(keystrokeWith50Rows)->UseManualTime()->Iterations(200)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(keystrokeWith50Rows)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("input")
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(pickOrSwitchWith50Rows)
     ->Arg(0)
     ->Arg(1)

@@ -19,11 +19,6 @@
 namespace fennick {
 
 namespace {
-QString q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 QVBoxLayout *column(QWidget *&box, const QString &name, QWidget *parent)
 {
     box = new QWidget(parent);
@@ -38,16 +33,9 @@ QVBoxLayout *column(QWidget *&box, const QString &name, QWidget *parent)
 FormTextField *textField(Workspace &workspace, const Translator &translator, const char *label, const QString &hint,
                          std::string InvoiceDocument::*member, std::size_t maxLength, bool capitals, QWidget *parent)
 {
-    const auto stored = [capitals](const QString &text) { return (capitals ? text.toUpper() : text).toStdString(); };
     return new FormTextField(
         translator, label, hint, int(maxLength), 1, FormTextField::Keyboard::text,
-        {[w = &workspace, member] { return q(w->document().*member); },
-         [w = &workspace, member, stored](const QString &text) { return stored(text) == w->document().*member; },
-         [w = &workspace, member, stored](const QString &text) {
-             w->document().*member = stored(text);
-             w->markEdited();
-         }},
-        parent);
+        TextBinding::text(workspace, member, capitals ? TextBinding::capitals : TextBinding::asTyped), parent);
 }
 } // namespace
 
@@ -62,7 +50,7 @@ QWidget *EInvoiceInputs::eInvoiceSwitch(QWidget *parent)
     // clicked, not toggled: the form sets the box from the document silently.
     QObject::connect(box, &QCheckBox::clicked, box, [workspace = &m_workspace](bool on) {
         workspace->document().eInvoice = on;
-        workspace->markStructureChanged(); // a step of its own; shows or hides the fields
+        workspace->markEdited(Workspace::Edit::step); // a step of its own; shows or hides the fields
     });
     return box;
 }
@@ -152,7 +140,7 @@ QWidget *EInvoiceInputs::profileFields(QWidget *parent)
     label->setBuddy(profile);
     QObject::connect(profile, &QComboBox::activated, profile, [workspace = &m_workspace](int index) {
         workspace->document().eInvoiceProfile = EInvoiceProfile(std::clamp(index, 0, 1));
-        workspace->markStructureChanged();
+        workspace->markEdited(Workspace::Edit::step);
     });
     layout->addWidget(profile);
     auto *hint = new QLabel(box);
@@ -187,7 +175,7 @@ QWidget *EInvoiceInputs::taxCategoryFields(QWidget *parent)
     m_shown.category = category;
     QObject::connect(category, &QComboBox::activated, category, [workspace = &m_workspace](int index) {
         workspace->document().zeroRateCategory = ZeroRateCategory(std::clamp(index, 0, 3));
-        workspace->markStructureChanged(); // the reason is asked for only when exempt
+        workspace->markEdited(Workspace::Edit::step); // the reason is asked for only when exempt
     });
     layout->addWidget(category);
     FormTextField *reason = textField(m_workspace, m_translator, "Reason for the exemption", QString(),

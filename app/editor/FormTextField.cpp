@@ -59,7 +59,7 @@ private:
 } // namespace
 
 FormTextField::FormTextField(const Translator &translator, const char *label, const QString &hint, int maxLength,
-                             int lines, Keyboard keyboard, Binding binding, QWidget *parent)
+                             int lines, Keyboard keyboard, TextBinding binding, QWidget *parent)
     : QWidget(parent), m_translator(translator), m_binding(std::move(binding)), m_caption(new QLabel(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -74,7 +74,8 @@ FormTextField::FormTextField(const Translator &translator, const char *label, co
         m_multi->setPlaceholderText(hint);
         m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         m_caption->setBuddy(m_multi);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { m_binding.write(m_multi->toPlainText()); });
+        connect(m_multi, &QPlainTextEdit::textChanged, this,
+                [this] { m_binding.write(m_multi->toPlainText(), m_multi); });
         column->addWidget(m_multi);
     } else {
         m_line = new QLineEdit(initial, this);
@@ -86,7 +87,7 @@ FormTextField::FormTextField(const Translator &translator, const char *label, co
                                                                     : Qt::ImhNone);
         m_caption->setBuddy(m_line);
         // textEdited: the user's edits only, never a programmatic setText.
-        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text, m_line); });
         column->addWidget(m_line);
     }
     setLabel(label);

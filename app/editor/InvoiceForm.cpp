@@ -163,7 +163,7 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     }
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
-    refresh();
+    refresh(Workspace::everything);
 }
 
 // What is made so far, from the top of the form: the column's size is read
@@ -248,14 +248,14 @@ void InvoiceForm::completeBuild()
         part->show(); // refresh() hides what the document does not ask for
         after = placeInTabOrder(after, part);
     }
-    refresh();
+    refresh(Workspace::everything);
 }
 
 void InvoiceForm::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
     if (event->type() == QEvent::LayoutDirectionChange)
-        refresh();
+        showStatus();
 }
 
 void InvoiceForm::setWide(bool wide)
@@ -267,17 +267,31 @@ void InvoiceForm::setWide(bool wide)
 
 void InvoiceForm::edited(Workspace::Edit edit)
 {
-    m_ownEdit = true;
     m_workspace.markEdited(edit);
-    m_ownEdit = false;
 }
 
-void InvoiceForm::refresh()
+void InvoiceForm::refresh(Workspace::Changes what)
 {
-    syncRows();
+    using Change = Workspace::Change;
+    if (what & (Change::document | Change::values | Change::structure | Change::savedList)) {
+        refreshDocument(what);
+        return;
+    }
+    // The draft written or the preview made: the inputs show the document still.
+    if (what & Change::status)
+        showStatus();
+    if (m_totals && (what & (Change::status | Change::busy)))
+        showBanner();
+}
+
+void InvoiceForm::refreshDocument(Workspace::Changes what)
+{
+    ++m_refreshCount.full;
+    if (what & Workspace::Change::structure)
+        syncRows();
     // After an input's own edit only that input's value changed, and it
     // shows it already: the other inputs need no look.
-    if (!m_ownEdit)
+    if (what & Workspace::Change::values)
         syncInputs();
     relabel();
     EInvoiceInputs::follow(m_eInvoice, m_workspace);
@@ -286,6 +300,19 @@ void InvoiceForm::refresh()
         m_swissQrFields->setVisible(doc.paymentKind == PaymentKind::swissQr);
     if (m_swatches)
         m_swatches->setSelected(q(validAccentColor(doc)).toLower());
+    showIssuedNote();
+    for (LineItemRow *row : m_rows)
+        row->refreshAmount();
+    showStatus();
+    if (!m_totals)
+        return; // the rest is made right after the first frame
+    m_totals->refresh();
+    showBanner();
+    m_preview->setVisible(!m_wide);
+}
+
+void InvoiceForm::showStatus()
+{
     // The English status starts at the start side of a mirrored layout too,
     // whatever direction its own letters have.
     const Qt::Alignment start =
@@ -297,19 +324,16 @@ void InvoiceForm::refresh()
         m_status->setText(status);
         m_status->setAccessibleName(status);
     }
-    showIssuedNote();
-    for (LineItemRow *row : m_rows)
-        row->refreshAmount();
-    if (!m_totals)
-        return; // the rest is made right after the first frame
-    m_totals->refresh();
+}
+
+void InvoiceForm::showBanner()
+{
     const auto &message = m_workspace.validationMessage();
     m_banner->setVisible(message.has_value());
     if (message)
         m_banner->setMessage(m_translator.tr(*message)); // the e-invoice checks have translations
     m_busy->setVisible(m_workspace.busy());
     m_export->setEnabled(!m_workspace.busy());
-    m_preview->setVisible(!m_wide);
 }
 
 void InvoiceForm::showIssuedNote()
@@ -334,6 +358,7 @@ void InvoiceForm::showIssuedNote()
 
 void InvoiceForm::syncInputs()
 {
+    ++m_refreshCount.inputSyncs;
     const InvoiceDocument &doc = m_workspace.document();
     for (FormTextField *field : m_fields)
         field->syncFromDocument();
@@ -372,8 +397,7 @@ void InvoiceForm::syncRows()
         row->deleteLater();
     }
     while (m_rows.size() < count) {
-        auto *row = new LineItemRow(
-            m_workspace, m_translator, m_theme, int(m_rows.size()), [this] { edited(); }, m_rowList->parentWidget());
+        auto *row = new LineItemRow(m_workspace, m_translator, m_theme, int(m_rows.size()), m_rowList->parentWidget());
         m_rowList->addWidget(row);
         if (!m_rows.empty())
             followInTabOrder(m_rows.back(), row);
@@ -441,42 +465,26 @@ void InvoiceForm::relabel()
         m_client->setTitle(estimate ? "Prepared for" : "Bill to");
 }
 
-// A text input bound to one text field of the document, stored as typed.
+// Every text input of the form is made here.
+FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, TextBinding binding, int maxLength, int lines,
+                                      FormTextField::Keyboard keyboard, const QString &hint)
+{
+    auto *input = new FormTextField(m_translator, label, hint, maxLength, lines, keyboard, std::move(binding), parent);
+    m_fields.push_back(input);
+    return input;
+}
+
 FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, std::string InvoiceDocument::*field,
                                       int maxLength, int lines, FormTextField::Keyboard keyboard)
 {
-    auto *input = new FormTextField(
-        m_translator, label, QString(), maxLength, lines, keyboard,
-        {[this, field] { return q(m_workspace.document().*field); },
-         [this, field](const QString &text) { return text.toStdString() == m_workspace.document().*field; },
-         [this, field](const QString &text) {
-             m_workspace.document().*field = text.toStdString();
-             edited();
-         }},
-        parent);
-    m_fields.push_back(input);
-    return input;
+    return textField(parent, label, TextBinding::text(m_workspace, field), maxLength, lines, keyboard);
 }
 
 // Empty for 0, with the hint "0" (not translated).
 FormTextField *InvoiceForm::percentField(QWidget *parent, const char *label, double InvoiceDocument::*field)
 {
-    auto *input = new FormTextField(
-        m_translator, label, QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
-        {[this, field] {
-             const double value = m_workspace.document().*field;
-             return value == 0 ? QString() : QString::fromStdString(numberFieldText(value));
-         },
-         [this, field](const QString &text) {
-             return readNumber(std::string_view(text.toStdString()), maxPercent) == m_workspace.document().*field;
-         },
-         [this, field](const QString &text) {
-             m_workspace.document().*field = readNumber(std::string_view(text.toStdString()), maxPercent);
-             edited();
-         }},
-        parent);
-    m_fields.push_back(input);
-    return input;
+    return textField(parent, label, TextBinding::number(m_workspace, field, maxPercent), 32, 1,
+                     FormTextField::Keyboard::decimal, QStringLiteral("0"));
 }
 
 SectionCard *InvoiceForm::documentSection()
@@ -509,13 +517,8 @@ SectionCard *InvoiceForm::documentSection()
                                  int(maxPrecedingNumberLength), 1, FormTextField::Keyboard::text);
     m_creditedNumber->setObjectName(QStringLiteral("fieldPrecedingInvoiceNumber"));
     credited->addWidget(m_creditedNumber, 1);
-    m_creditedDate = new DateField(
-        t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
-        [this](const std::string &date) {
-            m_workspace.document().precedingInvoiceDate = date;
-            edited(Workspace::Edit::step);
-        },
-        m_credited);
+    m_creditedDate = new DateField(t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
+                                   TextBinding::picked(m_workspace, &InvoiceDocument::precedingInvoiceDate), m_credited);
     m_creditedDate->setClearable(t);
     m_creditedDate->setObjectName(QStringLiteral("fieldPrecedingInvoiceDate"));
     credited->addWidget(m_creditedDate, 1);
@@ -526,13 +529,7 @@ SectionCard *InvoiceForm::documentSection()
     currencyLabel->setProperty("muted", true);
     LiveText::setText(currencyLabel, t, "Currency");
     card->body()->addWidget(currencyLabel);
-    m_currency = new CurrencyList(
-        doc.currency,
-        [this](const std::string &code) {
-            m_workspace.document().currency = code;
-            edited(Workspace::Edit::step);
-        },
-        card);
+    m_currency = new CurrencyList(doc.currency, TextBinding::picked(m_workspace, &InvoiceDocument::currency), card);
     m_currency->setObjectName(QStringLiteral("currencyList"));
     LiveText::setAccessibleName(m_currency, t, "Currency");
     currencyLabel->setBuddy(m_currency);
@@ -540,34 +537,18 @@ SectionCard *InvoiceForm::documentSection()
 
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    m_issue = new DateField(
-        t, m_theme, "Issue date", doc.issueDate,
-        [this](const std::string &date) {
-            m_workspace.document().issueDate = date;
-            edited(Workspace::Edit::step); // the field shows the date itself
-        },
-        card);
+    m_issue = new DateField(t, m_theme, "Issue date", doc.issueDate,
+                            TextBinding::picked(m_workspace, &InvoiceDocument::issueDate), card);
     m_issue->setObjectName(QStringLiteral("fieldIssueDate"));
-    m_due = new DateField(
-        t, m_theme, "Due date", doc.dueDate,
-        [this](const std::string &date) {
-            m_workspace.document().dueDate = date;
-            edited(Workspace::Edit::step);
-        },
-        card);
+    m_due = new DateField(t, m_theme, "Due date", doc.dueDate,
+                          TextBinding::picked(m_workspace, &InvoiceDocument::dueDate), card);
     m_due->setObjectName(QStringLiteral("fieldDueDate"));
     dates->addWidget(m_issue, 1);
     dates->addWidget(m_due, 1);
     card->body()->addLayout(dates);
     // When the goods went or the work was done: one date, or a period.
     const auto optionalDate = [&](const char *label, std::string InvoiceDocument::*member, const char *name) {
-        auto *field = new DateField(
-            t, m_theme, label, doc.*member,
-            [this, member](const std::string &date) {
-                m_workspace.document().*member = date;
-                edited(Workspace::Edit::step);
-            },
-            card);
+        auto *field = new DateField(t, m_theme, label, doc.*member, TextBinding::picked(m_workspace, member), card);
         field->setClearable(t);
         field->setObjectName(QString::fromLatin1(name));
         return field;
@@ -680,24 +661,16 @@ SectionCard *InvoiceForm::ratesSection()
     auto *tax = percentField(card, "Tax %", &InvoiceDocument::taxRate);
     tax->setObjectName(QStringLiteral("fieldTax"));
     // Stored only when it is not the "Tax" every document starts with.
-    const auto storedLabel = [](const QString &text) {
-        const std::string label = trimmed(text.toStdString());
-        return label.empty() ? std::string(defaultTaxLabel) : label;
-    };
-    auto *label = new FormTextField(
-        m_translator, "Tax label", QStringLiteral("Tax"), int(maxTaxLabelLength), 1, FormTextField::Keyboard::text,
-        {[this] {
-             const std::string &stored = m_workspace.document().taxLabel;
-             return stored == defaultTaxLabel ? QString() : q(stored);
-         },
-         [this, storedLabel](const QString &text) { return storedLabel(text) == m_workspace.document().taxLabel; },
-         [this, storedLabel](const QString &text) {
-             m_workspace.document().taxLabel = storedLabel(text);
-             edited();
-         }},
-        card);
+    auto *label =
+        textField(card, "Tax label",
+                  {m_workspace, [this]() -> std::string & { return m_workspace.document().taxLabel; },
+                   [](const QString &text) {
+                       const std::string label = trimmed(text.toStdString());
+                       return label.empty() ? std::string(defaultTaxLabel) : label;
+                   },
+                   [](const std::string &stored) { return stored == defaultTaxLabel ? QString() : q(stored); }},
+                  int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, QStringLiteral("Tax"));
     label->setObjectName(QStringLiteral("fieldTaxLabel"));
-    m_fields.push_back(label);
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
@@ -723,23 +696,15 @@ SectionCard *InvoiceForm::paymentSection()
     QVBoxLayout *fieldLayout = card->body();
     // `stored` is what a typed text becomes in the document.
     const auto field = [&](const char *label, const char *hint, int maxLength, const char *name,
-                           std::string InvoiceDocument::*member, std::function<std::string(const QString &)> stored) {
-        auto *input = new FormTextField(
-            m_translator, label, QString(), maxLength, 1, FormTextField::Keyboard::text,
-            {[this, member] { return q(m_workspace.document().*member); },
-             [this, member, stored](const QString &text) { return stored(text) == m_workspace.document().*member; },
-             [this, member, stored](const QString &text) {
-                 m_workspace.document().*member = stored(text);
-                 edited();
-             }},
-            fieldParent);
+                           std::string InvoiceDocument::*member, std::string (*stored)(const QString &)) {
+        FormTextField *input = textField(fieldParent, label, TextBinding::text(m_workspace, member, stored), maxLength,
+                                         1, FormTextField::Keyboard::text);
         if (hint)
             LiveText::setPlaceholder(input->input(), m_translator, hint);
         input->setObjectName(QLatin1String(name));
-        m_fields.push_back(input);
         fieldLayout->addWidget(input);
     };
-    const auto asTyped = [](const QString &text) { return text.toStdString(); };
+    const auto asTyped = TextBinding::asTyped;
     // At most what the payment QR code carries of the name and the reference.
     field("Payee name", "Defaults to the business name", int(EpcQrPayload::maxNameCharacters), "fieldPayeeName",
           &InvoiceDocument::payeeName, asTyped);
@@ -805,22 +770,15 @@ SectionCard *InvoiceForm::styleSection()
         m_theme,
         [this](const QString &hex) {
             m_workspace.document().accentColor = hex.toStdString();
-            // Not an own edit: the hex input shows the picked colour.
-            m_workspace.markStructureChanged();
+            // The hex input shows the picked colour.
+            m_workspace.markEdited(Workspace::Edit::structure);
         },
         card);
     card->body()->addWidget(m_swatches);
-    auto *hex = new FormTextField(
-        m_translator, "Accent colour (hex)", QStringLiteral("#036efc"), 7, 1, FormTextField::Keyboard::text,
-        {[this] { return q(m_workspace.document().accentColor); },
-         [this](const QString &text) { return trimmed(text.toStdString()) == m_workspace.document().accentColor; },
-         [this](const QString &text) {
-             m_workspace.document().accentColor = trimmed(text.toStdString());
-             edited();
-         }},
-        card);
+    auto *hex = textField(card, "Accent colour (hex)",
+                          TextBinding::text(m_workspace, &InvoiceDocument::accentColor, TextBinding::trimmedText), 7, 1,
+                          FormTextField::Keyboard::text, QStringLiteral("#036efc"));
     hex->setObjectName(QStringLiteral("fieldAccent"));
-    m_fields.push_back(hex);
     card->body()->addWidget(hex);
     m_documentFormat = new DocumentFormatRow(
         m_workspace, m_translator, [this] { edited(Workspace::Edit::step); }, card);

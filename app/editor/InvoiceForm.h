@@ -67,6 +67,15 @@ public:
 
     static QString idleStatus() { return QStringLiteral("Everything is saved on this device as you type."); }
 
+    // How often the form looked at the whole document, and how often it
+    // brought its inputs back to it: what a keystroke costs, for tests.
+    struct RefreshCount
+    {
+        int full = 0;
+        int inputSyncs = 0;
+    };
+    const RefreshCount &refreshCount() const { return m_refreshCount; }
+
 Q_SIGNALS:
     void previewRequested();
 
@@ -74,7 +83,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void refresh();
+    void refresh(Workspace::Changes what);
+    void refreshDocument(Workspace::Changes what);
+    void showStatus();
+    void showBanner();
     void syncInputs();
     void showIssuedNote();
     void syncRows();
@@ -97,8 +109,7 @@ private:
     static std::vector<QWidget *> tabStopsOf(QWidget *tree);
     static QWidget *lastTabStop(QWidget *tree);
     static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
-    // An input's own edit: the other inputs still show the document.
-    void edited(Workspace::Edit edit = Workspace::Edit::typing);
+    void edited(Workspace::Edit edit);
     SectionCard *documentSection();
     SectionCard *fromSection();
     SectionCard *clientSection();
@@ -107,6 +118,8 @@ private:
     SectionCard *paymentSection();
     SectionCard *notesSection();
     SectionCard *styleSection();
+    FormTextField *textField(QWidget *parent, const char *label, TextBinding binding, int maxLength, int lines,
+                             FormTextField::Keyboard keyboard, const QString &hint = QString());
     FormTextField *textField(QWidget *parent, const char *label, std::string InvoiceDocument::*field, int maxLength,
                              int lines, FormTextField::Keyboard keyboard);
     FormTextField *percentField(QWidget *parent, const char *label, double InvoiceDocument::*field);
@@ -152,7 +165,7 @@ private:
     QVBoxLayout *m_rowList = nullptr;
     std::vector<LineItemRow *> m_rows;
     EInvoiceInputs::Shown m_eInvoice;
-    bool m_ownEdit = false;
+    RefreshCount m_refreshCount;
     bool m_wide = true;
 };
 

@@ -21,33 +21,36 @@
 namespace fennick {
 
 namespace {
-std::string_view view(const std::string &text)
+QString q(const std::string &text)
 {
-    return text;
+    return QString::fromStdString(text);
 }
 } // namespace
 
+// A value of the item at this row's index.
+template<typename Member, typename Store, typename Show>
+TextBinding LineItemRow::itemBinding(Member member, Store store, Show show)
+{
+    return {m_workspace, [ this, member ]() -> auto &{return member(m_workspace.document().items[std::size_t(m_index)]);
+}
+, store, show
+}; // namespace fennick
+}
+
 LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, const Theme &theme, int index,
-                         std::function<void()> edited, QWidget *parent)
-    : QFrame(parent), m_workspace(workspace), m_index(index), m_edited(std::move(edited)),
-      m_amount(new FittedLabel(this))
+                         QWidget *parent)
+    : QFrame(parent), m_workspace(workspace), m_index(index), m_amount(new FittedLabel(this))
 {
     setObjectName(QStringLiteral("item-%1").arg(index));
     setProperty("itemRow", true);
-    const auto item = [this]() -> LineItem & { return m_workspace.document().items[std::size_t(m_index)]; };
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(12, 10, 8, 12);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    m_description =
-        new FormTextField(translator, "Description", QString(), 140, 1, FormTextField::Keyboard::text,
-                          {[item] { return QString::fromStdString(item().description); },
-                           [item](const QString &text) { return trimmed(text.toStdString()) == item().description; },
-                           [this, item](const QString &text) {
-                               item().description = trimmed(text.toStdString());
-                               m_edited();
-                           }},
-                          this);
+    m_description = new FormTextField(
+        translator, "Description", QString(), 140, 1, FormTextField::Keyboard::text,
+        itemBinding([](LineItem &item) -> std::string & { return item.description; }, TextBinding::trimmedText, q),
+        this);
     m_description->setObjectName(QStringLiteral("itemDescription"));
     LiveText::setPlaceholder(m_description->input(), translator, "Service or product");
     grid->addWidget(m_description, 0, 0, 1, 3);
@@ -61,27 +64,17 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
     connect(remove, &QToolButton::clicked, this, [this] { m_workspace.removeItem(m_index); });
     grid->addWidget(remove, 0, 3, Qt::AlignBottom);
 
-    m_qty = new FormTextField(
-        translator, "Qty", QString(), 32, 1, FormTextField::Keyboard::decimal,
-        {[item] { return QString::fromStdString(numberFieldText(item().qty)); },
-         [item](const QString &text) { return readNumber(view(text.toStdString()), maxQuantity) == item().qty; },
-         [this, item](const QString &text) {
-             item().qty = readNumber(view(text.toStdString()), maxQuantity);
-             m_edited();
-         }},
-        this);
+    m_qty = new FormTextField(translator, "Qty", QString(), 32, 1, FormTextField::Keyboard::decimal,
+                              itemBinding([](LineItem &item) -> double & { return item.qty; },
+                                          TextBinding::numberUpTo(maxQuantity), TextBinding::numberText),
+                              this);
     m_qty->setObjectName(QStringLiteral("itemQty"));
     m_qty->setFixedWidth(80);
     grid->addWidget(m_qty, 1, 0);
-    m_rate = new FormTextField(
-        translator, "Rate", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
-        {[item] { return item().rate == 0 ? QString() : QString::fromStdString(numberFieldText(item().rate)); },
-         [item](const QString &text) { return readNumber(view(text.toStdString()), maxRate) == item().rate; },
-         [this, item](const QString &text) {
-             item().rate = readNumber(view(text.toStdString()), maxRate);
-             m_edited();
-         }},
-        this);
+    m_rate = new FormTextField(translator, "Rate", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+                               itemBinding([](LineItem &item) -> double & { return item.rate; },
+                                           TextBinding::numberUpTo(maxRate), TextBinding::numberOrBlank),
+                               this);
     m_rate->setObjectName(QStringLiteral("itemRate"));
     grid->addWidget(m_rate, 1, 1);
     m_amount->setObjectName(QStringLiteral("itemAmount"));
@@ -111,54 +104,31 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
     auto *extras = new QHBoxLayout(m_extras);
     extras->setContentsMargins(0, 0, 0, 0);
     extras->setSpacing(8);
-    m_unit = new FormTextField(translator, "Unit", QString(), int(maxUnitLength), 1, FormTextField::Keyboard::text,
-                               {[item] { return QString::fromStdString(item().unit); },
-                                [item](const QString &text) { return trimmed(text.toStdString()) == item().unit; },
-                                [this, item](const QString &text) {
-                                    item().unit = trimmed(text.toStdString());
-                                    m_edited();
-                                }},
-                               m_extras);
+    m_unit = new FormTextField(
+        translator, "Unit", QString(), int(maxUnitLength), 1, FormTextField::Keyboard::text,
+        itemBinding([](LineItem &item) -> std::string & { return item.unit; }, TextBinding::trimmedText, q), m_extras);
     m_unit->setObjectName(QStringLiteral("itemUnit"));
     LiveText::setPlaceholder(m_unit->input(), translator, "h, day, pcs");
     m_unit->setFixedWidth(80);
-    m_discount = new FormTextField(
-        translator, "Discount %", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
-        {[item] {
-             return item().discountRate == 0 ? QString() : QString::fromStdString(numberFieldText(item().discountRate));
-         },
-         [item](const QString &text) {
-             return readNumber(view(text.toStdString()), maxPercent) == item().discountRate;
-         },
-         [this, item](const QString &text) {
-             item().discountRate = readNumber(view(text.toStdString()), maxPercent);
-             m_edited();
-         }},
-        m_extras);
+    m_discount =
+        new FormTextField(translator, "Discount %", QStringLiteral("0"), 32, 1, FormTextField::Keyboard::decimal,
+                          itemBinding([](LineItem &item) -> double & { return item.discountRate; },
+                                      TextBinding::numberUpTo(maxPercent), TextBinding::numberOrBlank),
+                          m_extras);
     m_discount->setObjectName(QStringLiteral("itemDiscount"));
+    // Emptied, or at the document's rate, the row takes the document's rate.
+    const auto ownRate = [this, rate = TextBinding::numberUpTo(maxPercent)](const QString &text) {
+        const double typed = rate(text);
+        return trimmed(text.toStdString()).empty() || typed == m_workspace.document().taxRate ? std::optional<double>()
+                                                                                              : typed;
+    };
+    const auto shownRate = [this](const std::optional<double> &own) {
+        return TextBinding::numberText(own.value_or(m_workspace.document().taxRate));
+    };
     m_tax = new FormTextField(
         translator, "Tax %", QString::fromStdString(numberFieldText(workspace.document().taxRate)), 32, 1,
         FormTextField::Keyboard::decimal,
-        {[this, item] {
-             return QString::fromStdString(numberFieldText(rowTaxRate(item(), m_workspace.document().taxRate)));
-         },
-         [this, item](const QString &text) {
-             if (trimmed(text.toStdString()).empty())
-                 return !item().taxRate.has_value();
-             return readNumber(view(text.toStdString()), maxPercent) ==
-                    rowTaxRate(item(), m_workspace.document().taxRate);
-         },
-         [this, item](const QString &text) {
-             // Emptied, the row takes the document's rate again.
-             const double documentRate = m_workspace.document().taxRate;
-             const double rate = readNumber(view(text.toStdString()), maxPercent);
-             std::optional<double> &own = item().taxRate;
-             if (trimmed(text.toStdString()).empty() || rate == documentRate)
-                 own.reset();
-             else
-                 own = rate;
-             m_edited();
-         }},
+        itemBinding([](LineItem &item) -> std::optional<double> & { return item.taxRate; }, ownRate, shownRate),
         m_extras);
     m_tax->setObjectName(QStringLiteral("itemTax"));
     extras->addWidget(m_unit);

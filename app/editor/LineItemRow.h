@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFrame>
+#include "TextBinding.h"
 
-#include <functional>
+#include <QFrame>
 
 class QLabel;
 class QToolButton;
@@ -18,16 +18,16 @@ struct Theme;
 // button, then Qty, Rate and the amount, and under them, when opened or in
 // use, the row's unit, its own discount and its tax rate. It writes every
 // edit into the item
-// at its index and calls `edited`; syncFromDocument() brings its inputs back
-// to that item when the document changed otherwise (a row removed above it,
-// an undo, another document).
+// at its index; syncFromDocument() brings its inputs back to that item when
+// the document changed otherwise (a row removed above it, an undo, another
+// document).
 class LineItemRow : public QFrame
 {
     Q_OBJECT
 
 public:
     LineItemRow(Workspace &workspace, const Translator &translator, const Theme &theme, int index,
-                std::function<void()> edited, QWidget *parent = nullptr);
+                QWidget *parent = nullptr);
     // Follows edits elsewhere: the amount, and the tax rate of a row that
     // takes the document's.
     void refreshAmount();
@@ -36,10 +36,11 @@ public:
 
 private:
     bool extrasInUse() const;
+    template<typename Member, typename Store, typename Show>
+    TextBinding itemBinding(Member member, Store store, Show show);
 
     Workspace &m_workspace;
     int m_index;
-    std::function<void()> m_edited;
     FormTextField *m_description;
     FormTextField *m_qty;
     FormTextField *m_rate;

@@ -60,8 +60,9 @@ void Workspace::forgetHistoryOfEdits()
 
 void Workspace::recordEdit(Edit edit)
 {
-    const bool continuesRun =
-        edit == Edit::typing && m_typingRun && m_lastTyping.isValid() && m_lastTyping.elapsed() < typingRunMs;
+    // A run of typing ends after a pause, and when the typing moves to another input.
+    const bool continuesRun = edit.kind == Edit::typing && m_typingRun && edit.input == m_typingInput &&
+                              m_lastTyping.isValid() && m_lastTyping.elapsed() < typingRunMs;
     Snapshot now{m_document, m_currentId, m_lineage};
     if (!continuesRun) {
         m_undo.push_back(std::move(m_settled));
@@ -70,7 +71,8 @@ void Workspace::recordEdit(Edit edit)
     }
     m_redo.clear();
     m_settled = std::move(now);
-    m_typingRun = edit == Edit::typing;
+    m_typingRun = edit.kind == Edit::typing;
+    m_typingInput = edit.input;
     if (m_typingRun)
         m_lastTyping.start();
 }
@@ -89,7 +91,8 @@ void Workspace::restoreSnapshot(Snapshot snapshot)
     ++m_revision;
     m_validationMessage.reset();
     m_status = QStringLiteral("Saving\u2026");
-    notify();
+    notify(Change::document | Change::values | Change::structure | Change::status |
+           (relinked ? Change::savedList : Changes()));
     m_autosaveTimer.start();
     schedulePreview();
 }
@@ -129,32 +132,34 @@ Workspace::~Workspace()
         m_store.writeTextNow(QStringLiteral("draft"), QString::fromStdString(toJsonText(documentToJson(m_document))));
 }
 
-void Workspace::notify()
+void Workspace::notify(Changes what)
 {
-    Q_EMIT changed();
+    Q_EMIT changed(what);
 }
 
 void Workspace::markEdited(Edit edit)
 {
-    if (currentIssuedRow())
-        copyIssuedDocument();
-    settleEdit(edit);
+    // The input that made the edit shows it; the others show the document still.
+    Changes what = Change::document;
+    if (edit.kind == Edit::structure) {
+        ++m_revision;
+        what |= Change::values | Change::structure;
+    }
+    if (currentIssuedRow()) {
+        copyIssuedDocument(); // another number, another link
+        what |= Change::values | Change::structure | Change::savedList;
+    }
+    settleEdit(edit, what);
 }
 
-void Workspace::settleEdit(Edit edit)
+void Workspace::settleEdit(Edit edit, Changes what)
 {
     recordEdit(edit);
     m_validationMessage.reset();
     m_status = QStringLiteral("Saving\u2026");
-    notify();
+    notify(what | Change::status);
     m_autosaveTimer.start();
     schedulePreview();
-}
-
-void Workspace::markStructureChanged()
-{
-    ++m_revision;
-    markEdited(Edit::step);
 }
 
 void Workspace::schedulePreview()
@@ -177,7 +182,7 @@ QCoro::Task<> Workspace::saveDraft()
     if (!self)
         co_return;
     m_status = status;
-    notify();
+    notify(Change::status);
 }
 
 QCoro::Task<FontSet> Workspace::loadFonts()
@@ -239,7 +244,7 @@ QCoro::Task<> Workspace::refreshPreview()
         m_previewPdf.reset();
         m_previewPages.reset();
     }
-    notify();
+    notify(Change::preview);
 }
 
 QCoro::Task<> Workspace::writeCurrentQuietly(std::string id)
@@ -268,7 +273,7 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
     ++m_lineage;
     ++m_revision;
     linkCurrent();
-    settleEdit(Edit::step);
+    settleEdit(Edit::step, everything);
 }
 
 // The screens refresh synchronously on `changed`, so the actions below tell
@@ -278,41 +283,41 @@ void Workspace::newDocument()
 {
     replaceDocument(m_profile.next(m_document, m_clock));
     m_status = message("New " + m_profile.noun + " ready. Business details were kept.");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::loadSample()
 {
     replaceDocument(m_profile.sample(m_clock));
     m_status = message("Sample " + m_profile.noun + " loaded. Replace it with your own details.");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::openEntry(const HistoryEntry &entry)
 {
     replaceDocument(normalisedCopy(entry.data, m_clock), entry.id);
     m_status = message("Saved " + m_profile.noun + " opened.");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::duplicateEntry(const HistoryEntry &entry)
 {
     replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::openDocument(InvoiceDocument document)
 {
     replaceDocument(std::move(document));
     m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::reportUnreadableFile()
 {
     m_status = QStringLiteral("A saved draft could not be read and was skipped.");
-    notify();
+    notify(Change::status);
 }
 
 QCoro::Task<bool> Workspace::addRestoredEntries(std::vector<HistoryEntry> entries)
@@ -688,7 +693,7 @@ QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
         co_return false;
     replaceDocument(std::move(*stored), id);
     m_status = message("Saved " + m_profile.noun + " opened.");
-    notify();
+    notify(Change::status);
     co_return true;
 }
 
@@ -707,7 +712,7 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     }
     replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
-    notify();
+    notify(Change::status);
     co_return true;
 }
 
@@ -848,7 +853,7 @@ bool Workspace::validateCurrent()
         m_validationMessage = QString::fromStdString(issue->message);
     else
         m_validationMessage.reset();
-    notify();
+    notify(Change::status);
     return !issue;
 }
 
@@ -857,11 +862,11 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
     QPointer<Workspace> self(this);
     if (const auto issue = m_profile.validate(m_document)) {
         m_validationMessage = QString::fromStdString(issue->message);
-        notify();
+        notify(Change::status);
         co_return std::nullopt;
     }
     m_busy = true;
-    notify();
+    notify(Change::busy);
     // An export goes on even when the list could not be saved.
     auto saving = saveToList(true);
     co_await saving;
@@ -874,14 +879,14 @@ QCoro::Task<std::optional<QByteArray>> Workspace::prepareExport()
     } catch (...) {
         if (self) {
             m_busy = false;
-            notify();
+            notify(Change::busy);
         }
         throw;
     }
     if (!self)
         co_return std::nullopt;
     m_busy = false;
-    notify();
+    notify(Change::busy);
     co_return bytes;
 }
 
@@ -893,7 +898,7 @@ void Workspace::addItem()
         return;
     }
     m_validationMessage = message("Maximum " + std::to_string(maxItems) + " line items per " + m_profile.noun + ".");
-    notify();
+    notify(Change::status);
 }
 
 void Workspace::removeItem(int index)

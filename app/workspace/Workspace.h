@@ -45,14 +45,38 @@ public:
     static constexpr int undoLimit = 200;
     static constexpr int typingRunMs = 1000;
 
-    // What an edit is for the undo history: typing merges with the typing
-    // just before it; a step (a picked date, kind, currency, style, colour)
-    // is always a step of its own.
-    enum class Edit
+    // What an edit is. Typing merges with the typing just before it in the
+    // same input; a step (a picked date, kind, currency, style) is always a
+    // step of its own, and the input that made it shows it already; a
+    // structural change (rows added or removed, a control whose effect other
+    // inputs show) is a step after which every input re-reads the document.
+    struct Edit
     {
-        typing,
-        step
+        enum Kind
+        {
+            typing,
+            step,
+            structure
+        };
+        Kind kind = typing;
+        const void *input = nullptr; // the input typed in, for typing
+        Edit(Kind kind = typing, const void *input = nullptr) : kind(kind), input(input) {}
+        static Edit typingIn(const void *input) { return {typing, input}; }
     };
+
+    // What a `changed` is about, so a listener does only the work it needs.
+    enum class Change
+    {
+        document = 0x01,  // the document's values; inputs that made the edit show it
+        values = 0x02,    // values changed behind the inputs (undo, New, open, a structural change): they re-read
+        structure = 0x04, // the revision rose: rows may have come or gone
+        status = 0x08,    // the status line and the validation message
+        preview = 0x10,   // previewPdf and previewPages
+        busy = 0x20,
+        savedList = 0x40, // the saved list, the current document's link to it, the register
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    static constexpr Changes everything = Changes(0x7f);
 
     Workspace(DocumentProfile profile, const Clock &clock, FontLoader fontLoader, QObject *parent = nullptr);
     ~Workspace() override;
@@ -74,12 +98,11 @@ public:
     const std::shared_ptr<const ComposedPages> &previewPages() const { return m_previewPages; }
 
     // Tells every listener, synchronously.
-    void notify();
+    void notify(Changes what = everything);
 
+    // The one way to tell of an edit made in the document in place.
     void markEdited(Edit edit = Edit::typing);
-    // For changes after which the inputs must re-read the document (rows
-    // added or removed, style controls). Always a step of its own.
-    void markStructureChanged();
+    void markStructureChanged() { markEdited(Edit::structure); }
 
     // The document's history of edits: every edit above, and a document
     // replaced by New, Open, Duplicate or the sample, is undoable. Undo and
@@ -181,7 +204,7 @@ public:
     IssuedNote issuedNote() const;
 
 Q_SIGNALS:
-    void changed();
+    void changed(fennick::Workspace::Changes what);
 
 private:
     // The restore at start-up fills the workspace from the store behind every
@@ -216,7 +239,7 @@ private:
     };
     QCoro::Task<Composed> composeCurrent(ComposePurpose purpose);
     void forgetHistoryOfEdits();
-    void settleEdit(Edit edit);
+    void settleEdit(Edit edit, Changes what);
     void recordEdit(Edit edit);
     void restoreSnapshot(Snapshot snapshot);
     void linkCurrent();
@@ -255,7 +278,10 @@ private:
     std::vector<Snapshot> m_redo;
     QElapsedTimer m_lastTyping;
     bool m_typingRun = false;
+    const void *m_typingInput = nullptr;
     quint64 m_lineage = 0;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Workspace::Changes)
 
 } // namespace fennick
