@@ -484,7 +484,7 @@ FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, std::s
 FormTextField *InvoiceForm::percentField(QWidget *parent, const char *label, double InvoiceDocument::*field)
 {
     return textField(parent, label, TextBinding::number(m_workspace, field, maxPercent), 32, 1,
-                     FormTextField::Keyboard::decimal, QStringLiteral("0"));
+                     FormTextField::Keyboard::decimal, QString(QLatin1Char('0')));
 }
 
 SectionCard *InvoiceForm::documentSection()
@@ -775,9 +775,10 @@ SectionCard *InvoiceForm::styleSection()
         },
         card);
     card->body()->addWidget(m_swatches);
+    const QString defaultAccent = QStringLiteral("#036efc"); // a hint, not translated
     auto *hex = textField(card, "Accent colour (hex)",
                           TextBinding::text(m_workspace, &InvoiceDocument::accentColor, TextBinding::trimmedText), 7, 1,
-                          FormTextField::Keyboard::text, QStringLiteral("#036efc"));
+                          FormTextField::Keyboard::text, defaultAccent);
     hex->setObjectName(QStringLiteral("fieldAccent"));
     card->body()->addWidget(hex);
     m_documentFormat = new DocumentFormatRow(

@@ -165,7 +165,7 @@ void PageFlow::checkPlaceable(const Block &block) const
         std::snprintf(message, sizeof message,
                       "a block of %.2f pt is taller than the %.2f pt available on a page above the footer",
                       block.height, m_bodyHeight);
-        throw ComposeError(message);
+        throw ComposeError(message, ComposeError::Reason::pageOverflow);
     }
 }
 

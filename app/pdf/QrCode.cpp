@@ -37,7 +37,8 @@ QrCode QrCode::encode(std::string_view bytes)
         qr.QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.data()), 0, QR_ECLEVEL_M),
         qr.QRcode_free);
     if (!symbol)
-        throw ComposeError("The payment QR code cannot hold " + std::to_string(bytes.size()) + " bytes.");
+        throw ComposeError("The payment QR code cannot hold " + std::to_string(bytes.size()) + " bytes.",
+                           ComposeError::Reason::textLimit);
     QrCode code;
     code.m_size = symbol->width;
     code.m_version = symbol->version;

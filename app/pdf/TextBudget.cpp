@@ -36,7 +36,8 @@ void checkTextBudget(const InvoiceDocument &document)
 {
     if (composedCharacters(document) > maxComposedCharacters)
         throw ComposeError("the document holds more than " + std::to_string(maxComposedCharacters) +
-                           " characters of text");
+                               " characters of text",
+                           ComposeError::Reason::textLimit);
 }
 
 } // namespace fennick

@@ -50,6 +50,23 @@ void PdfExporter::setSaveDialog(std::unique_ptr<SaveDialog> dialog)
     m_dialog = std::move(dialog);
 }
 
+const char *PdfExporter::refusalText(ComposeError::Reason reason)
+{
+    const char *pageOverflow =
+        "This document cannot be made into a PDF: a text in it (the notes, an address or a description) is taller than a page. Shorten it or use fewer line breaks.";
+    const char *textLimit = "This document cannot be made into a PDF: it holds more text than a PDF of it can take.";
+    const char *missingPart = "This document cannot be made into a PDF: a font or a library it needs cannot be used.";
+    switch (reason) {
+    case ComposeError::Reason::pageOverflow:
+        return pageOverflow;
+    case ComposeError::Reason::textLimit:
+        return textLimit;
+    case ComposeError::Reason::missingPart:
+        break;
+    }
+    return missingPart;
+}
+
 QPushButton *PdfExporter::makeButton(QWidget *screen, const Theme &theme, const QString &objectName)
 {
     auto *button = new QPushButton(screen);
@@ -76,8 +93,12 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     try {
         auto preparing = m_workspace.prepareExport();
         bytes = co_await preparing;
+    } catch (const ComposeError &error) {
+        // The composer refused the document: there is no PDF to save.
+        if (self && stillShown())
+            m_messages->showMessage(m_translator.tr(refusalText(error.reason())));
+        co_return;
     } catch (const std::exception &) {
-        // The composition failed: there is no PDF to save.
         if (self && stillShown())
             m_messages->showMessage(m_translator.tr("The PDF could not be made."));
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/ComposeError.h"
 #include "pdf/PdfFileName.h"
 
 #include <QCoro/QCoroTask>
@@ -44,6 +45,9 @@ public:
     TransientMessageBar *messages() const { return m_messages; }
     // The "Export PDF" button of a screen: it exports with that screen.
     QPushButton *makeButton(QWidget *screen, const Theme &theme, const QString &objectName);
+    // Why a document cannot be made into a PDF, in English words for tr():
+    // the preview and the export say the same.
+    static const char *refusalText(ComposeError::Reason reason);
 
 private:
     Workspace &m_workspace;

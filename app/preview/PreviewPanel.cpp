@@ -21,8 +21,7 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
                            QWidget *parent)
     : QWidget(parent), m_workspace(workspace), m_translator(translator),
       m_export(exporter.makeButton(this, theme, QStringLiteral("previewExportButton"))),
-      m_banner(new MessageBanner(translator, theme, this)),
-      m_waiting(new QLabel(translator.tr("Preparing preview\u2026"), this))
+      m_banner(new MessageBanner(translator, theme, this)), m_waiting(new QLabel(this))
 {
     setObjectName(QStringLiteral("previewPanel"));
     auto *column = new QVBoxLayout(this);
@@ -41,6 +40,8 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
     m_waiting->setObjectName(QStringLiteral("previewWaiting"));
     m_waiting->setAlignment(Qt::AlignCenter);
     m_waiting->setProperty("muted", true);
+    m_waiting->setWordWrap(true);
+    m_waiting->setMargin(24);
     m_area->addWidget(m_waiting, 1);
     column->addLayout(m_area, 1);
     connect(&workspace, &Workspace::changed, this, &PreviewPanel::refresh);
@@ -69,6 +70,14 @@ void PreviewPanel::refresh()
             m_area->addWidget(m_pages, 1);
         }
         m_pages->setComposition(*pdf, m_workspace.previewPages());
+    }
+    // In place of the pages: why there are none for this document.
+    const auto &refusal = m_workspace.previewRefusal();
+    const QString waiting =
+        refusal ? m_translator.tr(PdfExporter::refusalText(*refusal)) : m_translator.tr("Preparing preview\u2026");
+    if (m_waiting->text() != waiting) {
+        m_waiting->setText(waiting);
+        m_waiting->setAccessibleName(waiting);
     }
     showPagesOrWaiting();
 }

@@ -34,6 +34,7 @@ struct ComposedOrFailed
     QByteArray pdf;
     std::shared_ptr<const ComposedPages> pages;
     std::string error;
+    ComposeError::Reason reason = ComposeError::Reason::missingPart;
 };
 } // namespace
 
@@ -206,13 +207,15 @@ QCoro::Task<Workspace::Composed> Workspace::composeCurrent(ComposePurpose purpos
             try {
                 Composition composed = render(copy, fonts, clock, purpose);
                 return {QByteArray(composed.pdf.data(), qsizetype(composed.pdf.size())), std::move(composed.pages), {}};
+            } catch (const ComposeError &e) {
+                return {{}, {}, e.what(), e.reason()};
             } catch (const std::exception &e) {
                 return {{}, {}, e.what()};
             }
         });
     ComposedOrFailed composed = co_await composition;
     if (!composed.error.empty())
-        throw ComposeError(composed.error);
+        throw ComposeError(composed.error, composed.reason);
     co_return Composed{std::move(composed.pdf), std::move(composed.pages)};
 }
 
@@ -228,15 +231,19 @@ QCoro::Task<> Workspace::refreshPreview()
     QPointer<Workspace> self(this);
     const quint64 generation = ++m_previewGeneration;
     std::optional<Composed> composed;
+    std::optional<ComposeError::Reason> refusal;
     try {
         auto composing = composeCurrent(ComposePurpose::preview);
         composed = co_await composing;
+    } catch (const ComposeError &e) {
+        refusal = e.reason();
     } catch (const std::exception &) {
-        composed.reset();
+        refusal = ComposeError::Reason::missingPart;
     }
     // A newer composition has started since: its result is the one to show.
     if (!self || generation != m_previewGeneration)
         co_return;
+    m_previewRefusal = refusal;
     if (composed) {
         m_previewPdf = std::move(composed->pdf);
         m_previewPages = std::move(composed->pages);

@@ -6,6 +6,7 @@
 #include "HistoryEntry.h"
 #include "core/Clock.h"
 #include "core/Numbering.h"
+#include "pdf/ComposeError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -96,6 +97,8 @@ public:
     const std::optional<QByteArray> &previewPdf() const { return m_previewPdf; }
     // The pages previewPdf was written from, set and cleared with it.
     const std::shared_ptr<const ComposedPages> &previewPages() const { return m_previewPages; }
+    // Why the latest preview could not be composed; none when it was.
+    const std::optional<ComposeError::Reason> &previewRefusal() const { return m_previewRefusal; }
 
     // Tells every listener, synchronously.
     void notify(Changes what = everything);
@@ -268,6 +271,7 @@ private:
     int m_revision = 0;
     std::optional<QByteArray> m_previewPdf;
     std::shared_ptr<const ComposedPages> m_previewPages;
+    std::optional<ComposeError::Reason> m_previewRefusal;
     QTimer m_autosaveTimer;
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;

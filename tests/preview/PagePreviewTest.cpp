@@ -130,7 +130,9 @@ TEST(PagePreview, NewBytesKeepTheOldPagesUntilTheNewOnesAreReady)
 
 #include <QLabel>
 
-TEST(PreviewPanel, AFailingCompositionBringsBackTheWaitingText)
+// A document the composer refuses: the pages go, and the panel says why, in
+// the interface's language.
+TEST(PreviewPanel, ARefusedDocumentSaysWhyInPlaceOfThePages)
 {
     FixedClock clock(std::chrono::system_clock::now());
     Translator translator(nullptr);
@@ -159,4 +161,13 @@ TEST(PreviewPanel, AFailingCompositionBringsBackTheWaitingText)
     test::await(workspace.refreshPreview());
     EXPECT_FALSE(panel->pagePreview()); // the view and its images are gone
     EXPECT_TRUE(waiting->isVisible());
+    const QString why = translator.tr(PdfExporter::refusalText(ComposeError::Reason::pageOverflow));
+    EXPECT_TRUE(why.contains(QStringLiteral("taller than a page")));
+    EXPECT_EQ(waiting->text(), why);
+
+    // Composed again, the reason goes with the pages it stood for.
+    workspace.document().notes = "Short";
+    test::await(workspace.refreshPreview());
+    ASSERT_TRUE(panel->pagePreview());
+    EXPECT_EQ(waiting->text(), QStringLiteral("Preparing preview\u2026"));
 }

@@ -128,7 +128,8 @@ TEST_F(PdfExporterTest, CompositionFailureIsReported)
     exportNow();
     EXPECT_TRUE(dialog->asked.isEmpty());
     EXPECT_FALSE(std::filesystem::exists(test::testHome() / "never.pdf"));
-    EXPECT_EQ(messages->text(), QStringLiteral("The PDF could not be made."));
+    // Why, as the preview says it.
+    EXPECT_EQ(messages->text(), translator.tr(PdfExporter::refusalText(ComposeError::Reason::pageOverflow)));
     EXPECT_FALSE(workspace.busy());
 }
 
