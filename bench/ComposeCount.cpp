@@ -13,7 +13,7 @@
 // With COMPOSE_COUNT_ONE_THREAD set, font programs are made on this thread
 // too, so that a profile puts their cost under the composition.
 #include "BenchDocuments.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "pdf/IdleHelpers.h"
 #include "pdf/PdfComposer.h"
 

@@ -9,7 +9,7 @@
 #include "core/EpcQrPayload.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/Deflate.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
 #include "pdf/SrgbProfile.h"

@@ -7,7 +7,7 @@
 #include "editor/DateField.h"
 #include "editor/LogoIntake.h"
 #include "kit/Translator.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"

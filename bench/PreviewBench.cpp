@@ -7,7 +7,7 @@
 // rasterised from its bytes, at both pixel ratios, and the painter's whole
 // pipeline after a pause in typing.
 #include "core/SampleDocument.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "preview/PagePainter.h"
 #if FENNICK_PREVIEW_QTPDF

@@ -3,7 +3,7 @@
 // through the store (write, fsync, rename) of the sample document.
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -1,6 +1,6 @@
 #include "LineItemRow.h"
 
-#include "FittedLabel.h"
+#include "kit/FittedLabel.h"
 #include "FormTextField.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"

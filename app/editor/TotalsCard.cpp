@@ -1,6 +1,6 @@
 #include "TotalsCard.h"
 
-#include "FittedLabel.h"
+#include "kit/FittedLabel.h"
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
 #include "pdf/TaxTexts.h"

@@ -1,6 +1,6 @@
 #include "PdfArchive.h"
 
-#include "PdfWriter.h"
+#include "PdfInfo.h"
 #include "XmlText.h"
 #include "XmlTextWriter.h"
 

@@ -652,14 +652,6 @@ void clearLoadedFonts()
     FontFallback::clearCaches();
 }
 
-std::string percentText(double rate)
-{
-    std::string text = fixedHalfUp(rate, 2);
-    if (text.size() > 3 && text.compare(text.size() - 3, 3, ".00") == 0)
-        text.resize(text.size() - 3);
-    return text;
-}
-
 ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fonts)
 {
     checkTextBudget(document);

@@ -79,7 +79,4 @@ void clearCompositionCaches();
 // process starts with.
 void clearLoadedFonts();
 
-// "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.
-std::string percentText(double rate);
-
 } // namespace fennick

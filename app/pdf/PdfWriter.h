@@ -3,22 +3,13 @@
 #include "PageLayout.h"
 #include "PdfArchive.h"
 #include "PdfImage.h"
+#include "PdfInfo.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace fennick {
-
-struct PdfInfo
-{
-    std::string title;
-    std::string author;
-    std::string creator;
-    std::string producer;
-    std::string creationDate; // "D:YYYYMMDDHHmmSSZ"
-    bool operator==(const PdfInfo &) const = default;
-};
 
 // Serialises laid-out pages into PDF bytes: content streams,
 // Type0/CIDFontType2 fonts with subset TrueType programs, exact widths and

@@ -1,9 +1,9 @@
 #include "TaxTexts.h"
 
 #include "DocumentTexts.h"
-#include "PdfComposer.h"
 #include "core/EInvoiceValidation.h"
 #include "core/Money.h"
+#include "core/NumberText.h"
 #include "core/UnicodeText.h"
 
 namespace fennick {
@@ -19,22 +19,11 @@ std::string taxGroupLabel(std::string_view label, const TaxGroup &group, std::st
     return std::string(label) + " " + percentText(group.rate) + "% on " + formatMoney(currency, group.base);
 }
 
-std::string taxCellText(double rate)
+std::string percentText(double rate)
 {
-    return percentText(rate) + "%";
-}
-
-std::string rowDiscountText(double rate)
-{
-    return "\u2212" + percentText(rate) + " %";
-}
-
-std::string quantityText(const LineItem &item)
-{
-    std::string text = numberFieldText(item.qty);
-    const std::string_view unit = trimmedView(item.unit);
-    if (!unit.empty())
-        text += " " + std::string(unit);
+    std::string text = fixedHalfUp(rate, 2);
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, ".00") == 0)
+        text.resize(text.size() - 3);
     return text;
 }
 

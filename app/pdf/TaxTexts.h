@@ -17,12 +17,8 @@ class DocumentTexts;
 std::string taxLabelOf(const InvoiceDocument &doc);
 // "VAT 19% on €1,200.00": one rate's row of the totals.
 std::string taxGroupLabel(std::string_view label, const TaxGroup &group, std::string_view currency);
-// "19%": a row's rate in the tax column.
-std::string taxCellText(double rate);
-// "−10 %": a row's own discount under its amount.
-std::string rowDiscountText(double rate);
-// "6 h", or "6" for a row without a unit.
-std::string quantityText(const LineItem &item);
+// "10", "12.50", "7.25", "0.50": two decimals with a final ".00" removed.
+std::string percentText(double rate);
 
 // The legal note an e-invoice's rows at 0 % call for, in the page's
 // language: reverse charge, an intra-community supply, or the exemption

@@ -1,7 +1,7 @@
 #include "SavedPanel.h"
 
 #include "core/Money.h"
-#include "editor/FittedLabel.h"
+#include "kit/FittedLabel.h"
 #include "kit/LiveText.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"

@@ -4,7 +4,7 @@
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
 #include "kit/SessionBus.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QApplication>

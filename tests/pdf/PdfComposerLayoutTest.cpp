@@ -7,6 +7,7 @@
 #include "core/SampleDocument.h"
 #include "pdf/ComposeError.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/TaxTexts.h"
 
 #include <gtest/gtest.h>
 

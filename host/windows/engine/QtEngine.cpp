@@ -6,7 +6,7 @@
 #include "ViewContainer.h"
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QApplication>
