@@ -10,6 +10,7 @@
 #include "LogoPicker.h"
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
+#include "StagedFormBuild.h"
 #include "TotalsCard.h"
 #include "core/Bic.h"
 #include "core/DocumentJson.h"
@@ -19,7 +20,6 @@
 #include "core/Money.h"
 #include "core/SwissQrFields.h"
 #include "core/UnicodeText.h"
-#include "kit/FirstFrame.h"
 #include "kit/LiveText.h"
 #include "kit/MessageBanner.h"
 #include "kit/Theme.h"
@@ -55,37 +55,6 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 } // namespace
-
-// Watches the application for the user's input to the form's window while
-// the form is not whole, and makes the rest before that input is delivered.
-class InvoiceForm::InputGuard : public QObject
-{
-public:
-    explicit InputGuard(InvoiceForm *form) : QObject(form), m_form(form) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_form->window())
-                m_form->completeBuild();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    InvoiceForm *m_form;
-};
 
 InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const Theme &theme, PdfExporter &exporter,
                          QWidget *parent, Build build)
@@ -134,33 +103,16 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     column->addLayout(m_sections);
     m_column = column;
 
-    const std::vector<Section> sections = {&InvoiceForm::documentSection, &InvoiceForm::fromSection,
-                                           &InvoiceForm::clientSection,   &InvoiceForm::itemsSection,
-                                           &InvoiceForm::ratesSection,    &InvoiceForm::paymentSection,
-                                           &InvoiceForm::notesSection,    &InvoiceForm::styleSection};
-    if (build == Build::whole) {
-        buildTail();
-        for (Section section : sections)
-            m_sections->addWidget((this->*section)());
-    } else {
-        // The form is made inside its window, at the window's size: sections
-        // are made while what is made is shorter than the window.
-        m_fold = window()->height();
-        std::size_t made = 0;
-        while (made < sections.size() && m_pendingParts.empty() && (made == 0 || madeHeight() < m_fold))
-            m_sections->addWidget((this->*sections[made++])());
-        m_fold = 0;
-        m_pending.assign(sections.begin() + std::ptrdiff_t(made), sections.end());
-        m_complete = false;
-        // Nothing the user does reaches a form that is not whole: a key or a
-        // click before the rest is made makes it first.
-        m_inputGuard = new InputGuard(this);
-        QCoreApplication::instance()->installEventFilter(m_inputGuard);
-        if (m_pending.empty() && m_pendingParts.empty() && madeHeight() < window()->height())
-            completeBuild(); // a window tall enough to show the buttons below the sections
-        else
-            FirstFrame::whenShown(this, [this] { completeBuild(); });
-    }
+    m_build = new StagedFormBuild(this, m_sections, [this] { return madeHeight(); });
+    const std::vector<StagedFormBuild::Section> sections = {
+        [this] { return documentSection(); }, [this] { return fromSection(); },  [this] { return clientSection(); },
+        [this] { return itemsSection(); },    [this] { return ratesSection(); }, [this] { return paymentSection(); },
+        [this] { return notesSection(); },    [this] { return styleSection(); }};
+    const auto tail = [this] { return buildTail(); };
+    if (build == Build::whole)
+        m_build->buildWhole(sections, tail);
+    else
+        m_build->buildVisibleFirst(sections, tail, [this] { refresh(Workspace::everything); });
 
     connect(&workspace, &Workspace::changed, this, &InvoiceForm::refresh);
     refresh(Workspace::everything);
@@ -215,40 +167,12 @@ std::vector<QWidget *> InvoiceForm::buildTail()
 
 void InvoiceForm::completeBuild()
 {
-    if (m_complete)
-        return;
-    m_complete = true;
-    // Later: the guard may be the one calling.
-    QCoreApplication::instance()->removeEventFilter(m_inputGuard);
-    m_inputGuard->deleteLater();
-    m_inputGuard = nullptr;
-    // What is made now comes last in the keyboard's order; each part is put
-    // where it stands in a form made whole: the sections after the ones
-    // made before, the tail's buttons right after the form itself.
-    QWidget *last = lastTabStop(m_sections->itemAt(m_sections->count() - 1)->widget());
-    for (PendingPart &part : m_pendingParts) {
-        QWidget *made = part.make();
-        part.card->body()->addWidget(made);
-        made->show();
-        last = placeInTabOrder(last, made);
-    }
-    m_pendingParts.clear();
-    // Shown now, not at the next turn of the event loop as a layout shows
-    // what is added to a visible form: the key that asked for them moves
-    // the focus to one of them.
-    for (Section section : m_pending) {
-        SectionCard *card = (this->*section)();
-        m_sections->addWidget(card);
-        card->show();
-        last = placeInTabOrder(last, card);
-    }
-    m_pending.clear();
-    QWidget *after = this;
-    for (QWidget *part : buildTail()) {
-        part->show(); // refresh() hides what the document does not ask for
-        after = placeInTabOrder(after, part);
-    }
-    refresh(Workspace::everything);
+    m_build->complete();
+}
+
+bool InvoiceForm::isComplete() const
+{
+    return m_build->isComplete();
 }
 
 void InvoiceForm::changeEvent(QEvent *event)
@@ -409,40 +333,8 @@ void InvoiceForm::syncRows()
 // its inputs right after the row above, before "Add item".
 void InvoiceForm::followInTabOrder(QWidget *above, QWidget *row)
 {
-    if (QWidget *before = lastTabStop(above))
-        placeInTabOrder(before, row);
-}
-
-// The inputs of a tree of widgets made in one go, in the keyboard's order
-// (its part of the focus chain is in one piece).
-std::vector<QWidget *> InvoiceForm::tabStopsOf(QWidget *tree)
-{
-    std::vector<QWidget *> inputs;
-    if (tree->focusPolicy() & Qt::TabFocus)
-        inputs.push_back(tree);
-    for (QWidget *w = tree->nextInFocusChain(); w != tree && tree->isAncestorOf(w); w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            inputs.push_back(w);
-    }
-    return inputs;
-}
-
-// The last input of a tree, or null.
-QWidget *InvoiceForm::lastTabStop(QWidget *tree)
-{
-    const std::vector<QWidget *> inputs = tabStopsOf(tree);
-    return inputs.empty() ? nullptr : inputs.back();
-}
-
-// Puts the inputs of `tree`, in their order, right after `after`; gives the
-// last of them (`after` when there is none).
-QWidget *InvoiceForm::placeInTabOrder(QWidget *after, QWidget *tree)
-{
-    for (QWidget *input : tabStopsOf(tree)) {
-        QWidget::setTabOrder(after, input);
-        after = input;
-    }
-    return after;
+    if (QWidget *before = StagedFormBuild::lastTabStop(above))
+        StagedFormBuild::placeInTabOrder(before, row);
 }
 
 EInvoiceInputs InvoiceForm::eInvoiceInputs()
@@ -576,15 +468,16 @@ SectionCard *InvoiceForm::fromSection()
     auto *card = new SectionCard(m_translator, "From", widget());
     card->setObjectName(QStringLiteral("sectionFrom"));
     using Keyboard = FormTextField::Keyboard;
-    addParts(card, {
-                       fieldPart(card, "Business name", &InvoiceDocument::businessName, 120, 1, Keyboard::text),
-                       fieldPart(card, "Email", &InvoiceDocument::businessEmail, 120, 1, Keyboard::email),
-                       fieldPart(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, Keyboard::phone),
-                       fieldPart(card, "Address", &InvoiceDocument::businessAddress, 300, 3, Keyboard::text),
-                       [this, card] { return eInvoiceInputs().businessFields(card); },
-                       fieldPart(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, Keyboard::text),
-                       [this, card] { return new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card); },
-                   });
+    m_build->addParts(
+        card, {
+                  fieldPart(card, "Business name", &InvoiceDocument::businessName, 120, 1, Keyboard::text),
+                  fieldPart(card, "Email", &InvoiceDocument::businessEmail, 120, 1, Keyboard::email),
+                  fieldPart(card, "Phone", &InvoiceDocument::businessPhone, 60, 1, Keyboard::phone),
+                  fieldPart(card, "Address", &InvoiceDocument::businessAddress, 300, 3, Keyboard::text),
+                  [this, card] { return eInvoiceInputs().businessFields(card); },
+                  fieldPart(card, "Tax ID (optional)", &InvoiceDocument::businessTaxId, 80, 1, Keyboard::text),
+                  [this, card] { return new LogoPicker(m_workspace, m_translator, m_exporter.messages(), card); },
+              });
     return card;
 }
 
@@ -594,12 +487,13 @@ SectionCard *InvoiceForm::clientSection()
     m_client->setObjectName(QStringLiteral("sectionClient"));
     SectionCard *card = m_client;
     using Keyboard = FormTextField::Keyboard;
-    addParts(card, {
-                       fieldPart(card, "Client name", &InvoiceDocument::clientName, 120, 1, Keyboard::text),
-                       fieldPart(card, "Client email", &InvoiceDocument::clientEmail, 120, 1, Keyboard::email),
-                       fieldPart(card, "Client address", &InvoiceDocument::clientAddress, 300, 3, Keyboard::text),
-                       [this, card] { return eInvoiceInputs().clientFields(card); },
-                   });
+    m_build->addParts(card,
+                      {
+                          fieldPart(card, "Client name", &InvoiceDocument::clientName, 120, 1, Keyboard::text),
+                          fieldPart(card, "Client email", &InvoiceDocument::clientEmail, 120, 1, Keyboard::email),
+                          fieldPart(card, "Client address", &InvoiceDocument::clientAddress, 300, 3, Keyboard::text),
+                          [this, card] { return eInvoiceInputs().clientFields(card); },
+                      });
     return m_client;
 }
 
@@ -608,26 +502,6 @@ std::function<QWidget *()> InvoiceForm::fieldPart(SectionCard *card, const char 
                                                   FormTextField::Keyboard keyboard)
 {
     return [=, this] { return textField(card, label, field, maxLength, lines, keyboard); };
-}
-
-// The inputs of a section that is a plain list: at start-up only those the
-// window's height shows are made now, the rest with the other sections.
-void InvoiceForm::addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts)
-{
-    // The card joins the column when it is done: until then it is measured
-    // on its own, below what is made.
-    const auto bottom = [this, card] {
-        card->layout()->invalidate();
-        return madeHeight() + m_sections->spacing() + card->sizeHint().height();
-    };
-    std::size_t made = 0;
-    for (; made < parts.size(); ++made) {
-        if (m_fold > 0 && made > 0 && bottom() >= m_fold)
-            break;
-        card->body()->addWidget(parts[made]());
-    }
-    for (; made < parts.size(); ++made)
-        m_pendingParts.push_back({card, std::move(parts[made])});
 }
 
 SectionCard *InvoiceForm::itemsSection()

@@ -26,6 +26,7 @@ class MessageBanner;
 class PdfExporter;
 class SectionCard;
 class SegmentedChoice;
+class StagedFormBuild;
 class TotalsCard;
 class Translator;
 class Workspace;
@@ -60,7 +61,7 @@ public:
 
     // Makes what is still to be made; nothing when the form is whole.
     void completeBuild();
-    bool isComplete() const { return m_complete; }
+    bool isComplete() const;
 
     // The "Preview" button is there only in a narrow window.
     void setWide(bool wide);
@@ -92,23 +93,12 @@ private:
     void syncRows();
     void relabel();
     EInvoiceInputs eInvoiceInputs();
-    class InputGuard;
-    using Section = SectionCard *(InvoiceForm::*)();
-    struct PendingPart
-    {
-        SectionCard *card;
-        std::function<QWidget *()> make;
-    };
     std::vector<QWidget *> buildTail();
     int madeHeight() const;
-    void addParts(SectionCard *card, std::vector<std::function<QWidget *()>> parts);
     // A part that makes one text field of a section (textField, later).
     std::function<QWidget *()> fieldPart(SectionCard *card, const char *label, std::string InvoiceDocument::*field,
                                          int maxLength, int lines, FormTextField::Keyboard keyboard);
     void followInTabOrder(QWidget *above, QWidget *row);
-    static std::vector<QWidget *> tabStopsOf(QWidget *tree);
-    static QWidget *lastTabStop(QWidget *tree);
-    static QWidget *placeInTabOrder(QWidget *after, QWidget *tree);
     void edited(Workspace::Edit edit);
     SectionCard *documentSection();
     SectionCard *fromSection();
@@ -138,11 +128,7 @@ private:
     QWidget *m_busy = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_export = nullptr;
-    std::vector<Section> m_pending;          // sections still to be made, in order
-    std::vector<PendingPart> m_pendingParts; // and before them, the rest of a section
-    int m_fold = 0;                          // while the first sections are made: the window's height
-    InputGuard *m_inputGuard = nullptr;
-    bool m_complete = true;
+    StagedFormBuild *m_build = nullptr;
     // Every input that follows the document.
     std::vector<FormTextField *> m_fields;
     FormTextField *m_number = nullptr;
