@@ -574,6 +574,25 @@ std::shared_ptr<const FontGlyphs> fontGlyphs(FontUse &use)
     return made;
 }
 
+// The text of glyphs spread apart (tracked capitals), for a span of their
+// own: kerning inside the tracking leaves some gaps narrower than the rest,
+// and readers split the word at the wider ones ("FA C T U R E"). None for
+// right-to-left runs, which readers put in order themselves.
+std::optional<std::string> trackedText(const DrawText &text)
+{
+    const TextSegment &segment = text.segment;
+    if (text.style.letterSpacing <= 0 || segment.cursive || segment.run->rightToLeft || segment.begin >= segment.end)
+        return std::nullopt;
+    const ShapedRun &run = *segment.run;
+    std::uint32_t begin = run.glyphs[segment.begin].clusterBegin;
+    std::uint32_t end = begin;
+    for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
+        begin = std::min(begin, run.glyphs[i].clusterBegin);
+        end = std::max(end, run.glyphs[i].clusterEnd);
+    }
+    return run.text.substr(begin, end - begin);
+}
+
 // A page position in whole ten-thousandths, as appendPdfNumber writes it
 // (for |x| up to 1e9, which every page position is).
 long long tenThousandths(double x)
@@ -740,9 +759,11 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
         for (const DrawOp &op : page.ops) {
             const auto *text = std::get_if<DrawText>(&op);
             FontUse *textUse = text ? &fonts[fontOfText[textIndex++]] : nullptr;
-            const auto actualText =
+            auto actualText =
                 text ? textUse->glyphs->unicode.actualText(*text->segment.run, text->segment.begin, text->segment.end)
                      : std::nullopt;
+            if (text && !actualText)
+                actualText = trackedText(*text);
             // A line going on reopens the text object before it, setting
             // only what changed: a right-to-left line changes face at every
             // slash of a date and digit of an amount.

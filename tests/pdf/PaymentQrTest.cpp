@@ -89,8 +89,8 @@ TEST(PaymentQr, CodeIsVectorRectanglesAtLeastTwoAndAHalfCentimetresSquare)
     const std::string images = test::runCommand("pdfimages -list '" + pdf.string() + "' | tail -n +3");
     EXPECT_EQ(images, "") << images;
     const std::string text = test::runCommand("pdftotext -raw -enc UTF-8 '" + pdf.string() + "' -");
-    for (const char *expected : {"B A N K T R A N S F E R", "Payee Northstar Studio",
-                                 "IBAN DE89 3704 0044 0532 0130 00", "Reference INV-0042", "Scan to pay"})
+    for (const char *expected : {"BANK TRANSFER", "Payee Northstar Studio", "IBAN DE89 3704 0044 0532 0130 00",
+                                 "Reference INV-0042", "Scan to pay"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 

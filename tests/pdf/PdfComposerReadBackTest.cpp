@@ -126,11 +126,14 @@ TEST(PdfReadBack, TextCopiesOutAsWritten)
         doc.currency = "EUR";
     }));
     const std::string text = joinedText(path);
-    // pdftotext takes letter-spaced headings for separate letters ("B I L L T O").
-    std::string spaceless = text;
-    std::erase(spaceless, ' ');
-    for (const char *expected : {"INVOICE", "BILLTO", "DESCRIPTION"})
-        EXPECT_NE(spaceless.find(expected), std::string::npos) << expected;
+    // Letter-spaced headings read back as their words, not as letters ("B I L L T O").
+    for (const char *expected : {"INVOICE\n", "BILL TO\n", "DESCRIPTION QTY RATE AMOUNT\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // Kerning inside the tracking of French capitals split them unevenly ("FA C T U R E").
+    const std::string french =
+        joinedText(test::writeTempFile(composeSample([](InvoiceDocument &doc) { doc.documentLanguage = "fr"; })));
+    for (const char *expected : {"FACTURE\n", "FACTURÉ À\n", "DÉSIGNATION "})
+        EXPECT_NE(french.find(expected), std::string::npos) << expected << "\n" << french;
     for (const char *expected : {"INV-0042", "Discount (5%)", "\u2212\u20ac179.50", "Tax (8.50%)", "\u20ac3,700.39",
                                  "Müller GmbH", "The office café takes € and ₹.", "Website design & implementation"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;

@@ -4,7 +4,10 @@
 // updates the table (the failure prints the new fingerprints). The PDF
 // fingerprints were taken again once fonts were numbered by first use
 // rather than by heap address: the old ones pinned where this test's
-// process happened to allocate the faces.
+// process happened to allocate the faces; and again once letter-spaced
+// headings (which every one of these pages has) came in a span of their
+// own text, so that they read back as words. The stored fingerprints never
+// changed.
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
@@ -45,9 +48,9 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
         const char *pdfFingerprint;
     };
     const Case cases[] = {
-        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "3bc0010f74797aec/23381"},
+        {"sample", [](InvoiceDocument &) {}, "6e04e23359694b48/991", "93a0b9d56f688fd2/23537"},
         {"empty", [&](InvoiceDocument &d) { d = makeDocument({}, clock); }, "68e63726717824cc/455",
-         "c497b454657a069c/16079"},
+         "bb464d8ab6cce7bc/16201"},
         {"modern estimate in EUR with a logo",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::modern;
@@ -55,13 +58,13 @@ TEST(UnchangedOutput, DocumentsWithoutNewFeaturesStayByteForByte)
              d.currency = "EUR";
              d.logo = encodeBase64(test::makePng(40, 20, 0x336699ff));
          },
-         "da190e53db028b9c/1159", "ae91d20d4b974f61/23696"},
+         "da190e53db028b9c/1159", "783438684348cd67/23855"},
         {"minimal over two pages",
          [](InvoiceDocument &d) {
              d.templateStyle = TemplateStyle::minimal;
              d.items.assign(30, LineItem{"Consulting hour", 1.5, 120});
          },
-         "2400831a9da38f41/2504", "2b0b65d866e4d284/24301"},
+         "2400831a9da38f41/2504", "9ecdada0ee791a7e/24592"},
     };
     for (const Case &c : cases) {
         InvoiceDocument doc = sampleDocument(clock);
