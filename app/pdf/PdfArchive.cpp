@@ -1,6 +1,10 @@
 #include "PdfArchive.h"
 
+#include "Deflate.h"
 #include "PdfInfo.h"
+#include "PdfObjects.h"
+#include "PdfSyntax.h"
+#include "SrgbProfile.h"
 #include "XmlText.h"
 #include "XmlTextWriter.h"
 
@@ -134,22 +138,36 @@ std::string xmpMetadata(const PdfInfo &info)
     return w.finish();
 }
 
-std::string fileIdentifier(const std::string &bytes)
+std::string archiveObjects(PdfObjects &pdf, const PdfInfo &info, const PdfArchive &archive)
 {
-    // FNV-1a over the bytes from two different starting points.
-    std::uint64_t a = 1469598103934665603ull;
-    std::uint64_t b = 0x6a09e667f3bcc908ull;
-    for (unsigned char c : bytes) {
-        a = (a ^ c) * 1099511628211ull;
-        b = (b ^ c) * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
-    }
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (std::uint64_t half : {a, b}) {
-        for (int shift = 60; shift >= 0; shift -= 4)
-            hex += digits[(half >> shift) & 15];
-    }
-    return hex;
+    using pdfsyntax::literalString;
+    using pdfsyntax::ref;
+    const std::string xmp = xmpMetadata(info);
+    const int metadataId = pdf.reserve();
+    // Uncompressed, so that tools which only scan for XMP find it.
+    pdf.stream(metadataId, "/Type /Metadata /Subtype /XML ", xmp);
+
+    static const std::string profile = deflateBytes(srgbProfile(), 9);
+    const int profileId = pdf.reserve();
+    pdf.stream(profileId, "/N 3 /Filter /FlateDecode ", profile);
+    const int intentId = pdf.reserve();
+    pdf.object(intentId, "<</Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
+                         " /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) /DestOutputProfile " +
+                             ref(profileId) + ">>");
+
+    const std::string date = literalString(info.creationDate);
+    const int fileId = pdf.reserve();
+    pdf.stream(fileId,
+               "/Type /EmbeddedFile /Subtype /text#2Fxml /Params <</Size " + std::to_string(archive.xml.size()) +
+                   " /CreationDate " + date + " /ModDate " + date + ">> /Filter /FlateDecode ",
+               deflateBytes(archive.xml, 6));
+    const int specId = pdf.reserve();
+    const std::string name = literalString(facturXFileName);
+    pdf.object(specId, "<</Type /Filespec /F " + name + " /UF " + name + " /EF <</F " + ref(fileId) + " /UF " +
+                           ref(fileId) + ">> /Desc (Factur-X invoice) /AFRelationship /Alternative>>");
+
+    return " /Metadata " + ref(metadataId) + " /OutputIntents [" + ref(intentId) +
+           "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
 }
 
 } // namespace fennick

@@ -4,6 +4,7 @@
 
 namespace fennick {
 
+class PdfObjects;
 struct PdfInfo;
 
 // What turns a PDF into a PDF/A-3b e-invoice: the invoice XML to embed as
@@ -25,8 +26,9 @@ std::string xmpMetadata(const PdfInfo &info);
 // "D:20250305101500Z" as XMP writes it: "2025-03-05T10:15:00Z".
 std::string xmpDate(const std::string &pdfDate);
 
-// Two halves of a 128-bit digest of the bytes, as the hex of a PDF file
-// identifier (not a cryptographic hash: it only has to differ between files).
-std::string fileIdentifier(const std::string &bytes);
+// Writes the objects of a PDF/A-3b e-invoice (the XMP metadata, the sRGB
+// output intent, the embedded XML and its file specification); gives the
+// catalogue's entries that name them.
+std::string archiveObjects(PdfObjects &pdf, const PdfInfo &info, const PdfArchive &archive);
 
 } // namespace fennick

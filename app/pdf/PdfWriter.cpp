@@ -4,7 +4,8 @@
 #include "GlyphTextMap.h"
 #include "IdleHelpers.h"
 #include "LruCache.h"
-#include "SrgbProfile.h"
+#include "PdfObjects.h"
+#include "PdfSyntax.h"
 #include "core/UnicodeText.h"
 
 #include <algorithm>
@@ -19,131 +20,11 @@
 
 namespace fennick {
 
-namespace {
-// n / 10000 as the shortest decimal text: trailing zeros and a bare point
-// dropped, no "-0".
-void appendTenThousandths(std::string &out, long long n)
-{
-    if (n == 0) {
-        out += '0';
-        return;
-    }
-    char buffer[32];
-    char *p = buffer;
-    unsigned long long u = static_cast<unsigned long long>(n);
-    if (n < 0) {
-        *p++ = '-';
-        u = 0ull - u;
-    }
-    p = std::to_chars(p, buffer + 24, u / 10000).ptr;
-    if (const unsigned fraction = static_cast<unsigned>(u % 10000)) {
-        const char digits[4] = {static_cast<char>('0' + fraction / 1000), static_cast<char>('0' + fraction / 100 % 10),
-                                static_cast<char>('0' + fraction / 10 % 10), static_cast<char>('0' + fraction % 10)};
-        int length = 4;
-        while (digits[length - 1] == '0')
-            --length;
-        *p++ = '.';
-        for (int i = 0; i < length; ++i)
-            *p++ = digits[i];
-    }
-    out.append(buffer, p);
-}
-} // namespace
+using namespace pdfsyntax;
 
-void appendPdfNumber(std::string &out, double x)
-{
-    // Four decimals as a whole number of ten-thousandths, written with
-    // integer arithmetic: the same text std::to_chars gives for the rounded
-    // double (the shortest form of n / 10000 is n / 10000 itself, trailing
-    // zeros dropped), at a fraction of the cost. Content streams are mostly
-    // such numbers.
-    const double scaled = std::round(x * 10000);
-    if (!(std::fabs(scaled) < 1e13)) {
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / 10000, std::chars_format::fixed);
-        out.append(buffer, result.ptr);
-        return;
-    }
-    appendTenThousandths(out, static_cast<long long>(scaled));
-}
+namespace {} // namespace
 
 namespace {
-// Exact form, for values that must not be rounded (MediaBox, /W widths).
-std::string exactNumber(double x)
-{
-    // Most are whole or half font units (advance x 1000 / 2000): when four
-    // decimals hold the value exactly, they are its shortest form too.
-    const double scaled = x * 10000;
-    if (std::fabs(scaled) < 1e13 && scaled == std::round(scaled) && scaled / 10000 == x && !std::signbit(x)) {
-        std::string out;
-        appendTenThousandths(out, static_cast<long long>(scaled));
-        return out;
-    }
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
-void appendHex16(std::string &out, unsigned value)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out += digits[(value >> 12) & 15];
-    out += digits[(value >> 8) & 15];
-    out += digits[(value >> 4) & 15];
-    out += digits[value & 15];
-}
-
-void appendColor(std::string &out, const RgbColor &c, const char *op)
-{
-    appendPdfNumber(out, c.red);
-    out += ' ';
-    appendPdfNumber(out, c.green);
-    out += ' ';
-    appendPdfNumber(out, c.blue);
-    out += ' ';
-    out += op;
-    out += '\n';
-}
-
-// UTF-16BE code units of UTF-8 text, as hex; invalid bytes become U+FFFD.
-void appendUtf16Hex(std::string &out, std::string_view text)
-{
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = 0xFFFD;
-        const std::size_t length = decodeUtf8(text, pos, c);
-        pos += length ? length : 1;
-        if (!length)
-            c = 0xFFFD;
-        if (c >= 0x10000) {
-            appendHex16(out, 0xD800 + ((c - 0x10000) >> 10));
-            appendHex16(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            appendHex16(out, c);
-        }
-    }
-}
-
-// A text string of the document information: a literal when it is plain
-// printable ASCII, otherwise UTF-16BE with the byte-order mark.
-std::string infoString(std::string_view text)
-{
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-    std::string out;
-    if (plain) {
-        out += '(';
-        for (char c : text) {
-            if (c == '(' || c == ')' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        out += ')';
-        return out;
-    }
-    out = "<FEFF";
-    appendUtf16Hex(out, text);
-    out += '>';
-    return out;
-}
 
 std::string subsetTag(const std::set<std::uint32_t> &glyphs)
 {
@@ -197,92 +78,6 @@ struct FontUse
     std::shared_ptr<const FontGlyphs> glyphs;
 };
 
-class Serializer
-{
-public:
-    int reserve() { return ++m_count; }
-    int nextId() const { return m_count + 1; }
-    // Objects numbered on from the next one, as written before: their text,
-    // and where each begins in it.
-    void objects(std::string_view text, const std::vector<std::size_t> &starts)
-    {
-        for (std::size_t start : starts) {
-            const int id = reserve();
-            if (m_offsets.size() <= std::size_t(id))
-                m_offsets.resize(std::size_t(id) + 1);
-            m_offsets[std::size_t(id)] = out.size() + start;
-        }
-        out += text;
-    }
-    // Where objects [firstId, the last reserved] begin, counted from `from`.
-    std::vector<std::size_t> startsSince(int firstId, std::size_t from) const
-    {
-        std::vector<std::size_t> starts;
-        for (int id = firstId; id <= m_count; ++id)
-            starts.push_back(m_offsets[std::size_t(id)] - from);
-        return starts;
-    }
-    void begin(int id)
-    {
-        if (m_offsets.size() <= std::size_t(id))
-            m_offsets.resize(std::size_t(id) + 1);
-        m_offsets[std::size_t(id)] = out.size();
-        out += std::to_string(id);
-        out += " 0 obj\n";
-    }
-    void end() { out += "\nendobj\n"; }
-    void object(int id, std::string_view body)
-    {
-        begin(id);
-        out += body;
-        end();
-    }
-    void stream(int id, std::string_view dictionaryEntries, std::string_view data)
-    {
-        begin(id);
-        out += "<<";
-        out += dictionaryEntries;
-        out += "/Length ";
-        out += std::to_string(data.size());
-        out += ">>\nstream\n";
-        out += data;
-        out += "\nendstream";
-        end();
-    }
-    std::string finish(int root, int info, bool identified = false)
-    {
-        const std::size_t xref = out.size();
-        out += "xref\n0 " + std::to_string(m_count + 1) + "\n0000000000 65535 f \n";
-        for (int id = 1; id <= m_count; ++id) {
-            // As "%010zu 00000 n \n" writes it: snprintf was the slowest part of the table.
-            char line[] = "0000000000 00000 n \n";
-            for (std::size_t offset = m_offsets[std::size_t(id)], digit = 10; digit-- > 0 && offset; offset /= 10)
-                line[digit] = static_cast<char>('0' + offset % 10);
-            out.append(line, sizeof line - 1);
-        }
-        out += "trailer\n<</Size " + std::to_string(m_count + 1) + "/Root " + std::to_string(root) + " 0 R/Info " +
-               std::to_string(info) + " 0 R";
-        if (identified) {
-            // Both halves alike: the file is written once and never updated.
-            const std::string id = '<' + fileIdentifier(out) + '>';
-            out += "/ID [" + id + id + ']';
-        }
-        out += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        return std::move(out);
-    }
-
-    std::string out;
-
-private:
-    int m_count = 0;
-    std::vector<std::size_t> m_offsets;
-};
-
-std::string ref(int id)
-{
-    return std::to_string(id) + " 0 R";
-}
-
 // One bit per CID (here the glyph id), the first CID in the high bit.
 std::string cidSet(const std::set<std::uint32_t> &glyphs)
 {
@@ -292,53 +87,6 @@ std::string cidSet(const std::set<std::uint32_t> &glyphs)
     for (std::uint32_t glyph : glyphs)
         bits[glyph / 8] = static_cast<char>(bits[glyph / 8] | (0x80 >> (glyph % 8)));
     return bits;
-}
-
-std::string literalString(std::string_view text)
-{
-    std::string out = "(";
-    for (char c : text) {
-        if (c == '(' || c == ')' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + ')';
-}
-
-// The objects of a PDF/A-3b e-invoice; returns the catalogue's entries.
-// c m y k -> r g b, each (1 - ink) * (1 - k), as a PostScript calculator
-// function.
-constexpr std::string_view cmykToRgbFunction =
-    "{1 exch sub 4 1 roll 1 exch sub 3 index mul 4 1 roll 1 exch sub 2 index mul 4 1 roll 1 exch sub mul 3 1 roll}";
-
-std::string archiveObjects(Serializer &pdf, const PdfInfo &info, const PdfArchive &archive)
-{
-    const std::string xmp = xmpMetadata(info);
-    const int metadataId = pdf.reserve();
-    // Uncompressed, so that tools which only scan for XMP find it.
-    pdf.stream(metadataId, "/Type /Metadata /Subtype /XML ", xmp);
-
-    static const std::string profile = deflateBytes(srgbProfile(), 9);
-    const int profileId = pdf.reserve();
-    pdf.stream(profileId, "/N 3 /Filter /FlateDecode ", profile);
-    const int intentId = pdf.reserve();
-    pdf.object(intentId, "<</Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)"
-                         " /RegistryName (http://www.color.org) /Info (sRGB IEC61966-2.1) /DestOutputProfile " +
-                             ref(profileId) + ">>");
-
-    const std::string date = literalString(info.creationDate);
-    const int fileId = pdf.reserve();
-    pdf.stream(fileId,
-               "/Type /EmbeddedFile /Subtype /text#2Fxml /Params <</Size " + std::to_string(archive.xml.size()) +
-                   " /CreationDate " + date + " /ModDate " + date + ">> /Filter /FlateDecode ",
-               deflateBytes(archive.xml, 6));
-    const int specId = pdf.reserve();
-    const std::string name = literalString(facturXFileName);
-    pdf.object(specId, "<</Type /Filespec /F " + name + " /UF " + name + " /EF <</F " + ref(fileId) + " /UF " +
-                           ref(fileId) + ">> /Desc (Factur-X invoice) /AFRelationship /Alternative>>");
-
-    return " /Metadata " + ref(metadataId) + " /OutputIntents [" + ref(intentId) +
-           "] /Names <</EmbeddedFiles <</Names [" + name + ' ' + ref(specId) + "]>>>> /AF [" + ref(specId) + ']';
 }
 
 std::string toUnicodeCMap(const std::vector<std::pair<std::uint32_t, const GlyphTextMap::Entry *>> &unicode)
@@ -401,6 +149,11 @@ void appendRoundedRect(std::string &out, double x, double y, double w, double h,
 } // namespace
 
 namespace {
+// c m y k -> r g b, each (1 - ink) * (1 - k), as a PostScript calculator
+// function.
+constexpr std::string_view cmykToRgbFunction =
+    "{1 exch sub 4 1 roll 1 exch sub 3 index mul 4 1 roll 1 exch sub 2 index mul 4 1 roll 1 exch sub mul 3 1 roll}";
+
 struct StreamKey
 {
     int level;
@@ -593,13 +346,6 @@ std::optional<std::string> trackedText(const DrawText &text)
     return run.text.substr(begin, end - begin);
 }
 
-// A page position in whole ten-thousandths, as appendPdfNumber writes it
-// (for |x| up to 1e9, which every page position is).
-long long tenThousandths(double x)
-{
-    return static_cast<long long>(std::round(x * 10000));
-}
-
 // The text operators of one segment: what it sets of the text state, its
 // place, the glyphs at their nominal widths in a TJ, the difference to each
 // shaped advance and any mark offset in between.
@@ -728,7 +474,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             programs[i].emplace([glyphs = fonts[i].glyphs] { return glyphs->face->subset(glyphs->glyphs); });
     }
 
-    Serializer pdf;
+    PdfObjects pdf;
     // A keystroke changes the file's size by a few bytes: growing it step
     // by step copied it over several times.
     pdf.out.reserve(previous.fileSize + previous.fileSize / 8 + 4096);

@@ -4,6 +4,7 @@
 #include "PdfArchive.h"
 #include "PdfImage.h"
 #include "PdfInfo.h"
+#include "PdfSyntax.h"
 
 #include <memory>
 #include <string>
@@ -38,8 +39,5 @@ private:
     double m_pageHeight;
     int m_streamLevel;
 };
-
-// A number as content streams write it: at most four decimals, no exponent.
-void appendPdfNumber(std::string &out, double x);
 
 } // namespace fennick
