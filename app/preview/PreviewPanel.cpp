@@ -44,7 +44,12 @@ PreviewPanel::PreviewPanel(Workspace &workspace, Translator &translator, const T
     m_waiting->setMargin(24);
     m_area->addWidget(m_waiting, 1);
     column->addLayout(m_area, 1);
-    connect(&workspace, &Workspace::changed, this, &PreviewPanel::refresh);
+    // A keystroke changes nothing of what the panel shows until its preview comes.
+    connect(&workspace, &Workspace::changed, this, [this](Workspace::Changes what) {
+        using Change = Workspace::Change;
+        if (what & (Change::preview | Change::status | Change::busy))
+            refresh();
+    });
     refresh();
 }
 

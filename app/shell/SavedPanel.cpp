@@ -218,7 +218,10 @@ SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    connect(&workspace, &Workspace::changed, this, &SavedPanel::rebuild);
+    connect(&workspace, &Workspace::changed, this, [this](Workspace::Changes what) {
+        if (what & Workspace::Change::savedList)
+            rebuild();
+    });
     rebuild();
     open();
     // Rise from the bottom edge.
