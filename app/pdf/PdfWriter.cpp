@@ -4,6 +4,7 @@
 #include "EmbeddedFonts.h"
 #include "GlyphTextMap.h"
 #include "IdleHelpers.h"
+#include "PageContent.h"
 #include "PdfObjects.h"
 #include "PdfSyntax.h"
 
@@ -21,84 +22,10 @@ using namespace pdfsyntax;
 
 namespace {
 
-void appendRoundedRect(std::string &out, double x, double y, double w, double h, double r)
-{
-    r = std::min({r, w / 2, h / 2});
-    constexpr double k = 0.5522847498307936; // circle approximation by cubic Béziers
-    const double c = r * (1 - k);
-    const auto point = [&](double px, double py) {
-        appendPdfNumber(out, px);
-        out += ' ';
-        appendPdfNumber(out, py);
-        out += ' ';
-    };
-    point(x + r, y);
-    out += "m\n";
-    point(x + w - r, y);
-    out += "l\n";
-    point(x + w - c, y), point(x + w, y + c), point(x + w, y + r);
-    out += "c\n";
-    point(x + w, y + h - r);
-    out += "l\n";
-    point(x + w, y + h - c), point(x + w - c, y + h), point(x + w - r, y + h);
-    out += "c\n";
-    point(x + r, y + h);
-    out += "l\n";
-    point(x + c, y + h), point(x, y + h - c), point(x, y + h - r);
-    out += "c\n";
-    point(x, y + r);
-    out += "l\n";
-    point(x, y + c), point(x + c, y), point(x + r, y);
-    out += "c\nh f\n";
-}
-
 // c m y k -> r g b, each (1 - ink) * (1 - k), as a PostScript calculator
 // function.
 constexpr std::string_view cmykToRgbFunction =
     "{1 exch sub 4 1 roll 1 exch sub 3 index mul 4 1 roll 1 exch sub 2 index mul 4 1 roll 1 exch sub mul 3 1 roll}";
-
-// How far ahead of the last segment found the next one is looked for.
-constexpr std::size_t opsLookAhead = 8;
-
-// Text operators as they stand in a content stream, given all they depend
-// on: the run's glyphs (by address), the font's resource number, where and
-// how they are drawn, and what they set of the text state.
-struct TextOpKey
-{
-    enum Flag : std::uint32_t
-    {
-        opens = 1, // a text object, with its font and colour
-        setsFont = 2,
-        setsSpacing = 4,
-        setsColor = 8,
-        // Placed from where the segment before it in the same text object,
-        // on the same baseline, stood (at x = fromX): "Td" is half the bytes
-        // of a "Tm", and a right-to-left line is mostly such segments.
-        relative = 16,
-    };
-    const ShapedRun *run;
-    const FontFace *face;
-    std::uint32_t begin;
-    std::uint32_t end;
-    std::int32_t resource;
-    std::uint32_t flags;
-    double x, y, size, spacing, red, green, blue, fromX;
-
-    bool has(Flag flag) const { return flags & flag; }
-    // Compared as bytes, as every segment drawn is against the composition
-    // before: the fields leave no padding, and numbers are the same when
-    // their bits are (a -0 that misses a 0 is only written again).
-    bool operator==(const TextOpKey &other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
-};
-static_assert(sizeof(TextOpKey) == 2 * sizeof(void *) + 4 * sizeof(std::uint32_t) + 8 * sizeof(double));
-// The text operators written for one segment.
-// Its run and face stay alive while their addresses are in the key: the
-// memo's fonts hold every run drawn with them.
-struct TextOpEntry
-{
-    TextOpKey key;
-    std::string bytes;
-};
 
 // What one composition wrote that the next one, a keystroke later, mostly
 // writes again: each font's glyphs and maps, and the text operators of each
@@ -151,77 +78,6 @@ void keepMemo(WriterMemo memo)
     lastMemo = std::move(memo);
 }
 
-// The text of glyphs spread apart (tracked capitals), for a span of their
-// own: kerning inside the tracking leaves some gaps narrower than the rest,
-// and readers split the word at the wider ones ("FA C T U R E"). None for
-// right-to-left runs, which readers put in order themselves.
-std::optional<std::string> trackedText(const DrawText &text)
-{
-    const TextSegment &segment = text.segment;
-    if (text.style.letterSpacing <= 0 || segment.cursive || segment.run->rightToLeft || segment.begin >= segment.end)
-        return std::nullopt;
-    const ShapedRun &run = *segment.run;
-    std::uint32_t begin = run.glyphs[segment.begin].clusterBegin;
-    std::uint32_t end = begin;
-    for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
-        begin = std::min(begin, run.glyphs[i].clusterBegin);
-        end = std::max(end, run.glyphs[i].clusterEnd);
-    }
-    return run.text.substr(begin, end - begin);
-}
-
-// The text operators of one segment: what it sets of the text state, its
-// place, the glyphs at their nominal widths in a TJ, the difference to each
-// shaped advance and any mark offset in between.
-void appendTextOperators(std::string &out, const TextOpKey &key, const DrawText &text, const FontGlyphs &font)
-{
-    if (key.has(TextOpKey::opens))
-        out += "BT\n";
-    if (key.has(TextOpKey::opens) || key.has(TextOpKey::setsFont)) {
-        out += "/F" + std::to_string(key.resource) + ' ';
-        appendPdfNumber(out, key.size);
-        out += " Tf\n";
-    }
-    if (key.has(TextOpKey::setsSpacing)) {
-        // Tc stays in force across BT/ET, so set it whenever it changes.
-        appendPdfNumber(out, key.spacing);
-        out += " Tc\n";
-    }
-    if (key.has(TextOpKey::opens) || key.has(TextOpKey::setsColor))
-        appendColor(out, text.style.color, "rg");
-    if (key.has(TextOpKey::relative)) {
-        // In whole ten-thousandths, as both places were written: the steps
-        // add up to exactly where each segment stands.
-        appendTenThousandths(out, tenThousandths(key.x) - tenThousandths(key.fromX));
-        out += " 0 Td\n[<";
-    } else {
-        out += "1 0 0 1 ";
-        appendPdfNumber(out, key.x);
-        out += ' ';
-        appendPdfNumber(out, key.y);
-        out += " Tm\n[<";
-    }
-    const TextSegment &segment = text.segment;
-    const double unitsToText = 1000.0 / segment.face->unitsPerEm();
-    const ShapedRun &run = *segment.run;
-    for (std::uint32_t i = segment.begin; i < segment.end; ++i) {
-        const ShapedGlyph &glyph = run.glyphs[i];
-        const double before = glyph.xOffset * unitsToText;
-        if (before != 0) {
-            out += '>';
-            appendPdfNumber(out, -before);
-            out += '<';
-        }
-        appendHex16(out, glyph.glyphId);
-        const double after = (font.advances[glyph.glyphId] - glyph.advance) * unitsToText + before;
-        if (after != 0) {
-            out += '>';
-            appendPdfNumber(out, after);
-            out += '<';
-        }
-    }
-    out += ">] TJ\nET\n";
-}
 } // namespace
 
 void PdfWriter::clearCache()
