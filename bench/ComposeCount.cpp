@@ -16,6 +16,7 @@
 #include "core/HeapReuse.h"
 #include "pdf/IdleHelpers.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/WriterMemo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     const std::string client = doc.clientName;
     std::string typed;
     std::size_t bytes = 0;
+    WriterMemo memo;
     for (int i = 0; i < count; ++i) {
         if (cold) {
             clearCompositionCaches();
@@ -58,7 +60,8 @@ int main(int argc, char **argv)
             typed += bench::typedLetters[typed.size() % bench::typedLetters.size()];
             doc.clientName = client + " " + typed;
         }
-        bytes += compose(doc, *fonts, Clock::system(), purpose).size();
+        // Typing composes on from the composition before; a cold one afresh.
+        bytes += compose(doc, *fonts, Clock::system(), purpose, cold ? nullptr : &memo).size();
     }
     return bytes > 0 ? 0 : 1;
 }

@@ -7,12 +7,13 @@
 // process.
 #include "BenchDocuments.h"
 #include "core/EpcQrPayload.h"
+#include "core/HeapReuse.h"
 #include "pdf/CiiWriter.h"
 #include "pdf/Deflate.h"
-#include "core/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/QrCode.h"
 #include "pdf/SrgbProfile.h"
+#include "pdf/WriterMemo.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -93,14 +94,15 @@ void composeAfterEdit(benchmark::State &state)
         doc = withPaymentCode(doc);
     doc = inLanguage(doc, state.range(4));
     const std::string client = doc.clientName;
-    compose(doc, fonts(), Clock::system(), purpose(state));
+    WriterMemo memo; // the workspace's, across keystrokes
+    compose(doc, fonts(), Clock::system(), purpose(state), &memo);
     // Each iteration gives the client a name not composed before (a
     // keystroke never brings back a text the caches hold), from letters
     // already used.
     std::uint64_t edit = 0;
     for (auto _ : state) {
         doc.clientName = client + " " + bench::lettersFor(++edit);
-        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state)));
+        benchmark::DoNotOptimize(compose(doc, fonts(), Clock::system(), purpose(state), &memo));
     }
 }
 

@@ -3,11 +3,11 @@
 // wide window: form, totals, preview panel). And the logo intake's
 // normalisation of a 25-megapixel JPEG: time and peak memory. And a date
 // pick and a kind switch with 50 rows.
+#include "core/HeapReuse.h"
 #include "core/SampleDocument.h"
 #include "editor/DateField.h"
 #include "editor/LogoIntake.h"
 #include "kit/Translator.h"
-#include "core/HeapReuse.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"

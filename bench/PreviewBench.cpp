@@ -6,9 +6,10 @@
 // QtPdf) against QtPdf: the sample's page drawn from its composition and
 // rasterised from its bytes, at both pixel ratios, and the painter's whole
 // pipeline after a pause in typing.
-#include "core/SampleDocument.h"
 #include "core/HeapReuse.h"
+#include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/WriterMemo.h"
 #include "preview/PagePainter.h"
 #if FENNICK_PREVIEW_QTPDF
 #include "preview/RasterBridge.h"
@@ -66,11 +67,12 @@ int heightFor(int width, const ComposedPages &pages)
 void composePaint(benchmark::State &state)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
-    composeWithPages(doc, fonts(), Clock::system(), ComposePurpose::preview);
+    WriterMemo memo;
+    composeWithPages(doc, fonts(), Clock::system(), ComposePurpose::preview, &memo);
     int edit = 0;
     for (auto _ : state) {
         doc.clientName = "Acme " + std::to_string(++edit % 10);
-        const Composition composed = composeWithPages(doc, fonts(), Clock::system(), ComposePurpose::preview);
+        const Composition composed = composeWithPages(doc, fonts(), Clock::system(), ComposePurpose::preview, &memo);
         benchmark::DoNotOptimize(finish(paintPage(composed.pages, 0, 1520, heightFor(1520, *composed.pages))));
     }
 }
@@ -118,11 +120,12 @@ void rasteriseSample(benchmark::State &state)
 void composeOpenRender(benchmark::State &state)
 {
     InvoiceDocument doc = sampleDocument(Clock::system());
-    compose(doc, fonts()); // the caches are warm while the user types
+    WriterMemo memo;
+    compose(doc, fonts(), Clock::system(), ComposePurpose::exportFile, &memo); // warm while the user types
     int edit = 0;
     for (auto _ : state) {
         doc.clientName = "Acme " + std::to_string(++edit % 10);
-        const QByteArray pdf = toBytes(compose(doc, fonts()));
+        const QByteArray pdf = toBytes(compose(doc, fonts(), Clock::system(), ComposePurpose::exportFile, &memo));
         const RasterDocument raster = finish(openPdf(pdf, previewPdfLimit));
         const QSizeF size = pageSize(raster, 0);
         benchmark::DoNotOptimize(

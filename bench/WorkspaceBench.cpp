@@ -2,8 +2,8 @@
 // every keystroke pays before any screen refreshes), and one draft write
 // through the store (write, fsync, rename) of the sample document.
 #include "core/DocumentJson.h"
-#include "core/SampleDocument.h"
 #include "core/HeapReuse.h"
+#include "core/SampleDocument.h"
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 

@@ -7,8 +7,8 @@
 #endif
 #include "RenderOptions.h"
 #include "Utf8Path.h"
-#include "core/SourceDateEpoch.h"
 #include "core/HeapReuse.h"
+#include "core/SourceDateEpoch.h"
 #include "pdf/IdleHelpers.h"
 
 #ifdef FENNICK_RENDER_LINKS_ICU

@@ -14,6 +14,7 @@
 #include "pdf/PdfComposer.h"
 #include "pdf/PdfFileName.h"
 #include "pdf/UblWriter.h"
+#include "pdf/WriterMemo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -144,7 +145,7 @@ private:
 
         std::string pdf;
         try {
-            pdf = compose(normalisedCopy(document, m_clock), m_fonts, m_clock);
+            pdf = compose(normalisedCopy(document, m_clock), m_fonts, m_clock, ComposePurpose::exportFile, &m_memo);
         } catch (const std::exception &e) {
             // ComposeError, or a font or image library running out of memory.
             return failWith(1, std::string("cannot be composed: ") + e.what());
@@ -179,6 +180,9 @@ private:
     const Clock &m_clock;
     OutputNames &m_names;
     PendingFolderSyncs m_folders;
+    // The documents of a batch share a template and fonts: each composition
+    // takes on from one before it.
+    WriterMemo m_memo;
 };
 } // namespace
 

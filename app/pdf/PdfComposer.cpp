@@ -666,7 +666,7 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
 }
 
 std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocument &document, const Clock &clock,
-                             ComposePurpose purpose)
+                             ComposePurpose purpose, WriterMemo *memo)
 {
     PdfInfo info;
     const DocumentTexts &texts = DocumentTexts::forLanguage(document.documentLanguage);
@@ -680,7 +680,7 @@ std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocumen
     info.producer = "belrino";
     info.creationDate = pdfDate(clock.now());
     const int streamLevel = purpose == ComposePurpose::preview ? 0 : 6;
-    const PdfWriter writer(composed.pageWidth, composed.pageHeight, streamLevel);
+    const PdfWriter writer(composed.pageWidth, composed.pageHeight, streamLevel, memo);
     // An XRechnung is XML alone: its page is an ordinary PDF.
     if (isEInvoice(document) && !isXRechnung(document)) {
         const PdfArchive archive{writeCii(document)};
@@ -689,16 +689,17 @@ std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocumen
     return writer.write(composed.pages, composed.images, info);
 }
 
-std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose)
+std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock, ComposePurpose purpose,
+                    WriterMemo *memo)
 {
-    return writeComposedPdf(layOutDocument(document, fonts), document, clock, purpose);
+    return writeComposedPdf(layOutDocument(document, fonts), document, clock, purpose, memo);
 }
 
 Composition composeWithPages(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock,
-                             ComposePurpose purpose)
+                             ComposePurpose purpose, WriterMemo *memo)
 {
     auto pages = std::make_shared<const ComposedPages>(layOutDocument(document, fonts));
-    std::string pdf = writeComposedPdf(*pages, document, clock, purpose);
+    std::string pdf = writeComposedPdf(*pages, document, clock, purpose, memo);
     return {std::move(pdf), std::move(pages)};
 }
 

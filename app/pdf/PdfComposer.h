@@ -10,6 +10,8 @@
 
 namespace fennick {
 
+class WriterMemo;
+
 // A4 in points, as PDF readers measure it.
 inline constexpr double a4Width = 595.275590551181;
 inline constexpr double a4Height = 841.8897637795275;
@@ -30,15 +32,17 @@ enum class ComposePurpose
 };
 
 // Turns a document into the bytes of a finished PDF: the same bytes serve the
-// live preview and the exported file. Keeps no state between calls, never
-// changes its input, and may run on several threads at once with the same
-// fonts. Give it a normalisedCopy of the document.
+// live preview and the exported file. Never changes its input, and may run
+// on several threads at once with the same fonts. Give it a normalisedCopy of
+// the document. With a `memo`, what the composition before wrote into it
+// spares this one the work (a keystroke later, most of it); the bytes are
+// the same without.
 //
 // Throws ComposeError when the fonts cannot be used or a block that is never
 // split is taller than a page allows or the text is longer than any page
 // could hold (TextBudget.h); no partial PDF is returned.
 std::string compose(const InvoiceDocument &document, const FontSet &fonts, const Clock &clock = Clock::system(),
-                    ComposePurpose purpose = ComposePurpose::exportFile);
+                    ComposePurpose purpose = ComposePurpose::exportFile, WriterMemo *memo = nullptr);
 
 // The laid-out pages before they are written: what compose draws, for
 // callers that inspect the layout rather than the bytes, and for a preview
@@ -55,7 +59,8 @@ ComposedPages layOutDocument(const InvoiceDocument &document, const FontSet &fon
 // The PDF of pages laid out for the document: compose is layOutDocument and
 // this.
 std::string writeComposedPdf(const ComposedPages &composed, const InvoiceDocument &document,
-                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile);
+                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile,
+                             WriterMemo *memo = nullptr);
 
 // A composition with the pages it wrote, for a preview that draws them
 // rather than rasterising the bytes. The pages are immutable and may be
@@ -66,7 +71,8 @@ struct Composition
     std::shared_ptr<const ComposedPages> pages;
 };
 Composition composeWithPages(const InvoiceDocument &document, const FontSet &fonts,
-                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile);
+                             const Clock &clock = Clock::system(), ComposePurpose purpose = ComposePurpose::exportFile,
+                             WriterMemo *memo = nullptr);
 
 // Empties the caches of what compositions made (shaped text, subsets,
 // deflated streams, the decoded logo, payment codes), so a benchmark can

@@ -7,6 +7,7 @@
 #include "PageContent.h"
 #include "PdfObjects.h"
 #include "PdfSyntax.h"
+#include "WriterMemo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,71 +28,18 @@ namespace {
 constexpr std::string_view cmykToRgbFunction =
     "{1 exch sub 4 1 roll 1 exch sub 3 index mul 4 1 roll 1 exch sub 2 index mul 4 1 roll 1 exch sub mul 3 1 roll}";
 
-// What one composition wrote that the next one, a keystroke later, mostly
-// writes again: each font's glyphs and maps, and the text operators of each
-// drawn segment, in drawing order. Only the last composition's are kept, so
-// this holds as much as one document draws.
-struct WriterMemo
-{
-    struct Font
-    {
-        std::shared_ptr<const FontGlyphs> glyphs;
-        std::shared_ptr<const FontProgram> program; // its subset, once made
-        // Its objects as written (outside e-invoices), numbered from firstId
-        // on, in a file whose text streams had streamLevel.
-        std::string objects;
-        std::vector<std::size_t> starts;
-        int firstId = 0;
-        int streamLevel = -1;
-    };
-    std::unordered_map<const FontFace *, Font> fonts;
-    std::vector<TextOpEntry> ops;
-    std::vector<std::size_t> contentSizes; // of each page
-    // Of each page, when the file's streams are deflated: its contents and
-    // what they deflated to.
-    struct DeflatedPage
-    {
-        std::string content;
-        int level = 0;
-        std::string deflated;
-    };
-    std::vector<DeflatedPage> deflatedPages;
-    PdfInfo info;
-    std::string infoObject; // as written for `info`
-    std::size_t fileSize = 0;
-};
-
-std::mutex memoMutex;
-WriterMemo lastMemo;
-
-// Compositions running at once (a batch) each take the memo or find it
-// taken and start afresh; the one to finish last leaves its own.
-WriterMemo takeMemo()
-{
-    std::lock_guard lock(memoMutex);
-    return std::exchange(lastMemo, {});
-}
-
-void keepMemo(WriterMemo memo)
-{
-    std::lock_guard lock(memoMutex);
-    lastMemo = std::move(memo);
-}
-
 } // namespace
 
 void PdfWriter::clearCache()
 {
     clearFontStreamCache();
-    std::lock_guard lock(memoMutex);
-    lastMemo = {};
 }
 
 std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                              const PdfInfo &info, const PdfArchive *archive) const
 {
-    WriterMemo previous = takeMemo();
-    WriterMemo memo;
+    WriterMemo::Record previous = m_memo ? m_memo->take() : WriterMemo::Record{};
+    WriterMemo::Record memo;
     memo.ops.reserve(previous.ops.size() + 16);
     std::size_t nextOp = 0;
     // Which glyph ranges of which fonts the pages draw. Fonts are numbered
@@ -296,7 +244,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
             // A page the edit left as it was is deflated as before. Found
             // by its place, not looked up by its whole text: hashing a
             // page's contents cost a twelfth of an export after an edit.
-            WriterMemo::DeflatedPage deflated;
+            WriterMemo::Record::DeflatedPage deflated;
             if (pageIndex < previous.deflatedPages.size() && previous.deflatedPages[pageIndex].level == m_streamLevel &&
                 previous.deflatedPages[pageIndex].content == content) {
                 deflated = std::move(previous.deflatedPages[pageIndex]);
@@ -320,7 +268,7 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const FontUse &use = fonts[i];
         const Program program = cachedPrograms[i] ? cachedPrograms[i] : programs[i]->get();
-        WriterMemo::Font kept{use.glyphs, program};
+        WriterMemo::Record::Font kept{use.glyphs, program};
         kept.firstId = pdf.nextId();
         kept.streamLevel = m_streamLevel;
         // A font the edit did not touch, at the same object numbers, is
@@ -412,7 +360,8 @@ std::string PdfWriter::write(const std::vector<Page> &pages, const std::vector<s
     pdf.object(infoId, memo.infoObject);
     std::string file = pdf.finish(catalog, infoId, archive != nullptr);
     memo.fileSize = file.size();
-    keepMemo(std::move(memo));
+    if (m_memo)
+        m_memo->keep(std::move(memo));
     return file;
 }
 

@@ -12,6 +12,8 @@
 
 namespace fennick {
 
+class WriterMemo;
+
 // Serialises laid-out pages into PDF bytes: content streams,
 // Type0/CIDFontType2 fonts with subset TrueType programs, exact widths and
 // ToUnicode maps, image XObjects and the document information. No
@@ -21,8 +23,10 @@ class PdfWriter
 public:
     // streamLevel: the deflate level of the page contents and ToUnicode maps;
     // 0 writes them as they are, without a filter.
-    PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6)
-        : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel)
+    // `memo`, when given, holds what the composition before wrote, and
+    // takes what this one writes (see WriterMemo).
+    PdfWriter(double pageWidth, double pageHeight, int streamLevel = 6, WriterMemo *memo = nullptr)
+        : m_pageWidth(pageWidth), m_pageHeight(pageHeight), m_streamLevel(streamLevel), m_memo(memo)
     {}
 
     // With an archive, the file is a PDF/A-3b e-invoice: XMP metadata, an
@@ -31,13 +35,15 @@ public:
     std::string write(const std::vector<Page> &pages, const std::vector<std::shared_ptr<const PdfImage>> &images,
                       const PdfInfo &info, const PdfArchive *archive = nullptr) const;
 
-    // Forgets the deflated streams kept from earlier compositions.
+    // Forgets the deflated streams kept from earlier compositions (a memo
+    // is its holder's to drop).
     static void clearCache();
 
 private:
     double m_pageWidth;
     double m_pageHeight;
     int m_streamLevel;
+    WriterMemo *m_memo;
 };
 
 } // namespace fennick

@@ -30,8 +30,8 @@ DocumentProfile DocumentProfile::invoice()
     profile.next = nextDocumentFrom;
     profile.duplicate = duplicateDocument;
     profile.validate = validateDocument;
-    profile.renderPdf = [](const InvoiceDocument &doc, const FontSet &fonts, const Clock &clock,
-                           ComposePurpose purpose) { return composeWithPages(doc, fonts, clock, purpose); };
+    profile.renderPdf = [](const InvoiceDocument &doc, const FontSet &fonts, const Clock &clock, ComposePurpose purpose,
+                           WriterMemo *memo) { return composeWithPages(doc, fonts, clock, purpose, memo); };
     return profile;
 }
 

@@ -30,8 +30,10 @@ struct DocumentProfile
     std::function<InvoiceDocument(const InvoiceDocument &, const Clock &)> duplicate;
     std::function<std::optional<ValidationIssue>(const InvoiceDocument &)> validate;
     // Runs on a worker thread: must not touch the workspace. The PDF's bytes
-    // and the pages they were written from.
-    std::function<Composition(const InvoiceDocument &, const FontSet &, const Clock &, ComposePurpose)> renderPdf;
+    // and the pages they were written from; the memo is the workspace's
+    // record of the composition before (see WriterMemo).
+    std::function<Composition(const InvoiceDocument &, const FontSet &, const Clock &, ComposePurpose, WriterMemo *)>
+        renderPdf;
 
     // The noun with its first letter in upper case, for the start of a sentence.
     std::string capitalisedNoun() const;

@@ -202,17 +202,17 @@ QCoro::Task<Workspace::Composed> Workspace::composeCurrent(ComposePurpose purpos
     const FontSet fonts = co_await loading;
     // Named, not a temporary of the co_await expression: g++ 12 destroys
     // such temporaries twice.
-    auto composition =
-        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose]() -> ComposedOrFailed {
-            try {
-                Composition composed = render(copy, fonts, clock, purpose);
-                return {QByteArray(composed.pdf.data(), qsizetype(composed.pdf.size())), std::move(composed.pages), {}};
-            } catch (const ComposeError &e) {
-                return {{}, {}, e.what(), e.reason()};
-            } catch (const std::exception &e) {
-                return {{}, {}, e.what()};
-            }
-        });
+    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, &clock = m_clock, purpose,
+                                          memo = m_writerMemo]() -> ComposedOrFailed {
+        try {
+            Composition composed = render(copy, fonts, clock, purpose, memo.get());
+            return {QByteArray(composed.pdf.data(), qsizetype(composed.pdf.size())), std::move(composed.pages), {}};
+        } catch (const ComposeError &e) {
+            return {{}, {}, e.what(), e.reason()};
+        } catch (const std::exception &e) {
+            return {{}, {}, e.what()};
+        }
+    });
     ComposedOrFailed composed = co_await composition;
     if (!composed.error.empty())
         throw ComposeError(composed.error, composed.reason);
@@ -585,15 +585,16 @@ QCoro::Task<bool> Workspace::issueCurrent()
     const FontSet fonts = co_await loading;
     if (!self)
         co_return false;
-    auto composition = QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, now]() -> ComposedOrFailed {
-        try {
-            const FixedClock at(now);
-            Composition composed = render(copy, fonts, at, ComposePurpose::exportFile);
-            return {QByteArray::fromStdString(composed.pdf), {}, {}};
-        } catch (const std::exception &e) {
-            return {{}, {}, e.what()};
-        }
-    });
+    auto composition =
+        QtConcurrent::run([render = m_profile.renderPdf, copy, fonts, now, memo = m_writerMemo]() -> ComposedOrFailed {
+            try {
+                const FixedClock at(now);
+                Composition composed = render(copy, fonts, at, ComposePurpose::exportFile, memo.get());
+                return {QByteArray::fromStdString(composed.pdf), {}, {}};
+            } catch (const std::exception &e) {
+                return {{}, {}, e.what()};
+            }
+        });
     const ComposedOrFailed composed = co_await composition;
     if (!self)
         co_return false;

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/Numbering.h"
 #include "pdf/ComposeError.h"
+#include "pdf/WriterMemo.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -262,6 +263,9 @@ private:
     std::optional<std::string> m_copiedFrom; // the number of the issued document this is a copy of
     FontLoader m_fontLoader;
     std::optional<FontSet> m_fonts;
+    // What the last composition wrote, for the next; shared with the
+    // compositions under way, which may outlive the workspace.
+    std::shared_ptr<WriterMemo> m_writerMemo = std::make_shared<WriterMemo>();
     InvoiceDocument m_document;
     std::vector<HistoryEntry> m_history;
     std::optional<std::string> m_currentId;

@@ -1,10 +1,10 @@
 // fennick: the desktop program.
 #include "SingleInstance.h"
 #include "Startup.h"
+#include "core/HeapReuse.h"
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
 #include "kit/SessionBus.h"
-#include "core/HeapReuse.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 #include "core/FixedClock.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/WriterMemo.h"
 
 #include "core/Logo.h"
 #include <cmath>
@@ -203,13 +204,15 @@ TEST(PdfReadBack, SameBytesAloneOrEightAtATime)
     InvoiceDocument doc = sampleDocument(fixedClock);
     doc.logo = encodeBase64(test::makePng(30, 30, 0x336699FF));
     const std::string alone = compose(doc, test::testFonts(), fixedClock);
+    // One memo for all of them, as a batch has: each takes it or starts afresh.
+    WriterMemo memo;
     std::vector<std::string> results(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i) {
         threads.emplace_back([&, i] {
             InvoiceDocument own = doc;
             own.notes += std::string(i, ' '); // trailing blanks are trimmed: same page
-            results[i] = compose(own, test::testFonts(), fixedClock);
+            results[i] = compose(own, test::testFonts(), fixedClock, ComposePurpose::exportFile, &memo);
         });
     }
     for (std::thread &thread : threads)

@@ -5,6 +5,7 @@
 #include "core/DocumentJson.h"
 #include "core/SampleDocument.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/WriterMemo.h"
 
 #include <charconv>
 #include <cmath>
@@ -142,9 +143,11 @@ TEST(PdfWriter, CompositionsWhileTypingGiveTheBytesOfColdOnes)
         doc.pageSize = PageSize::letter;
         edits.push_back(normalisedCopy(doc, clock));
         for (const ComposePurpose purpose : {ComposePurpose::preview, ComposePurpose::exportFile}) {
+            // Each composed on from the one before, as the workspace does.
+            WriterMemo memo;
             std::vector<std::string> warm;
             for (const InvoiceDocument &edit : edits)
-                warm.push_back(compose(edit, test::testFonts(), clock, purpose));
+                warm.push_back(compose(edit, test::testFonts(), clock, purpose, &memo));
             for (std::size_t i = 0; i < edits.size(); ++i) {
                 clearCompositionCaches();
                 EXPECT_TRUE(compose(edits[i], test::testFonts(), clock, purpose) == warm[i]) << "edit " << i;

@@ -24,9 +24,10 @@ protected:
     {
         DocumentProfile profile = DocumentProfile::invoice();
         profile.renderPdf = [this, render = profile.renderPdf](const InvoiceDocument &doc, const FontSet &fonts,
-                                                               const Clock &c, ComposePurpose purpose) {
+                                                               const Clock &c, ComposePurpose purpose,
+                                                               WriterMemo *memo) {
             ++compositions;
-            return render(doc, fonts, c, purpose);
+            return render(doc, fonts, c, purpose, memo);
         };
         return profile;
     }
@@ -283,10 +284,10 @@ TEST_F(WorkspaceTest, AnOlderCompositionNeverReplacesANewerOne)
     DocumentProfile profile = DocumentProfile::invoice();
     std::atomic<int> calls{0};
     profile.renderPdf = [&, render = profile.renderPdf](const InvoiceDocument &doc, const FontSet &fonts,
-                                                        const Clock &c, ComposePurpose purpose) {
+                                                        const Clock &c, ComposePurpose purpose, WriterMemo *memo) {
         if (++calls == 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the first one is slow
-        return render(doc, fonts, c, purpose);
+        return render(doc, fonts, c, purpose, memo);
     };
     Workspace ws(profile, clock, loadFontAssets);
     ws.document().clientName = "old";
@@ -329,7 +330,7 @@ TEST_F(WorkspaceTest, UndoAndRedoOfTheDocumentAsAWhole)
     ws->undo(); // the added row
     EXPECT_EQ(ws->document().items.size(), 1u);
     EXPECT_GT(ws->revision(), revision); // the inputs re-read the document
-    ws->undo(); // the picked date
+    ws->undo();                          // the picked date
     EXPECT_NE(ws->document().dueDate, "2030-01-01");
     EXPECT_EQ(ws->document().clientName, "Acme");
     ws->undo(); // the whole typing run

@@ -4,9 +4,9 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "ViewContainer.h"
+#include "core/HeapReuse.h"
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
-#include "core/HeapReuse.h"
 #include "shell/SystemColorScheme.h"
 
 #include <QApplication>
