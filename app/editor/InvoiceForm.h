@@ -35,8 +35,9 @@ struct Theme;
 // The editor: one scrolling column with the heading, the status line, the
 // sections of the document, the totals, the validation banner, the preview
 // and export buttons and the footer. It holds no document data: inputs write
-// every edit into the workspace's document, and on every change each input
-// brings itself back to the document (see FormTextField). Inputs are made
+// every edit into the workspace's document through their bindings, and when
+// the document changed behind them (Workspace::Change::values) each input
+// brings itself back to it (see TextBinding). Inputs are made
 // once; only rows come and go, when the number of items changes. So a date
 // pick, a kind switch or a new document never takes what the user typed, the
 // focus or the scroll position.
