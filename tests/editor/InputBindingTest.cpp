@@ -168,11 +168,14 @@ TEST_F(InputBindingTest, AKeystrokeReSyncsNoInput)
     workspace.document().items.assign(50, LineItem{"x", 1, 1});
     workspace.markStructureChanged();
     settle();
-    const QString labels[] = {QStringLiteral("Client name"), QStringLiteral("Client VAT ID"), QStringLiteral("IBAN"),
-                              QStringLiteral("Discount %")};
-    for (const QString &label : labels) {
-        SCOPED_TRACE(label.toStdString());
-        FormTextField *input = field(label);
+    const std::pair<const char *, bool> inputs[] = {{"Client name", false},
+                                                    {"Client VAT ID", false},
+                                                    {"IBAN", false},
+                                                    {"Discount %", false},
+                                                    {"Description", true}};
+    for (const auto &[label, row] : inputs) {
+        SCOPED_TRACE(label);
+        FormTextField *input = field(QString::fromUtf8(label), row);
         ASSERT_TRUE(input);
         input->input()->setFocus();
         const InvoiceForm::RefreshCount before = form->refreshCount();
