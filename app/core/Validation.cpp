@@ -54,68 +54,80 @@ bool isValidEmail(std::string_view text)
     }
 }
 
-std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
+std::vector<ValidationIssue> fieldIssues(const InvoiceDocument &doc)
 {
+    std::vector<ValidationIssue> issues;
+    const auto add = [&issues](std::string field, std::string message) {
+        issues.push_back({std::move(field), std::move(message)});
+    };
     if (isBlank(doc.invoiceNumber))
-        return ValidationIssue{"invoiceNumber", "Add a document number."};
+        add("invoiceNumber", "Add a document number.");
     if (isBlank(doc.businessName))
-        return ValidationIssue{"businessName", "Add your business name."};
+        add("businessName", "Add your business name.");
     if (isBlank(doc.clientName))
-        return ValidationIssue{"clientName", "Add the client name."};
+        add("clientName", "Add the client name.");
     if (!doc.businessEmail.empty() && !isValidEmail(doc.businessEmail))
-        return ValidationIssue{"businessEmail", "Check the email address format."};
+        add("businessEmail", "Check the email address format.");
     if (!doc.clientEmail.empty() && !isValidEmail(doc.clientEmail))
-        return ValidationIssue{"clientEmail", "Check the email address format."};
+        add("clientEmail", "Check the email address format.");
     // Byte order is code-unit order for the ASCII texts that dates are.
     if (!doc.issueDate.empty() && !doc.dueDate.empty() && doc.dueDate < doc.issueDate)
-        return ValidationIssue{"dueDate", "Due date cannot be before the issue date."};
+        add("dueDate", "Due date cannot be before the issue date.");
     if (doc.servicePeriodStart.empty() != doc.servicePeriodEnd.empty())
-        return ValidationIssue{doc.servicePeriodStart.empty() ? "servicePeriodStart" : "servicePeriodEnd",
-                               "Give the service period both its first and its last day."};
+        add(doc.servicePeriodStart.empty() ? "servicePeriodStart" : "servicePeriodEnd",
+            "Give the service period both its first and its last day.");
     if (doc.servicePeriodEnd < doc.servicePeriodStart)
-        return ValidationIssue{"servicePeriodEnd", "The service period cannot end before it starts."};
+        add("servicePeriodEnd", "The service period cannot end before it starts.");
     // A credit note or corrective invoice stands for an issued invoice, which
     // it must name: tax rules forbid editing the invoice itself.
     if (isCreditNote(doc)) {
         if (isBlank(doc.precedingInvoiceNumber))
-            return ValidationIssue{"precedingInvoiceNumber", "Add the number of the invoice this credit note credits."};
+            add("precedingInvoiceNumber", "Add the number of the invoice this credit note credits.");
         if (doc.precedingInvoiceDate.empty())
-            return ValidationIssue{"precedingInvoiceDate", "Add the date of the invoice this credit note credits."};
+            add("precedingInvoiceDate", "Add the date of the invoice this credit note credits.");
         if (!doc.issueDate.empty() && doc.issueDate < doc.precedingInvoiceDate)
-            return ValidationIssue{"precedingInvoiceDate",
-                                   "The credited invoice cannot be dated after its credit note."};
+            add("precedingInvoiceDate", "The credited invoice cannot be dated after its credit note.");
     } else if (isCorrectiveInvoice(doc)) {
         if (isBlank(doc.precedingInvoiceNumber))
-            return ValidationIssue{"precedingInvoiceNumber",
-                                   "Add the number of the invoice this corrective invoice replaces."};
+            add("precedingInvoiceNumber", "Add the number of the invoice this corrective invoice replaces.");
         if (doc.precedingInvoiceDate.empty())
-            return ValidationIssue{"precedingInvoiceDate",
-                                   "Add the date of the invoice this corrective invoice replaces."};
+            add("precedingInvoiceDate", "Add the date of the invoice this corrective invoice replaces.");
         if (!doc.issueDate.empty() && doc.issueDate < doc.precedingInvoiceDate)
-            return ValidationIssue{"precedingInvoiceDate",
-                                   "The corrected invoice cannot be dated after its corrective invoice."};
+            add("precedingInvoiceDate", "The corrected invoice cannot be dated after its corrective invoice.");
     }
     const bool hasBillableRow = std::any_of(doc.items.begin(), doc.items.end(), [](const LineItem &item) {
         return !isBlank(item.description) && item.qty > 0;
     });
     if (!hasBillableRow)
-        return ValidationIssue{"items", "Add at least one invoice item with a description and quantity."};
+        add("items", "Add at least one invoice item with a description and quantity.");
     if (!isBlank(doc.iban)) {
         switch (Iban::check(doc.iban)) {
         case Iban::Problem::none:
             break;
         case Iban::Problem::unknownCountry:
-            return ValidationIssue{"iban", "Check the IBAN: it must start with a known country code."};
+            add("iban", "Check the IBAN: it must start with a known country code.");
+            break;
         case Iban::Problem::wrongLength:
-            return ValidationIssue{"iban", "Check the IBAN: it has the wrong length for its country."};
+            add("iban", "Check the IBAN: it has the wrong length for its country.");
+            break;
         case Iban::Problem::badCharacters:
-            return ValidationIssue{"iban", "Check the IBAN: it has letters or symbols where digits belong."};
+            add("iban", "Check the IBAN: it has letters or symbols where digits belong.");
+            break;
         case Iban::Problem::checkDigits:
-            return ValidationIssue{"iban", "Check the IBAN: its check digits do not match."};
+            add("iban", "Check the IBAN: its check digits do not match.");
+            break;
         }
     }
     if (!isBlank(doc.bic) && !Bic::isValid(doc.bic))
-        return ValidationIssue{"bic", "Check the BIC: it has 8 or 11 letters and digits."};
+        add("bic", "Check the BIC: it has 8 or 11 letters and digits.");
+    return issues;
+}
+
+std::optional<ValidationIssue> validateDocument(const InvoiceDocument &doc)
+{
+    std::vector<ValidationIssue> issues = fieldIssues(doc);
+    if (!issues.empty())
+        return std::move(issues.front());
     if (std::optional<ValidationIssue> issue = validateSwissQrBill(doc))
         return issue;
     if (isEInvoice(doc))

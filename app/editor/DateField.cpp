@@ -2,16 +2,20 @@
 
 #include "core/IsoDate.h"
 #include "core/Money.h"
+#include "kit/FieldError.h"
 #include "kit/FileDialogRun.h"
 #include "kit/LiveText.h"
 #include "kit/MaterialIcon.h"
 #include "kit/Theme.h"
+#include "kit/Translator.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -24,11 +28,45 @@
 namespace fennick {
 
 namespace {
-QCoro::Task<std::optional<QDate>> platformPicker(QDate initial)
+// The interface language's short form with the whole year: "05.01.27"
+// would read back as 1927.
+QString typedDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+// A date typed in that form, or with a two-digit year, or as YYYY-MM-DD.
+QDate readTypedDate(const QString &typed, const QLocale &locale)
+{
+    const QString text = typed.trimmed();
+    QDate date = locale.toDate(text, typedDateFormat(locale));
+    if (!date.isValid()) {
+        date = locale.toDate(text, QLocale::ShortFormat);
+        if (date.isValid() && date.year() < 2000)
+            date = date.addYears(100); // a two-digit year is this century's
+    }
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    return date;
+}
+
+QCoro::Task<std::optional<QDate>> platformPicker(QDate initial, const Translator &translator)
 {
     auto *dialog = new QDialog;
     dialog->setObjectName(QStringLiteral("datePicker"));
     auto *column = new QVBoxLayout(dialog);
+    // The date can be typed as the interface language writes it.
+    const QLocale locale;
+    auto *typed = new QLineEdit(locale.toString(initial, typedDateFormat(locale)), dialog);
+    typed->setObjectName(QStringLiteral("dateInput"));
+    typed->setPlaceholderText(typedDateFormat(locale));
+    typed->setAccessibleName(typed->placeholderText());
+    column->addWidget(typed);
+    auto *problem = new FieldError(typed, dialog);
+    column->addWidget(problem);
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setMinimumDate(QDate(2000, 1, 1));
     calendar->setMaximumDate(QDate(2100, 1, 1));
@@ -36,8 +74,37 @@ QCoro::Task<std::optional<QDate>> platformPicker(QDate initial)
     column->addWidget(calendar);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    const auto readTyped = [=] {
+        const QDate date = readTypedDate(typed->text(), locale);
+        return date.isValid() && date >= calendar->minimumDate() && date <= calendar->maximumDate() ? date : QDate();
+    };
+    QObject::connect(typed, &QLineEdit::textEdited, calendar, [=] {
+        if (const QDate date = readTyped(); date.isValid()) {
+            calendar->setSelectedDate(date);
+            problem->setReason({});
+        }
+    });
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, typed, [=] {
+        if (readTyped() != calendar->selectedDate())
+            typed->setText(locale.toString(calendar->selectedDate(), typedDateFormat(locale)));
+    });
+    // OK, Enter anywhere in the picker, and a double-click on a day confirm;
+    // a typed text that is no date keeps the picker open and says so.
+    const auto confirm = [=, &translator] {
+        if (!readTyped().isValid()) {
+            problem->setReason(translator.tr(
+                "Type a date such as {date}.",
+                {{QStringLiteral("date"), locale.toString(QDate(2027, 3, 31), typedDateFormat(locale))}}));
+            typed->setFocus();
+            return;
+        }
+        dialog->accept();
+    };
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, confirm);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, confirm);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    typed->setFocus();
+    typed->selectAll();
     QPointer<QDialog> shown(dialog);
     auto running = runDialog(dialog);
     const int result = co_await running;
@@ -51,9 +118,10 @@ QCoro::Task<std::optional<QDate>> platformPicker(QDate initial)
     co_return chosen;
 }
 
+// Empty: the dialog above.
 DateField::Picker &picker()
 {
-    static DateField::Picker current = platformPicker;
+    static DateField::Picker current;
     return current;
 }
 
@@ -147,7 +215,9 @@ void DateField::setClearable(const Translator &translator)
     m_clear->setVisible(!m_value.empty());
     connect(clear, &QAbstractButton::clicked, this, [this] {
         setValue({});
+        m_picked = true;
         m_onPick({});
+        recheck();
     });
 }
 
@@ -187,13 +257,35 @@ QCoro::Task<> DateField::pick()
     QPointer<DateField> self(this);
     const auto parsed = parseIsoDate(m_value);
     const QDate initial = parsed ? QDate(parsed->year, parsed->month, parsed->day) : QDate::currentDate();
-    auto asking = picker()(initial);
+    auto asking = picker() ? picker()(initial) : platformPicker(initial, m_translator);
     const std::optional<QDate> chosen = co_await asking;
     if (!self || !chosen || !chosen->isValid())
         co_return;
     const std::string picked = formatIsoDate({chosen->year(), chosen->month(), chosen->day()});
     setValue(picked);
+    m_picked = true;
     m_onPick(picked);
+    recheck();
+}
+
+void DateField::setCheck(std::function<QString(const QString &)> check)
+{
+    m_check = std::move(check);
+    if (!m_error) {
+        m_error = new FieldError(m_button, this);
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_error);
+    }
+}
+
+void DateField::recheck()
+{
+    if (m_check && m_picked)
+        m_error->setReason(m_check(shownDate()));
+}
+
+QString DateField::error() const
+{
+    return m_error ? m_error->reason() : QString();
 }
 
 } // namespace fennick

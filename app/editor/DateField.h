@@ -12,14 +12,16 @@ class QLabel;
 
 namespace fennick {
 
+class FieldError;
 class Translator;
 struct Theme;
 
-// A date that cannot be typed: a caption, then one line with "Mar 05, 2025"
-// (or "-"), cut with an ellipsis, and a calendar icon at its end. A click
-// opens a date picker limited to 2000-01-01 .. 2100-01-01. Confirming stores
-// the date; cancelling changes nothing. The form keeps it on the document's
-// value with setValue().
+// A date: a caption, then one line with "Mar 05, 2025" (or "-"), cut with an
+// ellipsis, and a calendar icon at its end. A click opens a date picker
+// limited to 2000-01-01 .. 2100-01-01, where the date can be typed as the
+// interface language writes it or picked; OK, Enter or a double-click on a
+// day stores it, cancelling changes nothing. The form keeps it on the
+// document's value with setValue().
 class DateField : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,11 @@ public:
     // What the line shows, before any cut.
     QString shownDate() const;
     QAbstractButton *button() const;
+    // Why the date stops an export (""), said under the field once a date
+    // was picked or cleared here; recheck() follows the other dates.
+    void setCheck(std::function<QString(const QString &)> check);
+    void recheck();
+    QString error() const;
 
     // The dialog that asks; tests answer it themselves.
     static void setPickerForTests(Picker picker);
@@ -51,6 +58,9 @@ private:
     const char *m_label = nullptr;
     std::string m_value;
     std::function<void(const std::string &)> m_onPick;
+    std::function<QString(const QString &)> m_check;
+    FieldError *m_error = nullptr;
+    bool m_picked = false; // the user set or cleared the date here
 };
 
 } // namespace fennick

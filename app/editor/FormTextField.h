@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace fennick {
 
+class FieldError;
 class Translator;
 
 // A labelled text input bound to one value of the document (TextBinding).
@@ -38,6 +41,14 @@ public:
     void setLabel(const char *label);
     void syncFromDocument();
 
+    // Why a text cannot be taken ("" when it can). It is said under the
+    // input once the user leaves it, and goes as soon as the text can be
+    // taken. A text the binding would not store stays as typed while the
+    // document keeps the value it had when the text was typed.
+    void setCheck(std::function<QString(const QString &)> check);
+    // What is said under the input, or "".
+    QString error() const;
+
     QString text() const;
     // The input itself, for tests and focus order.
     QWidget *input() const;
@@ -47,6 +58,8 @@ protected:
 
 private:
     void setShownText(const QString &text);
+    void userEdited(const QString &text);
+    void recheck(bool leaving);
 
     const Translator &m_translator;
     TextBinding m_binding;
@@ -54,6 +67,11 @@ private:
     const char *m_label = nullptr;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_multi = nullptr;
+    std::function<QString(const QString &)> m_check;
+    FieldError *m_error = nullptr;
+    QString m_readAtEdit;        // the document's value as the last edit left it
+    QString m_readBeforeEditing; // and as it was when the user began typing here
+    bool m_editing = false;
 };
 
 } // namespace fennick

@@ -5,9 +5,11 @@
 #include "DateField.h"
 #include "DocumentFormatRow.h"
 #include "EInvoiceInputs.h"
+#include "FieldCheck.h"
 #include "FormTextField.h"
 #include "LineItemRow.h"
 #include "LogoPicker.h"
+#include "NumberReader.h"
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
 #include "StagedFormBuild.h"
@@ -20,6 +22,7 @@
 #include "core/Money.h"
 #include "core/SwissQrFields.h"
 #include "core/UnicodeText.h"
+#include "kit/EnterKey.h"
 #include "kit/LiveText.h"
 #include "kit/MessageBanner.h"
 #include "kit/Theme.h"
@@ -29,6 +32,7 @@
 #include "preview/PdfExporter.h"
 #include "workspace/Workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -64,7 +68,10 @@ InvoiceForm::InvoiceForm(Workspace &workspace, Translator &translator, const The
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard goes from input to input; the area scrolls to each.
+    setFocusPolicy(Qt::NoFocus);
     WheelGuard::install();
+    EnterKey::install();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("formContent"));
     // In place before anything is put in it, and every section made inside
@@ -224,6 +231,8 @@ void InvoiceForm::refreshDocument(Workspace::Changes what)
         m_swissQrFields->setVisible(doc.paymentKind == PaymentKind::swissQr);
     if (m_swatches)
         m_swatches->setSelected(q(validAccentColor(doc)).toLower());
+    for (DateField *date : {m_creditedDate, m_due, m_periodStart, m_periodEnd})
+        date->recheck(); // a date picked elsewhere may put this one right or wrong
     showIssuedNote();
     for (LineItemRow *row : m_rows)
         row->refreshAmount();
@@ -311,9 +320,11 @@ void InvoiceForm::syncRows()
     if (!m_rowList)
         return; // the Items section is not made yet
     const std::size_t count = m_workspace.document().items.size();
+    bool focusLeaves = false;
     while (m_rows.size() > count) {
         LineItemRow *row = m_rows.back();
         m_rows.pop_back();
+        focusLeaves = focusLeaves || row->isAncestorOf(QApplication::focusWidget());
         // This may run inside the row's own remove button: take it out now,
         // delete it once that signal has returned.
         row->hide();
@@ -327,6 +338,10 @@ void InvoiceForm::syncRows()
             followInTabOrder(m_rows.back(), row);
         m_rows.push_back(row);
     }
+    // The last row went with the focus (its remove button): the row above,
+    // now the last, takes it at the same place.
+    if (focusLeaves && !m_rows.empty())
+        m_rows.back()->focusRemoveButton();
 }
 
 // A row made after the form stands at the end of the keyboard's order: put
@@ -369,14 +384,20 @@ FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, TextBi
 FormTextField *InvoiceForm::textField(QWidget *parent, const char *label, std::string InvoiceDocument::*field,
                                       int maxLength, int lines, FormTextField::Keyboard keyboard)
 {
-    return textField(parent, label, TextBinding::text(m_workspace, field), maxLength, lines, keyboard);
+    FormTextField *input = textField(parent, label, TextBinding::text(m_workspace, field), maxLength, lines, keyboard);
+    if (FieldCheck::Check check = FieldCheck::forField(m_workspace, m_translator, field))
+        input->setCheck(std::move(check));
+    return input;
 }
 
 // Empty for 0, with the hint "0" (not translated).
 FormTextField *InvoiceForm::percentField(QWidget *parent, const char *label, double InvoiceDocument::*field)
 {
-    return textField(parent, label, TextBinding::number(m_workspace, field, maxPercent), 32, 1,
-                     FormTextField::Keyboard::decimal, QString(QLatin1Char('0')));
+    const NumberReader reader(m_workspace, m_translator);
+    FormTextField *input = textField(parent, label, reader.binding(m_workspace, field, maxPercent), 32, 1,
+                                     FormTextField::Keyboard::decimal, QString(QLatin1Char('0')));
+    input->setCheck(reader.check(maxPercent));
+    return input;
 }
 
 SectionCard *InvoiceForm::documentSection()
@@ -409,8 +430,9 @@ SectionCard *InvoiceForm::documentSection()
                                  int(maxPrecedingNumberLength), 1, FormTextField::Keyboard::text);
     m_creditedNumber->setObjectName(QStringLiteral("fieldPrecedingInvoiceNumber"));
     credited->addWidget(m_creditedNumber, 1);
-    m_creditedDate = new DateField(t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
-                                   TextBinding::picked(m_workspace, &InvoiceDocument::precedingInvoiceDate), m_credited);
+    m_creditedDate =
+        new DateField(t, m_theme, "Credited invoice date", doc.precedingInvoiceDate,
+                      TextBinding::picked(m_workspace, &InvoiceDocument::precedingInvoiceDate), m_credited);
     m_creditedDate->setClearable(t);
     m_creditedDate->setObjectName(QStringLiteral("fieldPrecedingInvoiceDate"));
     credited->addWidget(m_creditedDate, 1);
@@ -449,6 +471,12 @@ SectionCard *InvoiceForm::documentSection()
     m_periodStart =
         optionalDate("Service period from", &InvoiceDocument::servicePeriodStart, "fieldServicePeriodStart");
     m_periodEnd = optionalDate("Service period until", &InvoiceDocument::servicePeriodEnd, "fieldServicePeriodEnd");
+    // By the stored keys the export's checks name.
+    const auto checkOf = [this](const char *key) { return FieldCheck::forKey(m_workspace, m_translator, key); };
+    m_due->setCheck(checkOf("dueDate"));
+    m_periodStart->setCheck(checkOf("servicePeriodStart"));
+    m_periodEnd->setCheck(checkOf("servicePeriodEnd"));
+    m_creditedDate->setCheck(checkOf("precedingInvoiceDate"));
     card->body()->addWidget(m_delivery);
     auto *period = new QHBoxLayout;
     period->setSpacing(12);
@@ -519,7 +547,16 @@ SectionCard *InvoiceForm::itemsSection()
     ThemedIcon::set(add, QStringLiteral("add"), ThemedIcon::Role::primary, 20, m_theme);
     LiveText::setText(add, m_translator, "Add item");
     LiveText::setAccessibleName(add, m_translator, "Add item");
-    connect(add, &QToolButton::clicked, this, [this] { m_workspace.addItem(); });
+    connect(add, &QToolButton::clicked, this, [this] {
+        const std::size_t before = m_rows.size();
+        m_workspace.addItem();
+        // The new row is where the typing goes next; the button has moved
+        // down, maybe out of view.
+        if (m_rows.size() > before) {
+            m_rows.back()->descriptionInput()->setFocus(Qt::TabFocusReason);
+            ensureWidgetVisible(m_rows.back(), 0, 0);
+        }
+    });
     card->body()->addWidget(add, 0, Qt::AlignLeading);
     return card;
 }
@@ -575,6 +612,8 @@ SectionCard *InvoiceForm::paymentSection()
                                          1, FormTextField::Keyboard::text);
         if (hint)
             LiveText::setPlaceholder(input->input(), m_translator, hint);
+        if (FieldCheck::Check check = FieldCheck::forField(m_workspace, m_translator, member))
+            input->setCheck(std::move(check));
         input->setObjectName(QLatin1String(name));
         fieldLayout->addWidget(input);
     };

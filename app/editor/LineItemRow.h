@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QToolButton;
 
@@ -33,9 +35,23 @@ public:
     void refreshAmount();
     void syncFromDocument();
     int index() const { return m_index; }
+    QWidget *descriptionInput() const;
+    void focusRemoveButton();
+    // Moves the row's item up (-1) or down (+1); the focus goes with it.
+    void moveBy(int step);
+
+    // What a row's handle carries when dragged: the index of its item.
+    static inline const QString dragFormat = QStringLiteral("application/x-fennick-item-index");
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     bool extrasInUse() const;
+    void showMoveMenu(const QPoint &globalPosition);
+    void focusPart(const QString &name);
     template<typename Member, typename Store, typename Show>
     TextBinding itemBinding(Member member, Store store, Show show);
 
@@ -45,6 +61,10 @@ private:
     FormTextField *m_qty;
     FormTextField *m_rate;
     QLabel *m_amount;
+    QToolButton *m_remove = nullptr;
+    QToolButton *m_handle = nullptr;
+    const Translator &m_translator;
+    QPoint m_pressedAt; // where a drag of the handle began
     QToolButton *m_more = nullptr;
     QWidget *m_extras = nullptr;
     FormTextField *m_unit = nullptr;

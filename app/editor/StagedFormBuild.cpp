@@ -39,9 +39,11 @@ StagedFormBuild::~StagedFormBuild()
 void StagedFormBuild::buildWhole(const std::vector<Section> &sections,
                                  const std::function<std::vector<QWidget *>()> &tail)
 {
-    tail();
+    // Made in reading order, which is the keyboard's: the totals and the
+    // buttons after the sections.
     for (const Section &section : sections)
         m_sections->addWidget(section());
+    tail();
 }
 
 void StagedFormBuild::buildVisibleFirst(const std::vector<Section> &sections,
@@ -96,7 +98,7 @@ void StagedFormBuild::complete()
     m_guarding = false;
     // What is made now comes last in the keyboard's order; each part is put
     // where it stands in a form made whole: the sections after the ones
-    // made before, the tail's buttons right after the form itself.
+    // made before, the tail's buttons after them.
     QWidget *last = lastTabStop(m_sections->itemAt(m_sections->count() - 1)->widget());
     for (PendingPart &part : m_pendingParts) {
         QWidget *made = part.make();
@@ -115,10 +117,9 @@ void StagedFormBuild::complete()
         last = placeInTabOrder(last, card);
     }
     m_pending.clear();
-    QWidget *after = m_form;
     for (QWidget *part : m_tail()) {
         part->show(); // the form's refresh hides what the document does not ask for
-        after = placeInTabOrder(after, part);
+        last = placeInTabOrder(last, part);
     }
     m_completed();
 }

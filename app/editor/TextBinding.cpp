@@ -14,12 +14,6 @@ TextBinding TextBinding::text(Workspace &workspace, std::string InvoiceDocument:
             [](const std::string &value) { return QString::fromStdString(value); }};
 }
 
-TextBinding TextBinding::number(Workspace &workspace, double InvoiceDocument::*member, double max)
-{
-    return {workspace, [w = &workspace, member]() -> double & { return w->document().*member; }, numberUpTo(max),
-            numberOrBlank};
-}
-
 std::function<void(const std::string &)> TextBinding::picked(Workspace &workspace, std::string InvoiceDocument::*member)
 {
     return [w = &workspace, member](const std::string &value) {
@@ -31,16 +25,6 @@ std::function<void(const std::string &)> TextBinding::picked(Workspace &workspac
 std::string TextBinding::trimmedText(const QString &text)
 {
     return trimmed(text.toStdString());
-}
-
-std::function<double(const QString &)> TextBinding::numberUpTo(double max)
-{
-    return [max](const QString &text) { return readNumber(std::string_view(text.toStdString()), max); };
-}
-
-QString TextBinding::numberText(double value)
-{
-    return QString::fromStdString(numberFieldText(value));
 }
 
 void TextBinding::write(const QString &text, const QObject *input) const

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class QObject;
@@ -26,19 +28,35 @@ class TextBinding
 public:
     // `value()` is the bound value of the workspace's current document (a
     // reference, read afresh each time: rows move, documents are replaced);
-    // `store(text)` what a typed text becomes; `show(value)` its text.
+    // `store(text)` what a typed text becomes; `show(value)` its text. A
+    // `store` that gives an optional of the value may refuse a text (a
+    // number that cannot be read): nothing is stored, and no such text shows
+    // the stored value.
     template<typename Value, typename Store, typename Show>
     TextBinding(Workspace &workspace, Value value, Store store, Show show)
-        : m_workspace(&workspace), m_read([value, show] { return show(std::as_const(value())); }),
-          m_shows([value, store](const QString &text) { return store(text) == value(); }),
-          m_store([value, store](const QString &text) { value() = store(text); })
-    {}
+        : m_workspace(&workspace), m_read([value, show] { return show(std::as_const(value())); })
+    {
+        using Stored = std::remove_cvref_t<decltype(value())>;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(store(QString()))>, std::optional<Stored>>) {
+            m_shows = [value, store](const QString &text) {
+                const auto typed = store(text);
+                return typed && *typed == value();
+            };
+            m_store = [value, store](const QString &text) {
+                if (auto typed = store(text))
+                    value() = std::move(*typed);
+            };
+        } else {
+            m_shows = [value, store](const QString &text) { return store(text) == value(); };
+            m_store = [value, store](const QString &text) { value() = store(text); };
+        }
+    }
 
     // A text member of the document, stored as `store` makes it.
     static TextBinding text(Workspace &workspace, std::string InvoiceDocument::*member,
                             std::string (*store)(const QString &) = asTyped);
-    // A number member up to `max`, read as typed and shown empty for 0.
-    static TextBinding number(Workspace &workspace, double InvoiceDocument::*member, double max);
+    // (A number member is bound by NumberReader::binding: typed numbers are
+    // read by the language's marks.)
 
     // What a choosing input (a date, the currency) calls with its pick: the
     // value stored in `member`, as a step of its own.
@@ -48,11 +66,6 @@ public:
     static std::string asTyped(const QString &text) { return text.toStdString(); }
     static std::string trimmedText(const QString &text);
     static std::string capitals(const QString &text) { return text.toUpper().toStdString(); }
-    // A number up to `max`, read as the document reads it (0 when not a number).
-    static std::function<double(const QString &)> numberUpTo(double max);
-    // Ways a number is shown.
-    static QString numberText(double value);
-    static QString numberOrBlank(double value) { return value == 0 ? QString() : numberText(value); }
 
     QString read() const { return m_read(); }
     bool shows(const QString &text) const { return m_shows(text); }

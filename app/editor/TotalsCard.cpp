@@ -59,7 +59,10 @@ void TotalsCard::refresh()
     };
     addRow(QStringLiteral("Subtotal"), money(totals.subtotal), false);
     if (totals.discountRate > 0)
-        addRow(QStringLiteral("Discount"), QStringLiteral("\u2212") + money(totals.discount), false);
+        // The left-to-right mark keeps the minus in front of the amount in a
+        // right-to-left interface too: on its own, a leading minus is weak
+        // and the paragraph's direction would put it after the amount.
+        addRow(QStringLiteral("Discount"), QStringLiteral("\u200e\u2212") + money(totals.discount), false);
     const std::string label = taxLabelOf(doc);
     if (breakdown.groups.size() > 1) {
         for (const TaxGroup &group : breakdown.groups)

@@ -228,8 +228,13 @@ QFrame#savedSheet { background: %2; border-top-left-radius: 16px; border-top-rig
 QWidget#previewPage { background: %8; }
 QToolButton#savedDelete { color: %9; }
 )")
-        .arg(arrow, surface.name(), onSurface.name(), rgba(border), rgba(hover), outline.name(), primary.name(),
-             background.name(), danger.name());
+               .arg(arrow, surface.name(), onSurface.name(), rgba(border), rgba(hover), outline.name(), primary.name(),
+                    background.name(), danger.name()) +
+           QStringLiteral(R"(
+QLineEdit[fieldError="true"], QPlainTextEdit[fieldError="true"], QPushButton[dateField="true"][fieldError="true"] { border: 2px solid %1; }
+QLabel#fieldError { color: %1; }
+)")
+               .arg(error.name());
 }
 
 } // namespace fennick

@@ -58,7 +58,9 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
             widget->setFocusPolicy(Qt::StrongFocus);
     } else if (event->type() == QEvent::Wheel && guarded(watched)) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->hasFocus())
+        // A focused list is passed on the way down the form as often as one
+        // that is not: its value changes only from the open list.
+        if (widget->hasFocus() && !qobject_cast<QComboBox *>(widget))
             return false;
         scrollAround(widget, *static_cast<QWheelEvent *>(event));
         return true; // the value stays

@@ -8,10 +8,11 @@ class QWidget;
 namespace fennick {
 
 // Keeps the mouse wheel from changing a value the user did not pick: over a
-// combo box or a spin box that does not have the keyboard focus, the wheel
-// scrolls the surrounding scroll area instead. Such fields no longer take the
-// focus from the wheel either; a click or Tab gives it to them, and then the
-// wheel changes them as usual. Installed on the application.
+// combo box, focused or not, or a spin box that does not have the keyboard
+// focus, the wheel scrolls the surrounding scroll area instead (a combo box's
+// open list still takes it, to scroll the list). Such fields no longer take
+// the focus from the wheel either; a click or Tab gives it to them, and then
+// a spin box takes the wheel as usual. Installed on the application.
 class WheelGuard : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "HomeScreen.h"
 #include "MainWindow.h"
 #include "SavedPanel.h"
+#include "ShortcutMap.h"
+#include "ShortcutsDialog.h"
 #include "SystemColorScheme.h"
 #include "kit/LiveText.h"
 #include "kit/ModalLayer.h"
@@ -64,8 +66,21 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
         });
         m_window->addAction(shortcut);
     };
-    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &DocumentFileActions::saveAsFile);
-    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &DocumentFileActions::openFile);
+    addShortcut(ShortcutMap::key(ShortcutMap::Command::saveAsFile), &DocumentFileActions::saveAsFile);
+    addShortcut(ShortcutMap::key(ShortcutMap::Command::openFile), &DocumentFileActions::openFile);
+    const auto addWindowShortcut = [this](ShortcutMap::Command command, std::function<void()> run) {
+        auto *shortcut = new QAction(m_window.get());
+        shortcut->setShortcuts(ShortcutMap::keys(command));
+        shortcut->setShortcutContext(Qt::WindowShortcut);
+        connect(shortcut, &QAction::triggered, this, [this, run] {
+            if (!ModalLayer::isOpenOver(m_window.get()))
+                run();
+        });
+        m_window->addAction(shortcut);
+    };
+    addWindowShortcut(ShortcutMap::Command::shortcuts, [this] { showShortcuts(); });
+    addWindowShortcut(ShortcutMap::Command::quit, [this] { m_window->close(); });
+    new ShortcutMap(m_window.get());
     new FileDropFilter(m_window.get(),
                        [this](const QString &path) { [[maybe_unused]] auto task = m_fileActions->openPath(path); });
     applyTheme();
@@ -73,6 +88,13 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
 }
 
 ApplicationRoot::~ApplicationRoot() = default;
+
+void ApplicationRoot::showShortcuts()
+{
+    auto *dialog = new ShortcutsDialog(m_translator, m_window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
 
 HomeScreen *ApplicationRoot::homeScreen() const
 {
@@ -154,16 +176,17 @@ void ApplicationRoot::build(InvoiceForm::Build form)
 std::vector<TopBarAction> ApplicationRoot::topBarActions()
 {
     Workspace &ws = m_workspace;
+    using Command = ShortcutMap::Command;
     std::vector<TopBarAction> actions = {
         {"Sample", QStringLiteral("Load sample"), QString(), [&ws] { ws.loadSample(); }},
         {"New", QStringLiteral("New invoice"), QStringLiteral("note_add"), [&ws] { ws.newDocument(); }, false,
-         QKeySequence(Qt::CTRL | Qt::Key_N)},
+         ShortcutMap::key(Command::newDocument)},
         {"Save", QStringLiteral("Save on this device"), QStringLiteral("save"),
-         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }, false, QKeySequence(Qt::CTRL | Qt::Key_S)},
+         [&ws] { [[maybe_unused]] auto task = ws.saveToList(); }, false, ShortcutMap::key(Command::save)},
         {"Saved", QStringLiteral("Saved invoices"), QStringLiteral("history"), [this] { Q_EMIT savedPanelRequested(); },
-         false, QKeySequence(Qt::CTRL | Qt::Key_H)},
+         false, ShortcutMap::key(Command::saved)},
         {"Documents", QStringLiteral("Documents"), QStringLiteral("folder_open"),
-         [this] { Q_EMIT documentsScreenRequested(); }, false, QKeySequence(Qt::CTRL | Qt::Key_L)},
+         [this] { Q_EMIT documentsScreenRequested(); }, false, ShortcutMap::key(Command::documents)},
     };
     TopBarAction issue{"IssueInvoice", m_translator.tr("Issue invoice\u2026"), QString(), [this] {
                            [[maybe_unused]] auto task =
@@ -174,6 +197,22 @@ std::vector<TopBarAction> ApplicationRoot::topBarActions()
     actions.push_back(std::move(issue));
     for (TopBarAction &action : m_fileActions->menuActions())
         actions.push_back(std::move(action));
+    // The menu shows the rest of the window's shortcuts too; the window
+    // holds the keys (the home screen those of the document).
+    const auto menuEntry = [this](const char *name, Command command, std::function<void()> run) {
+        TopBarAction entry{name, m_translator.tr(ShortcutMap::label(command)), QString(), std::move(run)};
+        entry.menuOnly = true;
+        entry.shortcut = ShortcutMap::key(command);
+        return entry;
+    };
+    actions.push_back(menuEntry("ExportPdf", Command::exportPdf, [this] {
+        if (HomeScreen *screen = homeScreen())
+            screen->exportPdf();
+    }));
+    actions.push_back(menuEntry("Undo", Command::undo, [&ws] { ws.undo(); }));
+    actions.push_back(menuEntry("Redo", Command::redo, [&ws] { ws.redo(); }));
+    actions.push_back(menuEntry("Shortcuts", Command::shortcuts, [this] { showShortcuts(); }));
+    actions.push_back(menuEntry("Quit", Command::quit, [this] { m_window->close(); }));
     return actions;
 }
 

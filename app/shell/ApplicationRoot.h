@@ -56,6 +56,8 @@ private:
     void followLanguage();
     void applyTheme();
     void applyQtTranslations(const QString &code);
+    // Help: the list of keyboard shortcuts.
+    void showShortcuts();
 
     Workspace &m_workspace;
     Translator &m_translator;

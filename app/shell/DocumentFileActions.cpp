@@ -1,6 +1,7 @@
 #include "DocumentFileActions.h"
 
 #include "MainWindow.h"
+#include "ShortcutMap.h"
 #include "kit/FileDialogRun.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -67,8 +68,8 @@ std::vector<TopBarAction> DocumentFileActions::menuActions()
         {"Restore", m_translator.tr("Restore from backup\u2026"), QString(),
          run(&DocumentFileActions::restoreFromBackup)},
     };
-    actions[0].shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-    actions[1].shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
+    actions[0].shortcut = ShortcutMap::key(ShortcutMap::Command::saveAsFile);
+    actions[1].shortcut = ShortcutMap::key(ShortcutMap::Command::openFile);
     for (TopBarAction &action : actions)
         action.menuOnly = true;
     return actions;

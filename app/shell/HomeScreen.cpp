@@ -1,6 +1,7 @@
 #include "HomeScreen.h"
 
 #include "PreviewPage.h"
+#include "ShortcutMap.h"
 #include "TopBar.h"
 #include "editor/InvoiceForm.h"
 #include "kit/ModalLayer.h"
@@ -22,7 +23,7 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
                        std::vector<TopBarAction> actions, QWidget *parent, InvoiceForm::Build formBuild)
     : QWidget(parent), m_workspace(workspace), m_translator(translator), m_theme(theme), m_actions(std::move(actions)),
       m_form(new InvoiceForm(workspace, translator, theme, exporter, this, formBuild)), m_divider(new QFrame(this)),
-      m_preview(new PreviewPanel(workspace, translator, theme, exporter, this))
+      m_preview(new PreviewPanel(workspace, translator, theme, exporter, this)), m_exporter(exporter)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -50,8 +51,9 @@ HomeScreen::HomeScreen(Workspace &workspace, Translator &translator, const Theme
 
 void HomeScreen::addShortcuts(PdfExporter &exporter)
 {
-    const auto add = [this](const QKeySequence &keys, std::function<void()> run) {
-        auto *shortcut = new QShortcut(keys, this);
+    const auto add = [this](const QList<QKeySequence> &keys, std::function<void()> run) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, run] {
             // A layer over the window (the saved sheet, the preview page)
@@ -63,12 +65,17 @@ void HomeScreen::addShortcuts(PdfExporter &exporter)
     // The menu's file actions have theirs on the window already.
     for (const TopBarAction &action : m_actions) {
         if (!action.shortcut.isEmpty() && !action.menuOnly)
-            add(action.shortcut, action.action);
+            add({action.shortcut}, action.action);
     }
-    add(QKeySequence(Qt::CTRL | Qt::Key_E),
-        [this, &exporter] { [[maybe_unused]] auto task = exporter.exportPdf(m_form); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { m_workspace.undo(); });
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { m_workspace.redo(); });
+    using Command = ShortcutMap::Command;
+    add(ShortcutMap::keys(Command::exportPdf), [this] { exportPdf(); });
+    add(ShortcutMap::keys(Command::undo), [this] { m_workspace.undo(); });
+    add(ShortcutMap::keys(Command::redo), [this] { m_workspace.redo(); });
+}
+
+void HomeScreen::exportPdf()
+{
+    [[maybe_unused]] auto task = m_exporter.exportPdf(m_form);
 }
 
 void HomeScreen::resizeEvent(QResizeEvent *event)

@@ -40,6 +40,8 @@ public:
     void rebuildTopBar();
     // The same actions after a change of language; the top bar shows them.
     void setActions(std::vector<TopBarAction> actions);
+    // What Ctrl+E does.
+    void exportPdf();
 
 Q_SIGNALS:
     void arrangementChanged(bool wide);
@@ -49,8 +51,8 @@ protected:
 
 private:
     void arrange(bool wide);
-    // Ctrl+N, Ctrl+S, Ctrl+H (the actions'), Ctrl+E export, Ctrl+Z and
-    // Ctrl+Shift+Z undo and redo of the document.
+    // Ctrl+N, Ctrl+S, Ctrl+H (the actions'), Ctrl+E export, Ctrl+Z undo and
+    // Ctrl+Y or Ctrl+Shift+Z redo of the document.
     void addShortcuts(PdfExporter &exporter);
 
     Workspace &m_workspace;
@@ -61,6 +63,7 @@ private:
     InvoiceForm *m_form;
     QFrame *m_divider;
     PreviewPanel *m_preview;
+    PdfExporter &m_exporter;
     bool m_wide = true;
     bool m_arranged = false;
 };

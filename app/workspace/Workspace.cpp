@@ -921,6 +921,18 @@ void Workspace::removeItem(int index)
     markStructureChanged();
 }
 
+void Workspace::moveItem(int from, int to)
+{
+    auto &items = m_document.items;
+    const int count = int(items.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    LineItem moved = std::move(items[std::size_t(from)]);
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + to, std::move(moved));
+    markStructureChanged();
+}
+
 void Workspace::removeLogo()
 {
     m_document.logo.clear();

@@ -138,6 +138,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> prepareExport();
     void addItem();
     void removeItem(int index);
+    // The item at `from` goes to `to`, those between close up; one step.
+    void moveItem(int from, int to);
     void removeLogo();
     // A document read from a file: it becomes the current one, linked to no
     // entry of the saved list.

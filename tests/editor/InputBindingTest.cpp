@@ -103,14 +103,15 @@ TEST_F(InputBindingTest, EachKindOfInputStoresAndShowsTheDocument)
          "Acme  Ltd "},
         {"Client name", false, "Birch", [](auto &d) { return d.clientName; }, "Birch", "", "", "Birch"},
         {"Client address", false, "1 Road", [](auto &d) { return d.clientAddress; }, "1 Road", "", "", "1 Road"},
-        // Numbers: shown as typed until the document changes behind them.
-        {"Discount %", false, "12,5", [](auto &d) { return number(d.discountRate); }, "12", "", "", "12"},
+        // Numbers, read by the interface language's marks (a decimal comma is
+        // one too): shown as typed until the document changes behind them.
+        {"Discount %", false, "12,5", [](auto &d) { return number(d.discountRate); }, "12.5", "", "", "12.5"},
         {"Tax label", false, " VAT ", [](auto &d) { return d.taxLabel; }, "VAT", "", "VAT", "VAT"},
         {"Accent colour (hex)", false, "#00aa00", [](auto &d) { return d.accentColor; }, "#00aa00", "#036efc",
          "#00aa00", "#00aa00"},
         // A row's inputs, trimmed and read as numbers.
         {"Description", true, " Design ", [](auto &d) { return d.items[0].description; }, "Design", "", "", "Design"},
-        {"Qty", true, "3 pcs", [](auto &d) { return number(d.items[0].qty); }, "3", "1", "1", "3"},
+        {"Qty", true, "1,5", [](auto &d) { return number(d.items[0].qty); }, "1.5", "1", "1", "1.5"},
         {"Rate", true, "85.5", [](auto &d) { return number(d.items[0].rate); }, "85.5", "", "", "85.5"},
         {"Unit", true, " h ", [](auto &d) { return d.items[0].unit; }, "h", "", "", "h"},
         {"Tax %", true, "7", [](auto &d) { return number(d.items[0].taxRate.value_or(-1)); }, "7", "0", "0", "7"},

@@ -27,13 +27,17 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -204,18 +208,17 @@ TEST_F(InvoiceFormTest, PercentFieldsAndTotals)
     workspace.markStructureChanged();
     settle();
     type(QStringLiteral("Discount %"), QStringLiteral("12,5"));
-    EXPECT_EQ(workspace.document().discountRate, 12);
+    EXPECT_EQ(workspace.document().discountRate, 12.5);
     EXPECT_EQ(line(QStringLiteral("Discount %"))->text(), QStringLiteral("12,5"));
     EXPECT_EQ(totalsLabels(),
               (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Discount"), QStringLiteral("Total")}));
-    EXPECT_EQ(totalsValue("Discount"), QStringLiteral("\u2212$12.00"));
-    EXPECT_EQ(totalsValue("Total"), QStringLiteral("$88.00"));
+    EXPECT_EQ(totalsValue("Discount"), QStringLiteral("\u200e\u2212$12.50"));
+    EXPECT_EQ(totalsValue("Total"), QStringLiteral("$87.50"));
     EXPECT_EQ(line(QStringLiteral("Tax %"))->text(), QString());
     EXPECT_EQ(line(QStringLiteral("Tax %"))->placeholderText(), QStringLiteral("0"));
-    type(QStringLiteral("Tax %"), QStringLiteral("150"));
-    EXPECT_EQ(workspace.document().taxRate, 100);
+    type(QStringLiteral("Tax %"), QStringLiteral("15"));
+    EXPECT_EQ(workspace.document().taxRate, 15);
     EXPECT_TRUE(totalsLabels().contains(QStringLiteral("Tax")));
-    QTest::keyClicks(line(QStringLiteral("Tax %")), QString(), Qt::NoModifier);
     line(QStringLiteral("Tax %"))->selectAll();
     QTest::keyClick(line(QStringLiteral("Tax %")), Qt::Key_Backspace);
     settle();
@@ -255,17 +258,17 @@ TEST_F(InvoiceFormTest, Rows)
     EXPECT_EQ(second->findChild<QToolButton *>(QStringLiteral("itemRemove"))->toolTip(),
               QStringLiteral("Remove item 2"));
 
-    // Typed numbers: a comma ends the number, nothing reads 0, the limits hold.
+    // Typed numbers: a decimal comma is one, the limits hold.
     QWidget *qty = second->findChild<FormTextField *>(QStringLiteral("itemQty"))->input();
     qobject_cast<QLineEdit *>(qty)->selectAll();
     QTest::keyClicks(qty, QStringLiteral("2,5"));
     settle();
-    EXPECT_EQ(workspace.document().items[1].qty, 2);
+    EXPECT_EQ(workspace.document().items[1].qty, 2.5);
     QWidget *rate = second->findChild<FormTextField *>(QStringLiteral("itemRate"))->input();
     qobject_cast<QLineEdit *>(rate)->selectAll();
-    QTest::keyClicks(rate, QStringLiteral("2e12"));
+    QTest::keyClicks(rate, QStringLiteral("2000000000"));
     settle();
-    EXPECT_EQ(workspace.document().items[1].rate, 1e9);
+    EXPECT_EQ(workspace.document().items[1].rate, 3);
     QWidget *description = second->findChild<FormTextField *>(QStringLiteral("itemDescription"))->input();
     QTest::keyClicks(description, QStringLiteral("  "));
     settle();
@@ -412,8 +415,10 @@ TEST_F(InvoiceFormTest, InputsFollowTheDocumentAndKeepWhatIsTyped)
     settle();
     EXPECT_EQ(workspace.document().issueDate, "2027-03-04");
     EXPECT_EQ(line(QStringLiteral("Discount %"))->text(), QStringLiteral("12,5"));
-    EXPECT_EQ(workspace.document().discountRate, 12);
+    EXPECT_EQ(workspace.document().discountRate, 12.5);
+    // Not a number: it stays as typed, the row keeps its quantity.
     EXPECT_EQ(qobject_cast<QLineEdit *>(qty)->text(), QStringLiteral("3 pcs"));
+    EXPECT_EQ(workspace.document().items[7].qty, 1);
     EXPECT_EQ(line(QStringLiteral("Client name"))->text(), QStringLiteral("Acme  "));
     EXPECT_EQ(QApplication::focusWidget(), discount);
     EXPECT_EQ(verticalScrollBar()->value(), scrolled);
@@ -432,9 +437,9 @@ TEST_F(InvoiceFormTest, InputsFollowTheDocumentAndKeepWhatIsTyped)
     DateField::setPickerForTests({});
 }
 
-// One notch of the wheel over the currency list scrolls the form; the
-// currency stays until the user picks one.
-TEST_F(InvoiceFormTest, TheWheelOverAnUnfocusedListScrollsTheForm)
+// One notch of the wheel over the currency list scrolls the form, whether
+// the list has the focus or not; the currency stays until the user picks one.
+TEST_F(InvoiceFormTest, TheWheelOverTheCurrencyListScrollsTheForm)
 {
     auto *currency = form->findChild<QComboBox *>(QStringLiteral("currencyList"));
     form->widget()->setMinimumHeight(3000); // room to scroll
@@ -461,10 +466,14 @@ TEST_F(InvoiceFormTest, TheWheelOverAnUnfocusedListScrollsTheForm)
     notch(address->viewport());
     EXPECT_GT(verticalScrollBar()->value(), before);
     EXPECT_EQ(address->verticalScrollBar()->value(), 0);
-    // With the focus (a click or Tab), the wheel changes it as Qt's does.
+    // With the focus too: the form goes on scrolling past the list.
     currency->setFocus();
+    ASSERT_TRUE(currency->hasFocus());
+    const int focused = verticalScrollBar()->value();
     notch(currency);
-    EXPECT_EQ(currency->currentText(), QStringLiteral("EUR"));
+    EXPECT_EQ(currency->currentText(), QStringLiteral("USD"));
+    EXPECT_EQ(workspace.document().currency, "USD");
+    EXPECT_GT(verticalScrollBar()->value(), focused);
 }
 
 // The segments answer the accessibility Toggle action, as a screen reader sends it.
@@ -522,7 +531,7 @@ TEST_F(InvoiceFormTest, RowTaxDiscountAndUnit)
     }
     EXPECT_EQ(order,
               (QStringList{QStringLiteral("itemMore"), QStringLiteral("itemUnit"), QStringLiteral("itemDiscount"),
-                           QStringLiteral("itemTax"), QStringLiteral("itemDescription")}));
+                           QStringLiteral("itemTax"), QStringLiteral("itemHandle")})); // the next row's start
 
     typeInto(field(0, "itemUnit"), QStringLiteral(" h "));
     typeInto(field(0, "itemDiscount"), QStringLiteral("10"));
@@ -894,4 +903,351 @@ TEST_F(InvoiceFormTest, SwissQrBillChoiceAsksForItsFieldsAndReachesThePreview)
     const QString text = QString::fromUtf8(extract.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Payment part"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("21 00000 00003 13947 14300 09017"))) << text.toStdString();
+}
+
+// Typed numbers are read by the marks of the document's format, or of the
+// interface language; what cannot be read, or is out of range, is said under
+// the field once it is left, and the document keeps its value.
+TEST_F(InvoiceFormTest, TypedNumbersAreReadByTheMarksInUseOrSaidToBeWrong)
+{
+    struct Case
+    {
+        const char *language;
+        const char *formatLocale;
+        const char *field;
+        const char *text;
+        double stored; // the value the document holds afterwards
+        const char *error;
+    };
+    const Case cases[] = {
+        {"en", "", "itemRate", "1,800", 1800, ""},
+        {"en", "", "itemRate", "1.800,00", 1800, ""},
+        {"en", "", "itemRate", "1 800", 1800, ""},
+        {"en", "", "fieldDiscount", "12,5", 12.5, ""},
+        {"en", "", "itemDiscount", "12,5", 12.5, ""},
+        {"en", "", "itemQty", "1,5", 1.5, ""},
+        {"en", "de-DE", "itemRate", "2.400,50", 2400.5, ""},
+        {"de", "", "itemRate", "2.400,50", 2400.5, ""},
+        {"de", "", "itemRate", "1,800", 1.8, ""},
+        {"en", "", "itemQty", "99999999999", 2, "Type at most 999,999."},
+        {"en", "", "fieldDiscount", "150", 0, "Type at most 100."},
+        {"en", "", "itemQty", "-1", 2, "Type a number that is not negative."},
+        {"en", "", "itemRate", "12abc", 50, "Type a number, such as 1,250.50."},
+        {"en", "de-DE", "itemTax", "7%", 0, "Type a number, such as 1.250,50."},
+    };
+    const auto value = [&](const QString &field) {
+        const InvoiceDocument &doc = workspace.document();
+        const LineItem &item = doc.items[0];
+        return field == QLatin1String("itemRate")       ? item.rate
+               : field == QLatin1String("itemQty")      ? item.qty
+               : field == QLatin1String("itemDiscount") ? item.discountRate
+               : field == QLatin1String("itemTax")      ? item.taxRate.value_or(doc.taxRate)
+                                                        : doc.discountRate;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.formatLocale + " " + c.field + " " + c.text);
+        if (translator.currentLanguage() != QLatin1String(c.language))
+            QCoro::waitFor(translator.applyLanguage(QLatin1String(c.language)));
+        workspace.document().items = {{"Work", 2, 50}};
+        workspace.document().discountRate = 0;
+        workspace.document().formatLocale = c.formatLocale;
+        workspace.markStructureChanged();
+        settle();
+        QWidget *row = form->findChild<QWidget *>(QStringLiteral("item-0"));
+        row->findChild<QToolButton *>(QStringLiteral("itemMore"))->setChecked(true);
+        auto *field = form->findChild<FormTextField *>(QLatin1String(c.field));
+        ASSERT_TRUE(field);
+        auto *edit = qobject_cast<QLineEdit *>(field->input());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(c.text));
+        settle();
+        EXPECT_EQ(field->error(), QString()); // nothing is said while typing
+        form->findChild<FormTextField *>(QStringLiteral("fieldInvoiceNumber"))->input()->setFocus(); // leaving it
+        settle();
+        EXPECT_EQ(value(QLatin1String(c.field)), c.stored);
+        EXPECT_EQ(field->error(), translator.tr(c.error));
+        EXPECT_EQ(edit->property("fieldError").toBool(), *c.error != '\0');
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        if (*c.error) {
+            // Put right, the mark goes at once.
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("3"));
+            settle();
+            EXPECT_EQ(field->error(), QString());
+            EXPECT_EQ(value(QLatin1String(c.field)), 3);
+        }
+    }
+    // What is stored shows in the marks it is read by: "1.125" would be 1125
+    // in German.
+    QCoro::waitFor(translator.applyLanguage(QStringLiteral("de")));
+    workspace.document().items = {{"Work", 1.125, 2400.5}};
+    workspace.document().formatLocale.clear();
+    workspace.markStructureChanged();
+    settle();
+    EXPECT_EQ(form->findChild<FormTextField *>(QStringLiteral("itemQty"))->text(), QStringLiteral("1,125"));
+    EXPECT_EQ(form->findChild<FormTextField *>(QStringLiteral("itemRate"))->text(), QStringLiteral("2400,5"));
+}
+
+// The checks an export makes of a field are made as the field is left, and
+// said under it; a field not yet visited says nothing.
+TEST_F(InvoiceFormTest, LeavingAFieldSaysWhatIsWrongWithItUnderIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"Business name", "", "Add your business name."},
+        {"Client email", "bob@", "Check the email address format."},
+        {"Invoice number", " ", "Add a document number."},
+        {"IBAN", "DE00 1234", "Check the IBAN: it has the wrong length for its country."},
+        {"BIC", "DEUT", "Check the BIC: it has 8 or 11 letters and digits."},
+    };
+    const auto named = [&](const char *label) {
+        QWidget *edit = input(QLatin1String(label));
+        return edit ? qobject_cast<FormTextField *>(edit->parentWidget()) : nullptr;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormTextField *field = named(c.name);
+        ASSERT_TRUE(field);
+        auto *edit = qobject_cast<QLineEdit *>(field->input());
+        edit->setFocus();
+        edit->selectAll();
+        if (*c.text)
+            QTest::keyClicks(edit, QString::fromUtf8(c.text));
+        else
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        settle();
+        EXPECT_EQ(field->error(), QString());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(field->error(), QString::fromUtf8(c.error));
+        EXPECT_TRUE(form->findChild<QLabel *>(QStringLiteral("fieldError")));
+        EXPECT_EQ(edit->accessibleDescription(), QString::fromUtf8(c.error));
+    }
+    EXPECT_EQ(named("Client name")->error(), QString());
+    // Put right, the mark goes as the user types.
+    FormTextField *business = named("Business name");
+    QTest::keyClicks(business->input(), QStringLiteral("Acme"));
+    settle();
+    EXPECT_EQ(business->error(), QString());
+    EXPECT_FALSE(business->input()->property("fieldError").toBool());
+    // A date, once picked, says what is wrong with it, and follows the
+    // other dates.
+    auto *due = form->findChild<DateField *>(QStringLiteral("fieldDueDate"));
+    auto *issue = form->findChild<DateField *>(QStringLiteral("fieldIssueDate"));
+    workspace.document().issueDate = "2027-03-10";
+    workspace.markStructureChanged();
+    settle();
+    QDate answer(2027, 3, 1);
+    DateField::setPickerForTests([&](QDate) -> QCoro::Task<std::optional<QDate>> { co_return answer; });
+    EXPECT_EQ(due->error(), QString());
+    due->button()->click();
+    settle();
+    EXPECT_EQ(due->error(), QStringLiteral("Due date cannot be before the issue date."));
+    EXPECT_TRUE(due->button()->property("fieldError").toBool());
+    answer = QDate(2027, 2, 20);
+    issue->button()->click();
+    settle();
+    EXPECT_EQ(due->error(), QString());
+    DateField::setPickerForTests({});
+    // Said in the interface language.
+    QCoro::waitFor(translator.applyLanguage(QStringLiteral("de")));
+    FormTextField *email = named("Client email");
+    email->input()->setFocus();
+    QTest::keyClick(email->input(), Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(email->error(), QStringLiteral("Pr\u00fcfen Sie das Format der E-Mail-Adresse."));
+}
+
+// The keyboard goes through the form in reading order, the buttons under the
+// sections last; "Add item" hands it to the new row, removing the last row
+// to the row above, and Enter presses the focused button.
+TEST_F(InvoiceFormTest, KeyboardOrderAndFocusAroundRows)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    std::vector<QWidget *> order;
+    for (QWidget *w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&window) && w->isEnabled())
+            order.push_back(w);
+    }
+    ASSERT_FALSE(order.empty());
+    const auto inside = [&](QWidget *w, const char *name) {
+        QWidget *section = form->findChild<QWidget *>(QLatin1String(name));
+        return section && section->isAncestorOf(w);
+    };
+    EXPECT_TRUE(inside(order.front(), "sectionDocument")) << order.front()->objectName().toStdString();
+    const auto at = [&](QWidget *w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+    auto *exportButton = form->findChild<QPushButton *>(QStringLiteral("formExportButton"));
+    ASSERT_TRUE(exportButton);
+    EXPECT_GT(at(exportButton), at(input(QStringLiteral("Accent colour (hex)"))));
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order.front());
+
+    auto *add = form->findChild<QToolButton *>(QStringLiteral("addItem"));
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return); // Enter presses it
+    settle();
+    ASSERT_EQ(workspace.document().items.size(), 2u);
+    QWidget *second = form->findChild<QWidget *>(QStringLiteral("item-1"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QApplication::focusWidget(),
+              second->findChild<FormTextField *>(QStringLiteral("itemDescription"))->input());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Design"));
+    EXPECT_EQ(workspace.document().items[1].description, "Design");
+
+    auto *removeLast = second->findChild<QToolButton *>(QStringLiteral("itemRemove"));
+    removeLast->setFocus();
+    QTest::keyClick(removeLast, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    ASSERT_EQ(workspace.document().items.size(), 1u);
+    EXPECT_EQ(
+        QApplication::focusWidget(),
+        form->findChild<QWidget *>(QStringLiteral("item-0"))->findChild<QToolButton *>(QStringLiteral("itemRemove")));
+}
+
+// Rows move with Alt+Up and Alt+Down from any of their inputs, from the
+// handle's menu, and by dragging the handle onto another row; the focus goes
+// with the item, and each move is one step of the history.
+TEST_F(InvoiceFormTest, RowsMoveByKeyMenuAndDrag)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    workspace.document().items = {{"a", 1, 1}, {"b", 2, 2}, {"c", 3, 3}};
+    workspace.markStructureChanged();
+    settle();
+    const auto descriptions = [&] {
+        std::string order;
+        for (const LineItem &item : workspace.document().items)
+            order += item.description;
+        return order;
+    };
+    const auto row = [&](int index) { return form->findChild<QWidget *>(QStringLiteral("item-%1").arg(index)); };
+    const auto part = [&](int index, const char *name) {
+        return row(index)->findChild<FormTextField *>(QLatin1String(name))->input();
+    };
+
+    part(0, "itemDescription")->setFocus();
+    QTest::keyClick(part(0, "itemDescription"), Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(descriptions(), "bac");
+    EXPECT_EQ(QApplication::focusWidget(), part(1, "itemDescription"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(part(1, "itemDescription"))->text(), QStringLiteral("a"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(part(0, "itemQty"))->text(), QStringLiteral("2"));
+    part(1, "itemRate")->setFocus();
+    QTest::keyClick(part(1, "itemRate"), Qt::Key_Up, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(descriptions(), "abc");
+    EXPECT_EQ(QApplication::focusWidget(), part(0, "itemRate"));
+    QTest::keyClick(part(0, "itemRate"), Qt::Key_Up, Qt::AltModifier); // the first stays first
+    settle();
+    EXPECT_EQ(descriptions(), "abc");
+
+    row(2)->findChild<QToolButton *>(QStringLiteral("itemHandle"))->click();
+    auto *menu = QApplication::activePopupWidget() ? qobject_cast<QMenu *>(QApplication::activePopupWidget()) : nullptr;
+    ASSERT_TRUE(menu);
+    auto *down = menu->findChild<QAction *>(QStringLiteral("itemMoveDown"));
+    auto *up = menu->findChild<QAction *>(QStringLiteral("itemMoveUp"));
+    ASSERT_TRUE(down && up);
+    EXPECT_FALSE(down->isEnabled()); // the last row
+    EXPECT_EQ(up->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Up));
+    up->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(descriptions(), "acb");
+
+    // Dragged by its handle, the last row is dropped on the first.
+    QMimeData data;
+    data.setData(LineItemRow::dragFormat, QByteArray("2"));
+    QWidget *target = row(0);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle();
+    EXPECT_EQ(descriptions(), "bac");
+    workspace.undo();
+    settle();
+    EXPECT_EQ(descriptions(), "acb");
+    EXPECT_EQ(qobject_cast<QLineEdit *>(part(1, "itemDescription"))->text(), QStringLiteral("c"));
+}
+
+// A multi-line field shows every line it holds, the first one too, up to its
+// tallest; past that the wheel over it scrolls its text, not the form.
+TEST_F(InvoiceFormTest, MultiLineFieldsShowTheirFirstLineAndTakeTheWheelWhenFull)
+{
+    // With the program's padding and borders around the text.
+    qApp->setStyleSheet(theme.styleSheet());
+    const auto unstyled = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    settle();
+    auto *address = qobject_cast<QPlainTextEdit *>(input(QStringLiteral("Address")));
+    ASSERT_TRUE(address);
+    address->setFocus();
+    for (const char *line : {"Northstar Studio", "1 Harbour Road", "Leeds LS1 4AP"}) {
+        if (!address->toPlainText().isEmpty())
+            QTest::keyClick(address, Qt::Key_Return);
+        QTest::keyClicks(address, QString::fromLatin1(line));
+        settle();
+        EXPECT_EQ(address->verticalScrollBar()->value(), 0) << line;
+    }
+    // The last line whole, with the text's margin under it: nothing to
+    // scroll, so no keystroke scrolls the first line away.
+    const int textBottom = address->cursorRect().bottom() + int(address->document()->documentMargin());
+    EXPECT_LE(textBottom, address->viewport()->height());
+    EXPECT_LT(address->viewport()->height() - textBottom, address->fontMetrics().lineSpacing()) << "no empty line";
+
+    form->widget()->setMinimumHeight(3000); // room to scroll
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(address, Qt::Key_Return);
+        QTest::keyClicks(address, QStringLiteral("line"));
+    }
+    settle();
+    ASSERT_GT(address->verticalScrollBar()->maximum(), 0); // at its tallest
+    address->verticalScrollBar()->setValue(address->verticalScrollBar()->maximum());
+    const int form = verticalScrollBar()->value();
+    const QPoint at = address->viewport()->rect().center();
+    QWheelEvent wheel(at, address->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(address->viewport(), &wheel);
+    settle();
+    EXPECT_LT(address->verticalScrollBar()->value(), address->verticalScrollBar()->maximum());
+    EXPECT_EQ(verticalScrollBar()->value(), form);
+}
+
+// In a right-to-left interface the discount reads "−$12.50", the minus on the
+// amount's left, as numbers are written in Arabic too.
+TEST_F(InvoiceFormTest, TheDiscountsMinusStaysInFrontInARightToLeftInterface)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    workspace.document().items = {{"Work", 2, 50}};
+    workspace.document().discountRate = 12.5;
+    workspace.markStructureChanged();
+    settle();
+    const auto *value = form->findChild<QLabel *>(QStringLiteral("totalsValue-Discount"));
+    ASSERT_TRUE(value);
+    ASSERT_EQ(value->layoutDirection(), Qt::RightToLeft);
+    // Laid out as the label lays it out: in its own direction.
+    const QString text = value->text();
+    QTextLayout layout(text, value->font());
+    QTextOption option;
+    option.setTextDirection(value->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const auto left = [&](qsizetype at) { return std::min(line.cursorToX(int(at)), line.cursorToX(int(at) + 1)); };
+    const qsizetype minus = text.indexOf(QChar(0x2212));
+    ASSERT_GE(minus, 0);
+    EXPECT_LT(left(minus), left(text.indexOf(QLatin1Char('$'))));
+    EXPECT_LT(left(minus), left(text.indexOf(QLatin1Char('0'))));
 }

@@ -93,7 +93,9 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     EXPECT_EQ(wideEntries,
               (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Save as file\u2026"),
                            QStringLiteral("Open file\u2026"), QStringLiteral("Back up all documents\u2026"),
-                           QStringLiteral("Restore from backup\u2026")}));
+                           QStringLiteral("Restore from backup\u2026"), QStringLiteral("Export PDF"),
+                           QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Keyboard shortcuts"),
+                           QStringLiteral("Quit")}));
 
     resizeTo(979);
     EXPECT_FALSE(home()->isWide());
@@ -122,9 +124,18 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
                                               QStringLiteral("Documents"), QString()})); // then a separator
     // Issuing and the file actions are new texts of the interface, so they
     // are translated.
-    EXPECT_EQ(entries.size(), 11);
+    EXPECT_EQ(entries.size(), 16);
     EXPECT_EQ(entries[6], QStringLiteral("Rechnung ausstellen\u2026"));
     EXPECT_NE(entries[7], QStringLiteral("Save as file\u2026"));
+    // The rest of the window's shortcuts, each with its keys.
+    EXPECT_EQ(entries.mid(11), (QStringList{QStringLiteral("PDF exportieren"), QStringLiteral("R\u00fcckg\u00e4ngig"),
+                                            QStringLiteral("Wiederholen"), QStringLiteral("Tastenk\u00fcrzel"),
+                                            QStringLiteral("Beenden")}));
+    const QList<QAction *> actions = more->menu()->actions();
+    EXPECT_EQ(actions[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(actions[14]->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(actions[15]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
     EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("by belrino"));
     EXPECT_EQ(find<QToolButton>("languagePicker")->toolTip(), QStringLiteral("Sprache"));

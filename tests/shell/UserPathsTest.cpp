@@ -21,6 +21,7 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -555,4 +557,132 @@ TEST_F(UserPathsTest, UndoAndRedoFromTheKeyboard)
     QApplication::processEvents();
     EXPECT_EQ(client->text(), QString());
     EXPECT_EQ(workspace.document().invoiceNumber, "INV-0001");
+}
+
+// Every shortcut of the window works whichever field has the keyboard: a
+// line (which would take Ctrl+E for the end of the line), an address, the
+// currency list's search (which has an undo of its own) and a row's rate.
+TEST_F(UserPathsTest, ShortcutsWorkFromEveryField)
+{
+    const auto named = [&](const QString &name) -> QWidget * {
+        for (QWidget *widget : root->window()->findChildren<QWidget *>())
+            if (widget->accessibleName() == name && widget->isVisible() &&
+                (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)))
+                return widget;
+        return nullptr;
+    };
+    const std::vector<QWidget *> fields = {
+        named(QStringLiteral("Client name")),
+        named(QStringLiteral("Address")),
+        find<QComboBox>("currencyList")->lineEdit(),
+        named(QStringLiteral("Rate")),
+    };
+    root->window()->activateWindow();
+    int round = 0;
+    for (QWidget *field : fields) {
+        ASSERT_TRUE(field);
+        SCOPED_TRACE(field->accessibleName().toStdString() + " " + field->metaObject()->className());
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        const std::string before = workspace.document().notes;
+        const std::string note = "Thanks " + std::to_string(++round);
+        workspace.document().notes = note;
+        workspace.markEdited(Workspace::Edit::step);
+        // A search typed into the list, its suggestions closed, gives its
+        // line an undo of its own.
+        if (field == fields[2]) {
+            qobject_cast<QLineEdit *>(field)->selectAll();
+            QTest::keyClicks(field, QStringLiteral("E"));
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(workspace.document().notes, before);
+        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(workspace.document().notes, note);
+
+        test::asUser([field] { QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier); });
+        auto *save = test::shownDialog<QFileDialog>();
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+        ASSERT_TRUE(test::clickDialogButton(save, QDialogButtonBox::RejectRole));
+        ASSERT_TRUE(test::eventually([&] { return !workspace.busy(); }));
+
+        root->window()->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(test::eventually([&] { return field->hasFocus(); }));
+        test::asUser([field] { QTest::keyClick(field, Qt::Key_F1); });
+        auto *help = test::shownDialog<QDialog>(QStringLiteral("shortcutsDialog"));
+        ASSERT_TRUE(help);
+        QStringList listed;
+        for (const QLabel *label : help->findChildren<QLabel *>())
+            listed << label->text();
+        EXPECT_TRUE(listed.contains(QStringLiteral("Export PDF")));
+        EXPECT_TRUE(listed.contains(QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText)));
+        EXPECT_TRUE(listed.contains(QStringLiteral("Quit")));
+        help->reject();
+        root->window()->activateWindow();
+        ASSERT_TRUE(test::eventually([&] { return root->window()->isActiveWindow(); }));
+    }
+    fields.front()->setFocus();
+    QTest::keyClick(fields.front(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(root->window()->isVisible());
+}
+
+// The picker confirms with Enter and with a double-click on a day, and takes
+// a date typed as the interface language writes it.
+TEST_F(UserPathsTest, TheDatePickerTakesATypedDateEnterAndADoubleClick)
+{
+    QAbstractButton *dueDate = find<DateField>("fieldDueDate")->button();
+    const auto open = [&] {
+        test::asUser([dueDate] { dueDate->click(); });
+        return test::shownDialog<QDialog>(QStringLiteral("datePicker"));
+    };
+    const auto typeAndEnter = [](QDialog *picker, const QString &text) {
+        auto *typed = picker->findChild<QLineEdit *>(QStringLiteral("dateInput"));
+        EXPECT_TRUE(typed->hasFocus());
+        typed->selectAll();
+        QTest::keyClicks(typed, text);
+        test::asUser([typed] { QTest::keyClick(typed, Qt::Key_Return); });
+    };
+    QDialog *picker = open();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->findChild<QLineEdit *>(QStringLiteral("dateInput"))->text(),
+              QLocale().toString(QDate::fromString(QString::fromStdString(workspace.document().dueDate), Qt::ISODate),
+                                 QStringLiteral("M/d/yyyy")));
+    typeAndEnter(picker, QStringLiteral("3/31/2027"));
+    EXPECT_TRUE(test::eventually([&] { return workspace.document().dueDate == "2027-03-31"; }));
+
+    // Enter on a day of the calendar, then a double-click on one.
+    picker = open();
+    ASSERT_TRUE(picker);
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    auto *days = calendar->findChild<QAbstractItemView *>();
+    ASSERT_TRUE(days);
+    calendar->setSelectedDate(QDate(2027, 4, 14));
+    days->setFocus();
+    test::asUser([days] { QTest::keyClick(days, Qt::Key_Return); });
+    EXPECT_TRUE(test::eventually([&] { return workspace.document().dueDate == "2027-04-14"; }));
+    picker = open();
+    ASSERT_TRUE(picker);
+    calendar = picker->findChild<QCalendarWidget *>();
+    days = calendar->findChild<QAbstractItemView *>();
+    calendar->setSelectedDate(QDate(2027, 4, 20));
+    const QPoint day = days->visualRect(days->currentIndex()).center();
+    test::asUser([days, day] { QTest::mouseDClick(days->viewport(), Qt::LeftButton, {}, day); });
+    EXPECT_TRUE(test::eventually([&] { return workspace.document().dueDate == "2027-04-20"; }));
+
+    // In German, as German writes dates; a text that is no date says so and
+    // keeps the picker open.
+    QCoro::waitFor(translator.chooseLanguage(QStringLiteral("de")));
+    QApplication::processEvents();
+    picker = open();
+    ASSERT_TRUE(picker);
+    typeAndEnter(picker, QStringLiteral("31.02.2027"));
+    QApplication::processEvents();
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->findChild<QLabel *>(QStringLiteral("fieldError"))->text(),
+              QStringLiteral("Geben Sie ein Datum wie 31.03.2027 ein."));
+    typeAndEnter(picker, QStringLiteral("24.12.2027"));
+    EXPECT_TRUE(test::eventually([&] { return workspace.document().dueDate == "2027-12-24"; }));
 }
