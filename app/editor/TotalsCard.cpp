@@ -1,8 +1,8 @@
 #include "TotalsCard.h"
 
-#include "kit/FittedLabel.h"
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
+#include "kit/FittedLabel.h"
 #include "pdf/TaxTexts.h"
 #include "workspace/Workspace.h"
 

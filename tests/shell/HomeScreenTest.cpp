@@ -90,12 +90,12 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     QStringList wideEntries;
     for (const QAction *action : find<QToolButton>("moreButton")->menu()->actions())
         wideEntries << action->text();
-    EXPECT_EQ(wideEntries,
-              (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Save as file\u2026"),
-                           QStringLiteral("Open file\u2026"), QStringLiteral("Back up all documents\u2026"),
-                           QStringLiteral("Restore from backup\u2026"), QStringLiteral("Export PDF"),
-                           QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Keyboard shortcuts"),
-                           QStringLiteral("Quit")}));
+    EXPECT_EQ(
+        wideEntries,
+        (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Save as file\u2026"),
+                     QStringLiteral("Open file\u2026"), QStringLiteral("Back up all documents\u2026"),
+                     QStringLiteral("Restore from backup\u2026"), QStringLiteral("Export PDF"), QStringLiteral("Undo"),
+                     QStringLiteral("Redo"), QStringLiteral("Keyboard shortcuts"), QStringLiteral("Quit")}));
 
     resizeTo(979);
     EXPECT_FALSE(home()->isWide());
