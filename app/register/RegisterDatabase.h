@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ClientRecord.h"
+#include "ItemRecord.h"
 #include "RegisterRecord.h"
+#include "core/NumberRange.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,7 +35,7 @@ public:
 class RegisterDatabase
 {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
     RegisterDatabase() = default;
     ~RegisterDatabase();
@@ -63,8 +67,9 @@ public:
     // Adds the documents it does not hold and updates drafts it holds an
     // older save of. The number added.
     int importRecords(const std::vector<RegisterRecord> &records);
-    // Records the document as issued, with the bytes made of it. Throws when
-    // it is already issued.
+    // Records the document as issued, with the bytes made of it, and keeps
+    // its client and its rows' items (adding them, or updating those of the
+    // same name). Throws when it is already issued.
     void issue(const RegisterRecord &record, const std::string &issuedAt, std::int64_t issuedAtMicros,
                std::string_view pdf, const std::optional<std::string> &xml);
     void addPayment(const std::string &id, const std::string &paidOn, std::int64_t amount,
@@ -72,6 +77,19 @@ public:
     // Keeps the first date a document was sent.
     void markSent(const std::string &id, const std::string &date);
     void cancel(const std::string &id);
+
+    // Clients and items in the order of their names, case-folded.
+    std::vector<ClientRecord> clients();
+    std::vector<ItemRecord> items();
+    // Adds a client (id 0) or replaces the one of its id; one of the same
+    // name gives way to it. Its id. Throws for a client without a name.
+    std::int64_t saveClient(const ClientRecord &client);
+    std::int64_t saveItem(const ItemRecord &item);
+    // Each kind's range ("invoice", "estimate", "creditNote"); a kind
+    // without one is numbered after its previous document.
+    std::map<std::string, NumberRange> numberRanges();
+    // None removes the kind's range. Throws for a pattern with a problem.
+    void setNumberRange(const std::string &kind, const std::optional<NumberRange> &range);
 
     std::vector<RegisterRow> rows();
     std::optional<RegisterRow> row(const std::string &id);
@@ -117,6 +135,7 @@ public:
 private:
     void execute(const char *sql);
     void migrate(int from);
+    void keepClientAndItems(const RegisterRecord &record);
 
     sqlite3 *m_db = nullptr;
 };

@@ -52,6 +52,7 @@ QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRec
             if (opening.created)
                 change.count = db->importRecords(saved);
             change.rows = db->rows();
+            readCatalogue(*db, change);
         } catch (const std::exception &error) {
             return {false, error.what()};
         }
@@ -80,8 +81,51 @@ bool DocumentRegister::apply(const Change &change)
             }
         }
     }
+    if (change.clients) {
+        m_clients = *change.clients;
+        std::vector<std::string> names;
+        names.reserve(m_clients.size());
+        for (const ClientRecord &client : m_clients)
+            names.push_back(client.name);
+        m_clientNames = SuggestionIndex(names);
+    }
+    if (change.items) {
+        m_items = *change.items;
+        std::vector<std::string> descriptions;
+        descriptions.reserve(m_items.size());
+        for (const ItemRecord &item : m_items)
+            descriptions.push_back(item.description);
+        m_itemDescriptions = SuggestionIndex(descriptions);
+    }
+    if (change.ranges)
+        m_ranges = *change.ranges;
     ++m_revision;
     return true;
+}
+
+void DocumentRegister::readCatalogue(RegisterDatabase &db, Change &change)
+{
+    change.clients = db.clients();
+    change.items = db.items();
+    change.ranges = db.numberRanges();
+}
+
+std::vector<std::size_t> DocumentRegister::suggestClients(std::string_view typed, std::size_t limit) const
+{
+    return m_clientNames.match(typed, limit);
+}
+
+std::vector<std::size_t> DocumentRegister::suggestItems(std::string_view typed, std::size_t limit) const
+{
+    return m_itemDescriptions.match(typed, limit);
+}
+
+std::optional<NumberRange> DocumentRegister::numberRange(const std::string &kind) const
+{
+    const auto found = m_ranges.find(kind);
+    if (found == m_ranges.end())
+        return std::nullopt;
+    return found->second;
 }
 
 const RegisterRow *DocumentRegister::row(const std::string &id) const

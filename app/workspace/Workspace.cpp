@@ -288,7 +288,9 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
 // on screen until the autosave.
 void Workspace::newDocument()
 {
-    replaceDocument(m_profile.next(m_document, m_clock));
+    InvoiceDocument next = m_profile.next(m_document, m_clock);
+    giveFreeNumber(next);
+    replaceDocument(std::move(next));
     m_status = message("New " + m_profile.noun + " ready. Business details were kept.");
     notify(Change::status);
 }
@@ -309,7 +311,9 @@ void Workspace::openEntry(const HistoryEntry &entry)
 
 void Workspace::duplicateEntry(const HistoryEntry &entry)
 {
-    replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
+    InvoiceDocument copy = m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock);
+    giveFreeNumber(copy);
+    replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify(Change::status);
 }
@@ -468,15 +472,61 @@ const RegisterRow *Workspace::currentIssuedRow() const
     return row && row->state != RegisterState::draft ? row : nullptr;
 }
 
-std::string Workspace::freeNumberAfter(const std::string &kind, std::string number) const
+std::vector<std::string> Workspace::numbersTaken(const std::string &kind) const
 {
-    // Bounded: a number without digits restarts at INV-0001 and counts up.
-    for (int i = 0; i < 100000; ++i) {
-        number = nextDocumentNumber(number);
-        if (!m_register.numberTaken(kind, number))
-            break;
+    std::vector<std::string> taken;
+    for (const RegisterRow &row : m_register.rows()) {
+        if (row.kind == kind)
+            taken.push_back(row.number);
     }
-    return number;
+    for (const HistoryEntry &entry : m_history) {
+        if (kindText(entry.data.documentType) == kind)
+            taken.push_back(entry.data.invoiceNumber);
+    }
+    return taken;
+}
+
+std::string Workspace::freeNumberAfter(const std::string &kind, const std::string &number) const
+{
+    return freeDocumentNumber(nextDocumentNumber(number), numbersTaken(kind));
+}
+
+void Workspace::giveFreeNumber(InvoiceDocument &document) const
+{
+    const std::string kind(kindText(document.documentType));
+    if (const auto range = m_register.numberRange(kind)) {
+        std::vector<NumberedDocument> taken;
+        for (const RegisterRow &row : m_register.rows()) {
+            if (row.kind == kind)
+                taken.push_back({row.number, row.issueDate});
+        }
+        for (const HistoryEntry &entry : m_history) {
+            if (entry.data.documentType == document.documentType)
+                taken.push_back({entry.data.invoiceNumber, entry.data.issueDate});
+        }
+        const auto date = parseIsoDate(document.issueDate);
+        if (const auto next = nextNumberInRange(*range, taken, date ? date->normalised() : localDate(m_clock.now()))) {
+            document.invoiceNumber = *next;
+            return;
+        }
+    }
+    document.invoiceNumber = freeDocumentNumber(document.invoiceNumber, numbersTaken(kind));
+}
+
+void Workspace::chooseClient(std::size_t index)
+{
+    if (index >= m_register.clients().size())
+        return;
+    fillClient(m_document, m_register.clients()[index]);
+    markStructureChanged();
+}
+
+void Workspace::chooseItem(int row, std::size_t index)
+{
+    if (row < 0 || std::size_t(row) >= m_document.items.size() || index >= m_register.items().size())
+        return;
+    fillItem(m_document.items[std::size_t(row)], m_register.items()[index], m_document.documentLanguage);
+    markStructureChanged();
 }
 
 void Workspace::copyIssuedDocument()
@@ -612,6 +662,7 @@ QCoro::Task<bool> Workspace::issueCurrent()
             // The invoice it credits or corrects is now marked so.
             for (RegisterRow &cited : db.citedRows(record.summary.id))
                 change.rows.push_back(std::move(cited));
+            DocumentRegister::readCatalogue(db, change);
             return change;
         });
     const DocumentRegister::Change change = co_await issuing;
@@ -713,11 +764,8 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     if (!self || !stored)
         co_return false;
     InvoiceDocument copy = m_profile.duplicate(*stored, m_clock);
-    if (m_register.numberTaken(std::string(kindText(copy.documentType)), copy.invoiceNumber)) {
-        // The next number after the original's may be taken by a later document.
-        std::string before = copy.invoiceNumber;
-        copy.invoiceNumber = freeNumberAfter(std::string(kindText(copy.documentType)), before);
-    }
+    // The next number after the original's may be taken by a later document.
+    giveFreeNumber(copy);
     replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify(Change::status);

@@ -138,6 +138,10 @@ public:
     QCoro::Task<std::optional<QByteArray>> prepareExport();
     void addItem();
     void removeItem(int index);
+    // A client or item of the register (an index into its copy) fills the
+    // client fields, or the row.
+    void chooseClient(std::size_t index);
+    void chooseItem(int row, std::size_t index);
     void removeLogo();
     // A document read from a file: it becomes the current one, linked to no
     // entry of the saved list.
@@ -250,7 +254,11 @@ private:
     // An edit of an issued document goes into a copy under the next free number.
     void copyIssuedDocument();
     const RegisterRow *currentIssuedRow() const;
-    std::string freeNumberAfter(const std::string &kind, std::string number) const;
+    // The numbers documents of a kind have, in the register and the saved list.
+    std::vector<std::string> numbersTaken(const std::string &kind) const;
+    std::string freeNumberAfter(const std::string &kind, const std::string &number) const;
+    // A number another document has gives way to the one after the highest.
+    void giveFreeNumber(InvoiceDocument &document) const;
     RegisterRecord currentRecord(const HistoryEntry &entry) const;
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
