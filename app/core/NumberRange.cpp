@@ -247,4 +247,46 @@ std::optional<std::string> nextNumberInRange(const NumberRange &range, const std
     return std::nullopt;
 }
 
+RangeFindings findingsInRange(const NumberRange &range, const std::vector<NumberedDocument> &issued)
+{
+    RangeFindings findings;
+    const Parsed parsed = parsePattern(range.pattern);
+    if (!parsed.problem.empty())
+        return findings;
+    struct Counted
+    {
+        int period; // year * 100 + month, as far as the range resets
+        long long count;
+        const std::string *number;
+    };
+    std::vector<Counted> counted;
+    for (const NumberedDocument &document : issued) {
+        const auto count = matchCount(parsed.tokens, document.number);
+        if (!count)
+            continue;
+        const auto date = parseIsoDate(document.issueDate);
+        const CalendarDate day = date ? date->normalised() : CalendarDate{};
+        const int period = range.reset == NumberReset::never    ? 0
+                           : range.reset == NumberReset::yearly ? day.year * 100
+                                                                : day.year * 100 + day.month;
+        counted.push_back({period, *count, &document.number});
+    }
+    std::sort(counted.begin(), counted.end(), [](const Counted &a, const Counted &b) {
+        return a.period != b.period ? a.period < b.period
+               : a.count != b.count ? a.count < b.count
+                                    : *a.number < *b.number;
+    });
+    for (std::size_t i = 1; i < counted.size(); ++i) {
+        const Counted &before = counted[i - 1];
+        const Counted &after = counted[i];
+        if (*before.number == *after.number) {
+            if (findings.duplicates.empty() || findings.duplicates.back() != *after.number)
+                findings.duplicates.push_back(*after.number);
+        } else if (before.period == after.period && after.count > before.count + 1) {
+            findings.gaps.emplace_back(*before.number, *after.number);
+        }
+    }
+    return findings;
+}
+
 } // namespace fennick

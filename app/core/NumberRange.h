@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fennick {
@@ -50,6 +51,17 @@ struct NumberedDocument
 // problem, or when the count would pass 999,999,999.
 std::optional<std::string> nextNumberInRange(const NumberRange &range, const std::vector<NumberedDocument> &taken,
                                              const CalendarDate &date);
+
+// What is amiss among the numbers of a range: counts skipped within a period
+// (each gap as the numbers on either side of it) and numbers given twice.
+struct RangeFindings
+{
+    std::vector<std::pair<std::string, std::string>> gaps;
+    std::vector<std::string> duplicates;
+
+    bool empty() const { return gaps.empty() && duplicates.empty(); }
+};
+RangeFindings findingsInRange(const NumberRange &range, const std::vector<NumberedDocument> &issued);
 
 // The count a number has in the range, or none when it does not fit the pattern.
 std::optional<long long> countInRange(std::string_view pattern, std::string_view number);

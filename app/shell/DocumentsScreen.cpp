@@ -1,6 +1,7 @@
 #include "DocumentsScreen.h"
 
 #include "CreditDialog.h"
+#include "NumberRangesDialog.h"
 #include "RegisterTableModel.h"
 #include "core/IsoDate.h"
 #include "core/Money.h"
@@ -165,6 +166,12 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LiveText::setAccessibleName(m_totals, translator, "Totals");
     column->addWidget(m_totals);
+    m_rangeFindings = new QLabel(this);
+    m_rangeFindings->setObjectName(QStringLiteral("rangeFindings"));
+    m_rangeFindings->setWordWrap(true);
+    m_rangeFindings->setTextFormat(Qt::PlainText);
+    m_rangeFindings->hide();
+    column->addWidget(m_rangeFindings);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -183,6 +190,8 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf})
         actions->addWidget(button);
     actions->addStretch(1);
+    QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
+    actions->addWidget(ranges);
     actions->addWidget(csv);
     column->addLayout(actions);
 
@@ -213,6 +222,7 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_pay, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto paying = recordPayment(); });
     connect(m_pdf, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto saving = savePdf(); });
     connect(csv, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto exporting = exportCsv(); });
+    connect(ranges, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editNumberRanges(); });
 
     connect(m_search, &QLineEdit::textChanged, this, &DocumentsScreen::refilter);
     for (QComboBox *box : {m_status, m_year, m_client})
@@ -266,6 +276,67 @@ void DocumentsScreen::follow()
     m_revision = reg.revision();
     fillFilters();
     m_model->setRows(&reg.rows(), todayIsoDate(m_workspace.clock()));
+    showRangeFindings();
+}
+
+void DocumentsScreen::showRangeFindings()
+{
+    const DocumentRegister &reg = m_workspace.documentRegister();
+    QStringList lines;
+    for (const char *kind : {"invoice", "estimate", "creditNote"}) {
+        const auto range = reg.numberRange(kind);
+        if (!range)
+            continue;
+        // Drafts may yet be thrown away: only what was issued makes a gap.
+        std::vector<NumberedDocument> issued;
+        for (const RegisterRow &row : reg.rows()) {
+            if (row.kind == kind && row.state != RegisterState::draft)
+                issued.push_back({row.number, row.issueDate});
+        }
+        const RangeFindings findings = findingsInRange(*range, issued);
+        for (const auto &[before, after] : findings.gaps) {
+            lines << m_translator.tr("Numbers are missing between {before} and {after}.",
+                                     {{QStringLiteral("before"), QString::fromStdString(before)},
+                                      {QStringLiteral("after"), QString::fromStdString(after)}});
+        }
+        for (const std::string &number : findings.duplicates) {
+            lines << m_translator.tr("The number {number} is used more than once.",
+                                     {{QStringLiteral("number"), QString::fromStdString(number)}});
+        }
+    }
+    constexpr int shown = 6;
+    if (lines.size() > shown) {
+        lines = lines.mid(0, shown);
+        lines.back() += QStringLiteral(" \u2026");
+    }
+    m_rangeFindings->setText(lines.join(QLatin1Char('\n')));
+    m_rangeFindings->setVisible(!lines.isEmpty());
+}
+
+QCoro::Task<> DocumentsScreen::editNumberRanges()
+{
+    if (m_busy)
+        co_return;
+    QPointer<DocumentsScreen> self(this);
+    auto *dialog = new NumberRangesDialog(m_workspace, m_translator, window());
+    dialog->setLayoutDirection(layoutDirection());
+    auto asking = runDialog(dialog);
+    const int answer = co_await asking;
+    const auto ranges = dialog->ranges();
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    bool saved = true;
+    for (const auto &[kind, range] : ranges) {
+        if (m_workspace.documentRegister().numberRange(kind) == range)
+            continue;
+        auto setting = m_workspace.setNumberRange(kind, range);
+        saved = co_await setting && saved;
+        if (!self)
+            co_return;
+    }
+    showRangeFindings();
+    say(saved ? m_translator.tr("Number ranges saved.") : m_translator.tr("The number ranges could not be saved."));
 }
 
 void DocumentsScreen::fillFilters()

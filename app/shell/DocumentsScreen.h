@@ -47,6 +47,7 @@ public:
     // Asks which rows of the chosen invoice to credit and makes the credit
     // note of them the current draft.
     QCoro::Task<> creditChosen();
+    QCoro::Task<> editNumberRanges();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -58,6 +59,7 @@ private:
     void refilter();
     void fillFilters();
     void showTotals();
+    void showRangeFindings();
     void enableActions();
     void say(const QString &text);
 
@@ -72,6 +74,7 @@ private:
     QComboBox *m_client;
     QTableView *m_table;
     QLabel *m_totals;
+    QLabel *m_rangeFindings;
     QLabel *m_empty;
     QPushButton *m_open;
     QPushButton *m_copy;

@@ -486,6 +486,37 @@ std::vector<std::string> Workspace::numbersTaken(const std::string &kind) const
     return taken;
 }
 
+std::vector<NumberedDocument> Workspace::numberedDocuments(const std::string &kind) const
+{
+    std::vector<NumberedDocument> numbered;
+    for (const RegisterRow &row : m_register.rows()) {
+        if (row.kind == kind)
+            numbered.push_back({row.number, row.issueDate});
+    }
+    for (const HistoryEntry &entry : m_history) {
+        if (kindText(entry.data.documentType) == kind)
+            numbered.push_back({entry.data.invoiceNumber, entry.data.issueDate});
+    }
+    return numbered;
+}
+
+QCoro::Task<bool> Workspace::setNumberRange(std::string kind, std::optional<NumberRange> range)
+{
+    QPointer<Workspace> self(this);
+    auto setting = m_register.run([kind, range](RegisterDatabase &db) {
+        db.setNumberRange(kind, range);
+        DocumentRegister::Change change;
+        change.ranges = db.numberRanges();
+        return change;
+    });
+    const DocumentRegister::Change change = co_await setting;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
 std::string Workspace::freeNumberAfter(const std::string &kind, const std::string &number) const
 {
     return freeDocumentNumber(nextDocumentNumber(number), numbersTaken(kind));
@@ -495,17 +526,9 @@ void Workspace::giveFreeNumber(InvoiceDocument &document) const
 {
     const std::string kind(kindText(document.documentType));
     if (const auto range = m_register.numberRange(kind)) {
-        std::vector<NumberedDocument> taken;
-        for (const RegisterRow &row : m_register.rows()) {
-            if (row.kind == kind)
-                taken.push_back({row.number, row.issueDate});
-        }
-        for (const HistoryEntry &entry : m_history) {
-            if (entry.data.documentType == document.documentType)
-                taken.push_back({entry.data.invoiceNumber, entry.data.issueDate});
-        }
         const auto date = parseIsoDate(document.issueDate);
-        if (const auto next = nextNumberInRange(*range, taken, date ? date->normalised() : localDate(m_clock.now()))) {
+        if (const auto next = nextNumberInRange(*range, numberedDocuments(kind),
+                                                date ? date->normalised() : localDate(m_clock.now()))) {
             document.invoiceNumber = *next;
             return;
         }

@@ -197,6 +197,13 @@ public:
     QCoro::Task<std::optional<int>> mergeIntoRegister(std::optional<QByteArray> registerBytes,
                                                       std::vector<HistoryEntry> entries);
 
+    // The numbers documents of a kind have, in the register and the saved
+    // list, with their issue dates.
+    std::vector<NumberedDocument> numberedDocuments(const std::string &kind) const;
+    // A kind's number range; none: numbered after the previous document.
+    // New and Duplicate number from it. False when the register refused it.
+    QCoro::Task<bool> setNumberRange(std::string kind, std::optional<NumberRange> range);
+
     // What the form says about the register's hold on the current document.
     struct IssuedNote
     {

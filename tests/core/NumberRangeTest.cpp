@@ -77,3 +77,21 @@ TEST(NumberRangeTest, PatternsThatCannotNumberAreRefused)
     EXPECT_EQ(numberPatternProblem("RE-{YYYY}-{seq:4}"), "");
     EXPECT_FALSE(nextNumberInRange({"{seq:9}", NumberReset::never}, {{"999999999", "2026-01-01"}}, {2026, 1, 1}));
 }
+
+TEST(NumberRangeTest, GapsWithinAPeriodAndNumbersGivenTwiceAreFound)
+{
+    const std::vector<NumberedDocument> issued = {
+        {"RE-2025-0041", "2025-12-01"}, {"RE-2025-0042", "2025-12-30"}, {"RE-2026-0001", "2026-01-02"},
+        {"RE-2026-0002", "2026-01-03"}, {"RE-2026-0005", "2026-01-09"}, {"RE-2026-0005", "2026-01-10"},
+        {"INV-0007", "2026-01-10"}, // another range: not its business
+    };
+    const RangeFindings yearly = findingsInRange({"RE-{YYYY}-{seq:4}", NumberReset::yearly}, issued);
+    EXPECT_EQ(yearly.gaps, (std::vector<std::pair<std::string, std::string>>{{"RE-2026-0002", "RE-2026-0005"}}))
+        << "a new year's 0001 after 0042 is no gap";
+    EXPECT_EQ(yearly.duplicates, std::vector<std::string>{"RE-2026-0005"});
+    // Without a reset the counts run on across the years: 0005 to 0041 skips some.
+    const RangeFindings never = findingsInRange({"RE-{YYYY}-{seq:4}", NumberReset::never}, issued);
+    EXPECT_EQ(never.gaps, (std::vector<std::pair<std::string, std::string>>{{"RE-2026-0002", "RE-2026-0005"},
+                                                                            {"RE-2026-0005", "RE-2025-0041"}}));
+    EXPECT_TRUE(findingsInRange({"RE-{YYYY}-{seq:4}", NumberReset::yearly}, {}).empty());
+}
