@@ -3,7 +3,9 @@
 #include "Sha256.h"
 #include "core/Clock.h"
 #include "core/DocumentJson.h"
+#include "core/IsoDate.h"
 #include "core/JsonText.h"
+#include "core/Numbering.h"
 
 #include <sqlite3.h>
 
@@ -117,6 +119,14 @@ CREATE TABLE number_ranges(
     kind TEXT PRIMARY KEY NOT NULL,
     pattern TEXT NOT NULL,
     reset TEXT NOT NULL CHECK(reset IN ('never', 'yearly', 'monthly'))
+) STRICT;
+CREATE TABLE recurrences(
+    document_id TEXT PRIMARY KEY NOT NULL REFERENCES documents(id),
+    unit TEXT NOT NULL CHECK(unit IN ('week', 'month')),
+    every INTEGER NOT NULL CHECK(every BETWEEN 1 AND 120),
+    end_date TEXT NOT NULL DEFAULT '',
+    max_count INTEGER CHECK(max_count BETWEEN 1 AND 1200),
+    made INTEGER NOT NULL DEFAULT 0 CHECK(made >= 0)
 ) STRICT;
 )sql",
 };
@@ -669,6 +679,105 @@ std::int64_t RegisterDatabase::saveItem(const ItemRecord &item)
     return id;
 }
 
+std::vector<RegisterDatabase::Repeating> RegisterDatabase::recurrences()
+{
+    std::vector<Repeating> all;
+    Statement reading(m_db, "SELECT document_id, unit, every, end_date, max_count, made FROM recurrences "
+                            "ORDER BY document_id");
+    while (reading.step()) {
+        Repeating r;
+        r.documentId = reading.text(0);
+        r.recurrence.unit = repeatUnitFromText(reading.text(1)).value_or(RepeatUnit::month);
+        r.recurrence.every = int(reading.integer(2));
+        r.recurrence.endDate = reading.text(3);
+        if (!reading.isNull(4))
+            r.recurrence.count = int(reading.integer(4));
+        r.made = int(reading.integer(5));
+        all.push_back(std::move(r));
+    }
+    return all;
+}
+
+void RegisterDatabase::setRecurrence(const std::string &id, const std::optional<Recurrence> &recurrence)
+{
+    if (!recurrence) {
+        Statement removing(m_db, "DELETE FROM recurrences WHERE document_id = ?1");
+        removing.bind(1, id);
+        removing.run();
+        return;
+    }
+    if (const std::string problem = recurrenceProblem(*recurrence); !problem.empty())
+        throw RegisterError(problem);
+    // Only an issued invoice repeats; what was made of it so far stays counted.
+    Statement setting(m_db, "INSERT INTO recurrences(document_id, unit, every, end_date, max_count) SELECT id, ?2, "
+                            "?3, ?4, ?5 FROM documents WHERE id = ?1 AND state = 'issued' AND kind = 'invoice' "
+                            "ON CONFLICT(document_id) DO UPDATE SET unit = excluded.unit, every = excluded.every, "
+                            "end_date = excluded.end_date, max_count = excluded.max_count");
+    setting.bind(1, id).bind(2, repeatUnitText(recurrence->unit)).bind(3, std::int64_t(recurrence->every));
+    setting.bind(4, recurrence->endDate);
+    if (recurrence->count)
+        setting.bind(5, std::int64_t(*recurrence->count));
+    else
+        setting.bindNull(5);
+    setting.run();
+    if (sqlite3_changes(m_db) != 1)
+        throw RegisterError("only an issued invoice repeats");
+}
+
+std::vector<RegisterDatabase::Prepared> RegisterDatabase::prepareDue(const CalendarDate &today,
+                                                                     const std::string &savedAt, std::int64_t idMicros,
+                                                                     const Clock &clock)
+{
+    std::vector<Prepared> prepared;
+    Transaction transaction(m_db);
+    const std::map<std::string, NumberRange> ranges = numberRanges();
+    for (const Repeating &repeating : recurrences()) {
+        const std::optional<std::string> data = documentData(repeating.documentId);
+        const std::optional<Json> object = data ? parseJsonText(*data) : std::nullopt;
+        if (!object || !object->is_object())
+            continue;
+        const InvoiceDocument issued = documentFromJson(*object, clock);
+        const auto start = parseIsoDate(issued.issueDate);
+        if (!start)
+            continue;
+        const std::vector<int> due = dueOccurrences(repeating.recurrence, start->normalised(), repeating.made, today);
+        for (const int k : due) {
+            InvoiceDocument draft = recurringDraft(issued, repeating.recurrence, k, clock);
+            std::vector<NumberedDocument> numbered;
+            std::vector<std::string> taken;
+            for (const RegisterRow &row : rows()) {
+                if (row.kind == "invoice") {
+                    numbered.push_back({row.number, row.issueDate});
+                    taken.push_back(row.number);
+                }
+            }
+            const auto range = ranges.find("invoice");
+            std::optional<std::string> number;
+            if (range != ranges.end())
+                number = nextNumberInRange(range->second, numbered, *parseIsoDate(draft.issueDate));
+            draft.invoiceNumber =
+                number ? *number : freeDocumentNumber(nextDocumentNumber(issued.invoiceNumber), taken);
+            // Never the id of a document held: an upsert would replace a draft.
+            std::string id;
+            do
+                id = "invoice-" + std::to_string(idMicros++);
+            while (row(id));
+            const RegisterRecord record = registerRecordOf(id, savedAt, draft);
+            Statement upsert(m_db, upsertDraft);
+            bindRecord(upsert, record, RegisterState::draft);
+            upsert.run();
+            prepared.push_back({id, draft.invoiceNumber, draft.issueDate, repeating.documentId});
+        }
+        if (!due.empty()) {
+            Statement counting(m_db, "UPDATE recurrences SET made = ?2 WHERE document_id = ?1");
+            counting.bind(1, repeating.documentId).bind(2, std::int64_t(due.back()));
+            counting.run();
+        }
+    }
+    transaction.commit();
+    return prepared;
+}
+
 std::map<std::string, NumberRange> RegisterDatabase::numberRanges()
 {
     std::map<std::string, NumberRange> ranges;
@@ -856,6 +965,12 @@ RegisterDatabase::Merge RegisterDatabase::mergeFrom(const std::filesystem::path 
                     .c_str());
         execute("INSERT OR IGNORE INTO main.number_ranges(kind, pattern, reset) SELECT kind, pattern, reset FROM "
                 "restored.number_ranges");
+        // A repeat the other made is made here too, once.
+        execute(
+            "INSERT INTO main.recurrences(document_id, unit, every, end_date, max_count, made) SELECT r.document_id, "
+            "r.unit, r.every, r.end_date, r.max_count, r.made FROM restored.recurrences r JOIN main.documents d ON "
+            "d.id = r.document_id AND d.state <> 'draft' WHERE true ON CONFLICT(document_id) DO UPDATE SET made = "
+            "max(made, excluded.made)");
         execute("DROP TABLE temp.replaced");
         merge.documents = count("SELECT count(*) FROM main.documents") - documentsBefore + replaced;
         merge.payments = count("SELECT count(*) FROM main.payments") - paymentsBefore;

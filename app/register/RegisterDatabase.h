@@ -4,6 +4,7 @@
 #include "ItemRecord.h"
 #include "RegisterRecord.h"
 #include "core/NumberRange.h"
+#include "core/Recurrence.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +91,32 @@ public:
     std::map<std::string, NumberRange> numberRanges();
     // None removes the kind's range. Throws for a pattern with a problem.
     void setNumberRange(const std::string &kind, const std::optional<NumberRange> &range);
+
+    // The issued invoices that repeat, with the repeats made of each so far.
+    struct Repeating
+    {
+        std::string documentId;
+        Recurrence recurrence;
+        int made = 0;
+    };
+    std::vector<Repeating> recurrences();
+    // Makes an issued invoice repeat (none: stop). Throws for a recurrence
+    // with a problem or a document that is not an issued invoice.
+    void setRecurrence(const std::string &id, const std::optional<Recurrence> &recurrence);
+    // A draft prepared for a repeat that fell due.
+    struct Prepared
+    {
+        std::string id;
+        std::string number;
+        std::string issueDate;
+        std::string repeatOf; // the issued invoice's id
+    };
+    // Prepares a draft for every repeat due by `today` that is not made yet,
+    // numbered as New numbers, ids "invoice-<micros>" from idMicros on, in one
+    // transaction: a repeat is made once, however often this runs. Nothing
+    // is issued.
+    std::vector<Prepared> prepareDue(const CalendarDate &today, const std::string &savedAt, std::int64_t idMicros,
+                                     const Clock &clock);
 
     std::vector<RegisterRow> rows();
     std::optional<RegisterRow> row(const std::string &id);

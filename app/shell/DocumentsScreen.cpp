@@ -2,6 +2,7 @@
 
 #include "CreditDialog.h"
 #include "NumberRangesDialog.h"
+#include "RecurrenceDialog.h"
 #include "RegisterTableModel.h"
 #include "core/IsoDate.h"
 #include "core/Money.h"
@@ -186,8 +187,9 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     m_pay = actionButton(translator, "Record payment\u2026", "documentRecordPayment", this);
     m_sent = actionButton(translator, "Mark sent", "documentMarkSent", this);
     m_pdf = actionButton(translator, "Save PDF\u2026", "documentSavePdf", this);
+    m_repeat = actionButton(translator, "Repeat\u2026", "documentRepeat", this);
     QPushButton *csv = actionButton(translator, "Export CSV\u2026", "documentExportCsv", this);
-    for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf})
+    for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf, m_repeat})
         actions->addWidget(button);
     actions->addStretch(1);
     QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
@@ -222,6 +224,7 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_pay, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto paying = recordPayment(); });
     connect(m_pdf, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto saving = savePdf(); });
     connect(csv, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto exporting = exportCsv(); });
+    connect(m_repeat, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editRecurrence(); });
     connect(ranges, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editNumberRanges(); });
 
     connect(m_search, &QLineEdit::textChanged, this, &DocumentsScreen::refilter);
@@ -311,6 +314,33 @@ void DocumentsScreen::showRangeFindings()
     }
     m_rangeFindings->setText(lines.join(QLatin1Char('\n')));
     m_rangeFindings->setVisible(!lines.isEmpty());
+}
+
+QCoro::Task<> DocumentsScreen::editRecurrence()
+{
+    const RegisterRow *row = chosen();
+    if (!row || m_busy || row->state != RegisterState::issued || row->kind != "invoice")
+        co_return;
+    QPointer<DocumentsScreen> self(this);
+    const std::string id = row->id;
+    std::optional<Recurrence> current;
+    if (const auto *repeating = m_workspace.documentRegister().recurrence(id))
+        current = repeating->recurrence;
+    auto *dialog = new RecurrenceDialog(m_translator, current, window());
+    dialog->setLayoutDirection(layoutDirection());
+    auto asking = runDialog(dialog);
+    const int answer = co_await asking;
+    const std::optional<Recurrence> chosenRecurrence = dialog->recurrence();
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    auto setting = m_workspace.setRecurrence(id, chosenRecurrence);
+    const bool saved = co_await setting;
+    if (!self)
+        co_return;
+    say(!saved             ? m_translator.tr("The repeat could not be saved.")
+        : chosenRecurrence ? m_translator.tr("Repeat saved.")
+                           : m_translator.tr("Repeating stopped."));
 }
 
 QCoro::Task<> DocumentsScreen::editNumberRanges()
@@ -414,6 +444,7 @@ void DocumentsScreen::enableActions()
     m_pay->setEnabled(issued && row->outstanding() > 0 && !m_busy);
     m_sent->setEnabled(issued && row->sentDate.empty() && !m_busy);
     m_pdf->setEnabled(issued && !m_busy);
+    m_repeat->setEnabled(issued && row->kind == "invoice" && !m_busy);
 }
 
 void DocumentsScreen::changeEvent(QEvent *event)

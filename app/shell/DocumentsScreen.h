@@ -48,6 +48,7 @@ public:
     // note of them the current draft.
     QCoro::Task<> creditChosen();
     QCoro::Task<> editNumberRanges();
+    QCoro::Task<> editRecurrence();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -83,6 +84,7 @@ private:
     QPushButton *m_pay;
     QPushButton *m_sent;
     QPushButton *m_pdf;
+    QPushButton *m_repeat;
     quint64 m_revision = 0;
     std::string m_chosenId;
     bool m_busy = false;

@@ -1,6 +1,10 @@
 #include "DocumentRegister.h"
 
 #include "DocumentStore.h"
+#include "HistoryEntry.h"
+#include "core/FixedClock.h"
+#include "core/IsoDate.h"
+#include "core/LocalDateTime.h"
 #include "core/Numbering.h"
 
 #include <QDir>
@@ -25,14 +29,16 @@ QFuture<DocumentRegister::Change> DocumentRegister::run(Work work)
     });
 }
 
-QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRecord> saved, std::string date)
+QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRecord> saved,
+                                                         std::chrono::system_clock::time_point now)
 {
+    const std::string date = formatIsoDate(localDate(now));
     const QString folder = m_store.folderPath();
     if (folder.isEmpty())
         return QtFuture::makeReadyFuture(Change{false, "no application-data folder"});
     m_path = QDir(folder).filePath(fileName);
     const std::filesystem::path path(m_path.toStdU16String());
-    return m_store.runOnWorker([db = m_db, path, folder, saved = std::move(saved), date]() -> Change {
+    return m_store.runOnWorker([db = m_db, path, folder, saved = std::move(saved), date, now]() -> Change {
         Change change;
         change.allRows = true;
         QDir().mkpath(folder);
@@ -51,6 +57,10 @@ QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRec
         try {
             if (opening.created)
                 change.count = db->importRecords(saved);
+            const FixedClock clock(now);
+            change.prepared = db->prepareDue(
+                localDate(now), localIsoTimestamp(LocalDateTime::fromTimePoint(now)),
+                std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count(), clock);
             change.rows = db->rows();
             readCatalogue(*db, change);
         } catch (const std::exception &error) {
@@ -99,6 +109,8 @@ bool DocumentRegister::apply(const Change &change)
     }
     if (change.ranges)
         m_ranges = *change.ranges;
+    if (change.recurrences)
+        m_recurrences = *change.recurrences;
     ++m_revision;
     return true;
 }
@@ -108,6 +120,16 @@ void DocumentRegister::readCatalogue(RegisterDatabase &db, Change &change)
     change.clients = db.clients();
     change.items = db.items();
     change.ranges = db.numberRanges();
+    change.recurrences = db.recurrences();
+}
+
+const RegisterDatabase::Repeating *DocumentRegister::recurrence(const std::string &id) const
+{
+    for (const RegisterDatabase::Repeating &repeating : m_recurrences) {
+        if (repeating.documentId == id)
+            return &repeating;
+    }
+    return nullptr;
 }
 
 std::vector<std::size_t> DocumentRegister::suggestClients(std::string_view typed, std::size_t limit) const

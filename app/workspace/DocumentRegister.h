@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,8 +47,11 @@ public:
         std::optional<std::vector<ClientRecord>> clients;
         std::optional<std::vector<ItemRecord>> items;
         std::optional<std::map<std::string, NumberRange>> ranges;
+        std::optional<std::vector<RegisterDatabase::Repeating>> recurrences;
+        // The drafts prepared for repeats that fell due.
+        std::vector<RegisterDatabase::Prepared> prepared;
     };
-    // Reads the clients, items and ranges into the change.
+    // Reads the clients, items, ranges and recurrences into the change.
     static void readCatalogue(RegisterDatabase &db, Change &change);
     using Work = std::function<Change(RegisterDatabase &)>;
 
@@ -59,8 +64,9 @@ public:
     // Opens the register on the worker, or keeps an unusable one aside
     // (its problem in `error`, where it went in `text`) and starts a new one;
     // a new one takes in the given saved documents (`count` of them). Its
-    // rows are all of them. Not ok when no register could be opened at all.
-    QFuture<Change> open(std::vector<RegisterRecord> saved, std::string date);
+    // rows are all of them. Then it prepares the drafts of the repeats that
+    // fell due by `now`. Not ok when no register could be opened at all.
+    QFuture<Change> open(std::vector<RegisterRecord> saved, std::chrono::system_clock::time_point now);
 
     bool isAvailable() const { return m_available; }
     QString path() const { return m_path; }
@@ -83,6 +89,8 @@ public:
     std::vector<std::size_t> suggestItems(std::string_view typed, std::size_t limit) const;
     // The kind's number range, when it has one.
     std::optional<NumberRange> numberRange(const std::string &kind) const;
+    // How an issued invoice repeats, when it does.
+    const RegisterDatabase::Repeating *recurrence(const std::string &id) const;
 
 private:
     DocumentStore &m_store;
@@ -96,6 +104,7 @@ private:
     SuggestionIndex m_clientNames;
     SuggestionIndex m_itemDescriptions;
     std::map<std::string, NumberRange> m_ranges;
+    std::vector<RegisterDatabase::Repeating> m_recurrences;
     quint64 m_revision = 0;
 };
 

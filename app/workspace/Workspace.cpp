@@ -588,7 +588,7 @@ QCoro::Task<> Workspace::openRegister()
     std::vector<RegisterRecord> saved;
     for (const HistoryEntry &entry : m_history)
         saved.push_back(currentRecord(entry));
-    auto opening = m_register.open(std::move(saved), todayIsoDate(m_clock));
+    auto opening = m_register.open(std::move(saved), m_clock.now());
     const DocumentRegister::Change change = co_await opening;
     if (!self)
         co_return;
@@ -604,10 +604,40 @@ QCoro::Task<> Workspace::openRegister()
         m_status =
             before + QStringLiteral("The register %1 could not be read and is kept as %2. A new one was started.")
                          .arg(file, QDir::toNativeSeparators(QString::fromStdString(change.text)));
+    } else if (!change.prepared.empty()) {
+        // Nothing is issued without the user: the drafts wait in Documents.
+        QStringList numbers;
+        for (const RegisterDatabase::Prepared &draft : change.prepared)
+            numbers << QStringLiteral("%1 (%2)").arg(QString::fromStdString(draft.number),
+                                                     QString::fromStdString(draft.issueDate));
+        m_status = before + (change.prepared.size() == 1
+                                 ? QStringLiteral("A recurring invoice fell due and is ready as a draft: %1. Check "
+                                                  "and issue it from Documents.")
+                                 : QStringLiteral("%1 recurring invoices fell due and are ready as drafts: %2. Check "
+                                                  "and issue them from Documents.")
+                                       .arg(change.prepared.size()))
+                                .arg(numbers.join(QStringLiteral(", ")));
     } else if (m_register.rows().empty()) {
         co_return; // nothing to show yet
     }
     notify();
+}
+
+QCoro::Task<bool> Workspace::setRecurrence(std::string id, std::optional<Recurrence> recurrence)
+{
+    QPointer<Workspace> self(this);
+    auto setting = m_register.run([id, recurrence](RegisterDatabase &db) {
+        db.setRecurrence(id, recurrence);
+        DocumentRegister::Change change;
+        change.recurrences = db.recurrences();
+        return change;
+    });
+    const DocumentRegister::Change change = co_await setting;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
 }
 
 QCoro::Task<bool> Workspace::issueCurrent()

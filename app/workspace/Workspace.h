@@ -204,6 +204,10 @@ public:
     // New and Duplicate number from it. False when the register refused it.
     QCoro::Task<bool> setNumberRange(std::string kind, std::optional<NumberRange> range);
 
+    // Makes an issued invoice of the register repeat (none: stop); due
+    // repeats are prepared as drafts when the register opens.
+    QCoro::Task<bool> setRecurrence(std::string id, std::optional<Recurrence> recurrence);
+
     // What the form says about the register's hold on the current document.
     struct IssuedNote
     {

@@ -3,8 +3,10 @@
 // document, the step that brings an older register to them, and the
 // suggestions offered for a typed name.
 #include "RegisterTestSupport.h"
+#include "TestClock.h"
 #include "core/Clock.h"
 #include "core/DocumentJson.h"
+#include "core/FixedClock.h"
 #include "core/JsonText.h"
 #include "register/RegisterDatabase.h"
 #include "register/SuggestionIndex.h"
@@ -137,11 +139,12 @@ TEST_F(RegisterCatalogueTest, ARegisterOfTheFirstVersionTakesTheNewTablesAndKeep
         // The file as the first version left it.
         sqlite3 *raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
-        ASSERT_EQ(sqlite3_exec(raw,
-                               "DROP TABLE clients; DROP TABLE items; DROP TABLE number_ranges; "
-                               "PRAGMA user_version = 1",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(raw,
+                         "DROP TABLE clients; DROP TABLE items; DROP TABLE number_ranges; DROP TABLE recurrences; "
+                         "PRAGMA user_version = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(raw);
     }
     const auto opening = db.open(path);
@@ -177,4 +180,38 @@ TEST(SuggestionIndex, WholeNamesFirstThenWordsInAnyCase)
     for (const Case &c : cases)
         EXPECT_EQ(index.match(c.typed, 8), c.offered) << c.typed;
     EXPECT_EQ(index.match("a", 2), (std::vector<std::size_t>{0, 4}));
+}
+
+TEST_F(RegisterCatalogueTest, ARepeatingInvoicePreparesEachDueRepeatOnceAsADraft)
+{
+    RegisterRecord first = test::invoiceRecord("invoice-1", "INV-0001", 100);
+    InvoiceDocument doc = documentFromJson(*parseJsonText(first.data), Clock::system());
+    doc.issueDate = "2026-01-31";
+    doc.dueDate = "2026-02-14";
+    first = registerRecordOf("invoice-1", "2026-01-31T10:00:00.000", doc);
+    EXPECT_THROW(db.setRecurrence("invoice-1", Recurrence{}), RegisterError) << "a draft does not repeat";
+    issue(first);
+    EXPECT_THROW(db.setRecurrence("invoice-1", Recurrence{.every = 0}), RegisterError);
+    db.setRecurrence("invoice-1", Recurrence{});
+    const FixedClock clock(test::pinnedNow());
+
+    EXPECT_TRUE(db.prepareDue({2026, 2, 27}, "t", 100, clock).empty());
+    const auto february = db.prepareDue({2026, 3, 1}, "2026-03-01T09:00:00.000", 200, clock);
+    ASSERT_EQ(february.size(), 1u);
+    EXPECT_EQ(february[0].issueDate, "2026-02-28");
+    EXPECT_EQ(february[0].number, "INV-0002");
+    EXPECT_EQ(february[0].repeatOf, "invoice-1");
+    const RegisterRow draft = *db.row(february[0].id);
+    EXPECT_EQ(draft.state, RegisterState::draft);
+    EXPECT_EQ(draft.dueDate, "2026-03-14");
+    EXPECT_TRUE(db.prepareDue({2026, 3, 1}, "t", 300, clock).empty()) << "made once";
+
+    const auto later = db.prepareDue({2026, 5, 2}, "t", 400, clock);
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].issueDate, "2026-03-31");
+    EXPECT_EQ(later[0].number, "INV-0003");
+    EXPECT_EQ(later[1].issueDate, "2026-04-30");
+    EXPECT_EQ(db.recurrences()[0].made, 3);
+    db.setRecurrence("invoice-1", std::nullopt);
+    EXPECT_TRUE(db.prepareDue({2027, 1, 1}, "t", 500, clock).empty());
 }
