@@ -1,12 +1,16 @@
-// Number ranges through the real window: set in their dialog on the
-// documents screen, refused while a pattern cannot number, followed by New,
-// and gaps among the issued numbers shown on the screen.
+// Number ranges and recurring invoices through the real window: a range set
+// in its dialog on the documents screen, refused while its pattern cannot
+// number, followed by New, and gaps among the issued numbers shown; an
+// invoice made to repeat there, whose repeats are prepared as drafts on the
+// starts after their dates.
 #include "FakeSettings.h"
 #include "ShownDialog.h"
 #include "TestClock.h"
 #include "core/FixedClock.h"
+#include "core/IsoDate.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
+#include "register/RegisterView.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/DocumentsScreen.h"
 #include "shell/MainWindow.h"
@@ -16,10 +20,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -29,7 +36,7 @@ using namespace fennick;
 using test::eventually;
 
 namespace {
-class NumberRangePathsTest : public ::testing::Test
+class CataloguePathsTest : public ::testing::Test
 {
 protected:
     FixedClock clock{test::pinnedNow()};
@@ -41,6 +48,13 @@ protected:
     void SetUp() override
     {
         std::filesystem::remove_all(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+        start();
+    }
+    // A start of the program on the data folder as the last one left it.
+    void start()
+    {
+        root.reset();
+        workspace.reset();
         workspace = std::make_unique<Workspace>(DocumentProfile::invoice(), clock, loadFontAssets);
         QCoro::waitFor(translator.restoreLanguage());
         QCoro::waitFor(restoreState(*workspace));
@@ -82,7 +96,7 @@ protected:
 };
 } // namespace
 
-TEST_F(NumberRangePathsTest, ARangeSetInItsDialogNumbersTheNextDocumentAndGapsAreShown)
+TEST_F(CataloguePathsTest, ARangeSetInItsDialogNumbersTheNextDocumentAndGapsAreShown)
 {
     issue("RE-2025-0001");
     issue("RE-2025-0003");
@@ -121,4 +135,66 @@ TEST_F(NumberRangePathsTest, ARangeSetInItsDialogNumbersTheNextDocumentAndGapsAr
     EXPECT_EQ(workspace->document().invoiceNumber, "RE-2025-0004");
     // The range is kept in the register: the next start numbers from it too.
     EXPECT_EQ(workspace->documentRegister().numberRange("invoice")->pattern, "RE-{YYYY}-{seq:4}");
+}
+
+TEST_F(CataloguePathsTest, AnInvoiceOfThe31stRepeatsOnThe28thOfFebruaryAndThe31stOfMarch)
+{
+    using namespace std::chrono;
+    // A moment of that local day, whatever the time zone.
+    const auto noonOn = [](year_month_day day) {
+        const CalendarDate date{int(day.year()), int(unsigned(day.month())), int(unsigned(day.day()))};
+        system_clock::time_point at = sys_days{day} - hours{14};
+        while (localDate(at) != date)
+            at += hours{1};
+        return at + hours{6};
+    };
+    clock.set(noonOn(year{2026} / January / 31));
+    start();
+    workspace->loadSample();
+    ASSERT_EQ(workspace->document().issueDate, "2026-01-31");
+    ASSERT_TRUE(QCoro::waitFor(workspace->issueCurrent()));
+    const std::string number = workspace->document().invoiceNumber;
+
+    DocumentsScreen *screen = openDocuments();
+    ASSERT_TRUE(screen);
+    auto *table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    test::asUser([&] { QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center()); });
+    auto *repeat = screen->findChild<QPushButton *>(QStringLiteral("documentRepeat"));
+    ASSERT_TRUE(repeat->isEnabled());
+    test::asUser([repeat] { repeat->click(); });
+    auto *dialog = test::shownDialog<QDialog>(QStringLiteral("recurrenceDialog"));
+    ASSERT_TRUE(dialog);
+    // Every month, as offered, with no end.
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Repeat saved."); })) << message().toStdString();
+
+    const auto draftDates = [&] {
+        std::vector<std::string> dates;
+        for (const RegisterRow &row : workspace->documentRegister().rows()) {
+            if (row.state == RegisterState::draft && row.number != number)
+                dates.push_back(row.issueDate);
+        }
+        std::sort(dates.begin(), dates.end());
+        return dates;
+    };
+    // Two starts, each after a repeat's date: each prepares that one draft.
+    clock.set(noonOn(year{2026} / March / 1));
+    start();
+    EXPECT_EQ(draftDates(), std::vector<std::string>{"2026-02-28"});
+    EXPECT_TRUE(workspace->status().contains(QStringLiteral("(2026-02-28)"))) << workspace->status().toStdString();
+    clock.set(noonOn(year{2026} / April / 1));
+    start();
+    EXPECT_EQ(draftDates(), (std::vector<std::string>{"2026-02-28", "2026-03-31"}));
+    // The drafts are on the documents screen, not issued.
+    screen = openDocuments();
+    ASSERT_TRUE(screen);
+    table = screen->findChild<QTableView *>(QStringLiteral("documentTable"));
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(table->model()->index(0, int(RegisterColumn::issueDate)).data().toString(),
+              QLocale().toString(QDate(2026, 3, 31), QLocale::ShortFormat));
+    EXPECT_EQ(table->model()->index(0, int(RegisterColumn::status)).data().toString(), QStringLiteral("Draft"));
+    // A third start on the same day prepares nothing more.
+    start();
+    EXPECT_EQ(draftDates().size(), 2u);
 }
