@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DocumentJson.h"
+#include "IcuDataSource.h"
 #include "IsoDate.h"
 
 #include <unicode/udat.h>
@@ -36,6 +37,11 @@ CalendarDate moved(const CalendarDate &date, const Recurrence &recurrence, int k
 // An ICU date pattern ("LLLL", "y") of a day in a document language.
 std::string formatted(const CalendarDate &date, std::string_view language, const char16_t *pattern)
 {
+    try {
+        IcuDataSource::ensure();
+    } catch (const std::exception &) {
+        return formatIsoDate(date);
+    }
     const std::string locale =
         std::string(language.empty() ? std::string_view("en") : language) + "@calendar=gregorian";
     static const UChar utc[] = {'U', 'T', 'C', 0};
