@@ -659,6 +659,47 @@ std::int64_t RegisterDatabase::saveClient(const ClientRecord &client)
     return id;
 }
 
+int RegisterDatabase::importClients(const std::vector<ClientRecord> &clients)
+{
+    Transaction transaction(m_db);
+    int added = 0;
+    for (const ClientRecord &client : clients) {
+        if (clientKey(client.name).empty())
+            continue;
+        Statement exists(m_db, "SELECT 1 FROM clients WHERE key = ?1");
+        exists.bind(1, clientKey(client.name));
+        if (!exists.step())
+            ++added;
+        // What the file leaves empty, the client held keeps.
+        static const char *const keepingUpsert =
+            "INSERT INTO clients(key, name, email, address, street, building_number, postcode, city, country, vat_id, buyer_reference, language, format_locale, currency, payment_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) ON CONFLICT(key) DO UPDATE SET name = excluded.name, email = CASE WHEN excluded.email = '' THEN clients.email ELSE excluded.email END, address = CASE WHEN excluded.address = '' THEN clients.address ELSE excluded.address END, street = CASE WHEN excluded.street = '' THEN clients.street ELSE excluded.street END, building_number = CASE WHEN excluded.building_number = '' THEN clients.building_number ELSE excluded.building_number END, postcode = CASE WHEN excluded.postcode = '' THEN clients.postcode ELSE excluded.postcode END, city = CASE WHEN excluded.city = '' THEN clients.city ELSE excluded.city END, country = CASE WHEN excluded.country = '' THEN clients.country ELSE excluded.country END, vat_id = CASE WHEN excluded.vat_id = '' THEN clients.vat_id ELSE excluded.vat_id END, buyer_reference = CASE WHEN excluded.buyer_reference = '' THEN clients.buyer_reference ELSE excluded.buyer_reference END, language = CASE WHEN excluded.language = '' THEN clients.language ELSE excluded.language END, format_locale = CASE WHEN excluded.format_locale = '' THEN clients.format_locale ELSE excluded.format_locale END, currency = CASE WHEN excluded.currency = '' THEN clients.currency ELSE excluded.currency END, payment_days = COALESCE(excluded.payment_days, clients.payment_days)";
+        Statement upsert(m_db, keepingUpsert);
+        bindClient(upsert, client);
+        upsert.run();
+    }
+    transaction.commit();
+    return added;
+}
+
+void RegisterDatabase::mergeClients(std::int64_t keep, std::int64_t gone)
+{
+    if (keep == gone)
+        return;
+    Transaction transaction(m_db);
+    // What the kept client leaves empty, the other one fills.
+    static const std::string mergeSql =
+        "UPDATE clients SET email = CASE WHEN clients.email = '' THEN o.email ELSE clients.email END, address = CASE WHEN clients.address = '' THEN o.address ELSE clients.address END, street = CASE WHEN clients.street = '' THEN o.street ELSE clients.street END, building_number = CASE WHEN clients.building_number = '' THEN o.building_number ELSE clients.building_number END, postcode = CASE WHEN clients.postcode = '' THEN o.postcode ELSE clients.postcode END, city = CASE WHEN clients.city = '' THEN o.city ELSE clients.city END, country = CASE WHEN clients.country = '' THEN o.country ELSE clients.country END, vat_id = CASE WHEN clients.vat_id = '' THEN o.vat_id ELSE clients.vat_id END, buyer_reference = CASE WHEN clients.buyer_reference = '' THEN o.buyer_reference ELSE clients.buyer_reference END, language = CASE WHEN clients.language = '' THEN o.language ELSE clients.language END, format_locale = CASE WHEN clients.format_locale = '' THEN o.format_locale ELSE clients.format_locale END, currency = CASE WHEN clients.currency = '' THEN o.currency ELSE clients.currency END, payment_days = COALESCE(clients.payment_days, o.payment_days) FROM (SELECT * FROM clients WHERE id = ?2) AS o WHERE clients.id = ?1";
+    Statement merging(m_db, mergeSql.c_str());
+    merging.bind(1, keep).bind(2, gone);
+    merging.run();
+    if (sqlite3_changes(m_db) != 1)
+        throw RegisterError("the clients to merge are not both in the register");
+    Statement removing(m_db, "DELETE FROM clients WHERE id = ?1");
+    removing.bind(1, gone);
+    removing.run();
+    transaction.commit();
+}
+
 std::int64_t RegisterDatabase::saveItem(const ItemRecord &item)
 {
     if (itemKey(item.description).empty())

@@ -86,6 +86,12 @@ public:
     // name gives way to it. Its id. Throws for a client without a name.
     std::int64_t saveClient(const ClientRecord &client);
     std::int64_t saveItem(const ItemRecord &item);
+    // Adds the clients, or updates those of the same name with what the
+    // file gives (an empty field keeps what was held). The number added.
+    int importClients(const std::vector<ClientRecord> &clients);
+    // One client in place of two: `keep` takes what it lacks from `gone`,
+    // which is removed. Documents keep their own copies either way.
+    void mergeClients(std::int64_t keep, std::int64_t gone);
     // Each kind's range ("invoice", "estimate", "creditNote"); a kind
     // without one is numbered after its previous document.
     std::map<std::string, NumberRange> numberRanges();
