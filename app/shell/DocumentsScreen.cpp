@@ -1,5 +1,6 @@
 #include "DocumentsScreen.h"
 
+#include "ClientsScreen.h"
 #include "CreditDialog.h"
 #include "NumberRangesDialog.h"
 #include "RecurrenceDialog.h"
@@ -192,6 +193,8 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf, m_repeat})
         actions->addWidget(button);
     actions->addStretch(1);
+    QPushButton *clients = actionButton(translator, "Clients\u2026", "documentClients", this);
+    actions->addWidget(clients);
     QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
     actions->addWidget(ranges);
     actions->addWidget(csv);
@@ -225,6 +228,8 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_pdf, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto saving = savePdf(); });
     connect(csv, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto exporting = exportCsv(); });
     connect(m_repeat, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editRecurrence(); });
+    connect(clients, &QPushButton::clicked, this,
+            [this] { new ClientsScreen(m_workspace, m_translator, m_theme, m_messages, this->window()); });
     connect(ranges, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editNumberRanges(); });
 
     connect(m_search, &QLineEdit::textChanged, this, &DocumentsScreen::refilter);

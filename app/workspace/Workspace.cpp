@@ -623,6 +623,65 @@ QCoro::Task<> Workspace::openRegister()
     notify();
 }
 
+QCoro::Task<bool> Workspace::saveClient(ClientRecord client)
+{
+    QPointer<Workspace> self(this);
+    auto saving = m_register.run([client](RegisterDatabase &db) {
+        db.saveClient(client);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<bool> Workspace::mergeClients(std::int64_t keep, std::int64_t gone)
+{
+    QPointer<Workspace> self(this);
+    auto merging = m_register.run([keep, gone](RegisterDatabase &db) {
+        db.mergeClients(keep, gone);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await merging;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<Workspace::ClientsImported> Workspace::importClients(QByteArray bytes)
+{
+    QPointer<Workspace> self(this);
+    ClientsImported imported;
+    // Read on a worker: a file of thousands of cards takes a while.
+    auto reading =
+        QtConcurrent::run([bytes] { return ClientImport::fromFile(std::string_view(bytes.data(), bytes.size())); });
+    imported.read = co_await reading;
+    if (!self || imported.read.problem != ClientImport::Problem::none)
+        co_return imported;
+    auto saving = m_register.run([clients = imported.read.clients](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.count = db.importClients(clients);
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return imported;
+    imported.saved = m_register.apply(change);
+    imported.added = change.count;
+    notify();
+    co_return imported;
+}
+
 QCoro::Task<bool> Workspace::setRecurrence(std::string id, std::optional<Recurrence> recurrence)
 {
     QPointer<Workspace> self(this);

@@ -8,6 +8,7 @@
 #include "core/Numbering.h"
 #include "pdf/ComposeError.h"
 #include "pdf/WriterMemo.h"
+#include "register/ClientImport.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -207,6 +208,19 @@ public:
     // Makes an issued invoice of the register repeat (none: stop); due
     // repeats are prepared as drafts when the register opens.
     QCoro::Task<bool> setRecurrence(std::string id, std::optional<Recurrence> recurrence);
+
+    // The register's clients: one saved (added, or replacing the one of its
+    // id), two merged into the first, or those of a CSV or vCard file added.
+    // False, or an import with its problem, when nothing changed.
+    QCoro::Task<bool> saveClient(ClientRecord client);
+    QCoro::Task<bool> mergeClients(std::int64_t keep, std::int64_t gone);
+    struct ClientsImported
+    {
+        ClientImport read;  // what the file gave, or its problem
+        int added = 0;      // new clients; the rest updated those held
+        bool saved = false; // the register took them
+    };
+    QCoro::Task<ClientsImported> importClients(QByteArray bytes);
 
     // What the form says about the register's hold on the current document.
     struct IssuedNote

@@ -1,4 +1,6 @@
-// Number ranges and recurring invoices through the real window: a range set
+// Clients, number ranges and recurring invoices through the real window:
+// clients imported from a file (and a file that is not one refused), edited
+// and merged on their screen; a range set
 // in its dialog on the documents screen, refused while its pattern cannot
 // number, followed by New, and gaps among the issued numbers shown; an
 // invoice made to repeat there, whose repeats are prepared as drafts on the
@@ -6,12 +8,14 @@
 #include "FakeSettings.h"
 #include "ShownDialog.h"
 #include "TestClock.h"
+#include "TestEnvironment.h"
 #include "core/FixedClock.h"
 #include "core/IsoDate.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "register/RegisterView.h"
 #include "shell/ApplicationRoot.h"
+#include "shell/ClientsScreen.h"
 #include "shell/DocumentsScreen.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"
@@ -21,16 +25,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace fennick;
 using test::eventually;
@@ -197,4 +204,68 @@ TEST_F(CataloguePathsTest, AnInvoiceOfThe31stRepeatsOnThe28thOfFebruaryAndThe31s
     // A third start on the same day prepares nothing more.
     start();
     EXPECT_EQ(draftDates().size(), 2u);
+}
+
+TEST_F(CataloguePathsTest, ClientsAreImportedEditedAndMergedOnTheirScreen)
+{
+    DocumentsScreen *documents = openDocuments();
+    ASSERT_TRUE(documents);
+    auto *open = documents->findChild<QPushButton *>(QStringLiteral("documentClients"));
+    test::asUser([open] { open->click(); });
+    ClientsScreen *screen = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        return (screen = root->window()->findChild<ClientsScreen *>(QStringLiteral("clientsScreen"))) &&
+               screen->isVisible();
+    }));
+    EXPECT_TRUE(screen->findChild<QLabel *>(QStringLiteral("clientsEmpty"))->isVisible());
+    auto *table = screen->findChild<QTableWidget *>(QStringLiteral("clientTable"));
+    auto *import = screen->findChild<QPushButton *>(QStringLiteral("clientImport"));
+    const auto importFile = [&](const std::string &name, const std::string &bytes) {
+        const std::filesystem::path file = test::testHome() / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        test::asUser([import] { import->click(); });
+        auto *dialog = test::shownDialog<QFileDialog>(QStringLiteral("clientFileDialog"));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(test::typeFileName(dialog, QString::fromStdString(file.string())));
+        ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    };
+
+    importFile("logo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    ASSERT_TRUE(eventually([&] { return message().startsWith(QStringLiteral("The file is not UTF-8 text.")); }))
+        << message().toStdString();
+    EXPECT_TRUE(workspace->documentRegister().clients().empty());
+
+    importFile("clients.csv",
+               "Name;City;E-mail\nAcme Ltd;Leeds;\nACME LTD ;;a@acme.example\nBeta AG;Bonn;b@beta.example\n");
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("3 clients imported, 2 of them new."); }))
+        << message().toStdString();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("ACME LTD"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Leeds")) << "an empty field keeps what was there";
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("a@acme.example"));
+
+    // Beta AG first, then Acme: Beta keeps its name and takes nothing it has.
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto *merge = screen->findChild<QPushButton *>(QStringLiteral("clientMerge"));
+    ASSERT_TRUE(merge->isEnabled());
+    test::asUser([merge] { merge->click(); });
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Clients merged."); })) << message().toStdString();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Beta AG"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Bonn"));
+
+    table->selectRow(0);
+    auto *edit = screen->findChild<QPushButton *>(QStringLiteral("clientEdit"));
+    test::asUser([edit] { edit->click(); });
+    auto *dialog = test::shownDialog<QDialog>(QStringLiteral("clientDialog"));
+    ASSERT_TRUE(dialog);
+    auto *city = dialog->findChild<QLineEdit *>(QStringLiteral("clientCity"));
+    city->selectAll();
+    city->setFocus();
+    test::asUser([&] { QTest::keyClicks(city, QStringLiteral("Cologne")); });
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Client saved."); })) << message().toStdString();
+    EXPECT_EQ(workspace->documentRegister().clients().at(0).city, "Cologne");
 }
