@@ -1,9 +1,8 @@
 #include "ClientImport.h"
 
+#include "ImportText.h"
 #include "RegisterRecord.h"
 #include "core/CountryCodes.h"
-
-#include <csv.h>
 
 #include <algorithm>
 #include <array>
@@ -16,48 +15,12 @@ constexpr std::size_t maxTextLength = 300;
 
 bool isUtf8(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || (length > 1 && c < 0xC2) || i + std::size_t(length) > text.size())
-            return false;
-        for (int k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + std::size_t(k)]) >> 6) != 0x2)
-                return false;
-        }
-        i += std::size_t(length);
-    }
-    return true;
+    return ImportText::isUtf8(text);
 }
 
-// Without control characters (a line break only where `lines`), trimmed, and
-// cut at a character boundary to `limit` characters.
 std::string cleaned(std::string_view text, std::size_t limit, bool lines = false)
 {
-    std::string out;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-        length = std::min(length, text.size() - i);
-        if (c < 0x20 || c == 0x7F) {
-            if (lines && c == '\n')
-                out += '\n';
-            else if (c == '\t')
-                out += ' ';
-        } else {
-            if (characters == limit)
-                break;
-            out.append(text.substr(i, length));
-            ++characters;
-        }
-        i += length;
-    }
-    const auto first = out.find_first_not_of(" \n");
-    if (first == std::string::npos)
-        return {};
-    return out.substr(first, out.find_last_not_of(" \n") - first + 1);
+    return ImportText::cleaned(text, limit, lines);
 }
 
 std::string upperCountry(std::string text)
@@ -191,80 +154,43 @@ ClientImport finished(ClientImport import)
     return import;
 }
 
-struct CsvReading
-{
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    bool tooMany = false;
-};
 } // namespace
 
 ClientImport ClientImport::fromCsv(std::string_view bytes)
 {
     ClientImport import;
-    if (bytes.size() > maxBytes) {
+    ImportText::Table table = ImportText::readCsv(bytes, maxBytes, maxClients);
+    switch (table.problem) {
+    case ImportText::Problem::tooLarge:
         import.problem = Problem::tooLarge;
         return import;
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3); // the byte order mark spreadsheets write
-    if (!isUtf8(bytes)) {
+    case ImportText::Problem::notUtf8:
         import.problem = Problem::notUtf8;
         return import;
-    }
-    // A spreadsheet set to a decimal comma separates fields with semicolons.
-    const std::string_view firstLine = bytes.substr(0, bytes.find('\n'));
-    const bool semicolons =
-        std::count(firstLine.begin(), firstLine.end(), ';') > std::count(firstLine.begin(), firstLine.end(), ',');
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
+    case ImportText::Problem::notCsv:
         import.problem = Problem::notCsv;
+        import.line = table.line;
         return import;
-    }
-    if (semicolons)
-        csv_set_delim(&parser, ';');
-    CsvReading reading;
-    const auto field = [](void *text, std::size_t length, void *data) {
-        auto *r = static_cast<CsvReading *>(data);
-        r->row.emplace_back(static_cast<const char *>(text), length);
-    };
-    const auto rowEnd = [](int, void *data) {
-        auto *r = static_cast<CsvReading *>(data);
-        if (r->rows.size() > maxClients) {
-            r->tooMany = true;
-        } else {
-            r->rows.push_back(std::move(r->row));
-        }
-        r->row.clear();
-    };
-    const std::size_t parsed = csv_parse(&parser, bytes.data(), bytes.size(), field, rowEnd, &reading);
-    const bool broken = parsed != bytes.size() || csv_fini(&parser, field, rowEnd, &reading) != 0;
-    csv_free(&parser);
-    if (broken) {
-        import.problem = Problem::notCsv;
-        // The record being read when it broke (a quoted field may hold line breaks).
-        import.line = int(reading.rows.size()) + 1;
-        return import;
-    }
-    if (reading.tooMany) {
+    case ImportText::Problem::tooMany:
         import.problem = Problem::tooMany;
         return import;
+    case ImportText::Problem::none:
+        break;
     }
-    if (reading.rows.empty()) {
+    const auto &rows = table.rows;
+    if (rows.empty()) {
         import.problem = Problem::noNameColumn;
         return import;
     }
     std::vector<Column> columns;
-    for (const std::string &heading : reading.rows.front())
+    for (const std::string &heading : rows.front())
         columns.push_back(columnNamed(heading));
     if (std::find(columns.begin(), columns.end(), Column::name) == columns.end()) {
         import.problem = Problem::noNameColumn;
         return import;
     }
-    for (std::size_t r = 1; r < reading.rows.size(); ++r) {
-        const std::vector<std::string> &row = reading.rows[r];
-        if (row.size() == 1 && row[0].empty())
-            continue; // a blank line
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> &row = rows[r];
         ClientRecord client;
         for (std::size_t c = 0; c < row.size() && c < columns.size(); ++c)
             setField(client, columns[c], row[c]);
