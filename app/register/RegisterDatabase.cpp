@@ -681,6 +681,25 @@ int RegisterDatabase::importClients(const std::vector<ClientRecord> &clients)
     return added;
 }
 
+int RegisterDatabase::importItems(const std::vector<ItemRecord> &items)
+{
+    Transaction transaction(m_db);
+    int added = 0;
+    for (const ItemRecord &item : items) {
+        if (itemKey(item.description).empty())
+            continue;
+        Statement exists(m_db, "SELECT 1 FROM items WHERE key = ?1");
+        exists.bind(1, itemKey(item.description));
+        if (!exists.step())
+            ++added;
+        Statement upsert(m_db, upsertItem);
+        bindItem(upsert, item);
+        upsert.run();
+    }
+    transaction.commit();
+    return added;
+}
+
 void RegisterDatabase::mergeClients(std::int64_t keep, std::int64_t gone)
 {
     if (keep == gone)

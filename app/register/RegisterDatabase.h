@@ -89,6 +89,9 @@ public:
     // Adds the clients, or updates those of the same name with what the
     // file gives (an empty field keeps what was held). The number added.
     int importClients(const std::vector<ClientRecord> &clients);
+    // Adds the items, or updates those of the same description (their other
+    // languages' descriptions kept when the file gives none). The number added.
+    int importItems(const std::vector<ItemRecord> &items);
     // One client in place of two: `keep` takes what it lacks from `gone`,
     // which is removed. Documents keep their own copies either way.
     void mergeClients(std::int64_t keep, std::int64_t gone);

@@ -91,6 +91,7 @@ ClientsScreen::ClientsScreen(Workspace &workspace, Translator &translator, const
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     column->addWidget(m_table, 1);
     m_empty->setObjectName(QStringLiteral("clientsEmpty"));

@@ -2,6 +2,7 @@
 
 #include "ClientsScreen.h"
 #include "CreditDialog.h"
+#include "ItemsScreen.h"
 #include "NumberRangesDialog.h"
 #include "RecurrenceDialog.h"
 #include "RegisterTableModel.h"
@@ -195,6 +196,8 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     actions->addStretch(1);
     QPushButton *clients = actionButton(translator, "Clients\u2026", "documentClients", this);
     actions->addWidget(clients);
+    QPushButton *items = actionButton(translator, "Items\u2026", "documentItems", this);
+    actions->addWidget(items);
     QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
     actions->addWidget(ranges);
     actions->addWidget(csv);
@@ -230,6 +233,8 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_repeat, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editRecurrence(); });
     connect(clients, &QPushButton::clicked, this,
             [this] { new ClientsScreen(m_workspace, m_translator, m_theme, m_messages, this->window()); });
+    connect(items, &QPushButton::clicked, this,
+            [this] { new ItemsScreen(m_workspace, m_translator, m_theme, m_messages, this->window()); });
     connect(ranges, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editNumberRanges(); });
 
     connect(m_search, &QLineEdit::textChanged, this, &DocumentsScreen::refilter);

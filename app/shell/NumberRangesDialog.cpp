@@ -33,6 +33,7 @@ NumberRangesDialog::NumberRangesDialog(const Workspace &workspace, const Transla
 {
     setObjectName(QStringLiteral("numberRangesDialog"));
     setWindowTitle(translator.tr("Number ranges"));
+    setMinimumWidth(640);
     auto *column = new QVBoxLayout(this);
     auto *intro = new QLabel(
         translator.tr(

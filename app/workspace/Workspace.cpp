@@ -682,6 +682,47 @@ QCoro::Task<Workspace::ClientsImported> Workspace::importClients(QByteArray byte
     co_return imported;
 }
 
+QCoro::Task<bool> Workspace::saveItem(ItemRecord item)
+{
+    QPointer<Workspace> self(this);
+    auto saving = m_register.run([item](RegisterDatabase &db) {
+        db.saveItem(item);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<Workspace::ItemsImported> Workspace::importItems(QByteArray bytes)
+{
+    QPointer<Workspace> self(this);
+    ItemsImported imported;
+    auto reading =
+        QtConcurrent::run([bytes] { return ItemImport::fromCsv(std::string_view(bytes.data(), bytes.size())); });
+    imported.read = co_await reading;
+    if (!self || imported.read.problem != ItemImport::Problem::none)
+        co_return imported;
+    auto saving = m_register.run([items = imported.read.items](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.count = db.importItems(items);
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return imported;
+    imported.saved = m_register.apply(change);
+    imported.added = change.count;
+    notify();
+    co_return imported;
+}
+
 QCoro::Task<bool> Workspace::setRecurrence(std::string id, std::optional<Recurrence> recurrence)
 {
     QPointer<Workspace> self(this);

@@ -9,6 +9,7 @@
 #include "pdf/ComposeError.h"
 #include "pdf/WriterMemo.h"
 #include "register/ClientImport.h"
+#include "register/ItemImport.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -221,6 +222,15 @@ public:
         bool saved = false; // the register took them
     };
     QCoro::Task<ClientsImported> importClients(QByteArray bytes);
+    // The catalogue's items: one saved, or those of a CSV file added.
+    QCoro::Task<bool> saveItem(ItemRecord item);
+    struct ItemsImported
+    {
+        ItemImport read;
+        int added = 0;
+        bool saved = false;
+    };
+    QCoro::Task<ItemsImported> importItems(QByteArray bytes);
 
     // What the form says about the register's hold on the current document.
     struct IssuedNote

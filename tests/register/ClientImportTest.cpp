@@ -1,7 +1,9 @@
-// Clients from CSV and vCard files: the columns and properties read, and a
-// clear problem, with nothing taken, for a file that cannot be read.
+// Clients from CSV and vCard files and items from CSV: the columns and
+// properties read, and a clear problem, with nothing taken, for a file that
+// cannot be read.
 #include "register/ClientImport.h"
 #include "RegisterTestSupport.h"
+#include "register/ItemImport.h"
 #include "register/RegisterDatabase.h"
 
 #include <gtest/gtest.h>
@@ -112,4 +114,38 @@ TEST(ClientImport, ImportedClientsJoinThoseOfTheSameNameAndMergeFillsWhatOneLack
     EXPECT_EQ(clients[0].email, "b@beta.example");
     EXPECT_EQ(clients[0].city, "Leeds");
     EXPECT_THROW(db.mergeClients(clients[0].id, 999), RegisterError);
+}
+
+TEST(ItemImport, ItemsWithTheirPricesUnitsRatesAndOtherLanguages)
+{
+    const std::string csv = "Description;Price;Unit;Tax rate;Description (de);Notes\n"
+                            "Logo design;450,00;h;19 %;Logogestaltung;x\n"
+                            "Hosting;12.5;month;;;\n"
+                            ";99;;;;no description\n"
+                            "Support;a lot;;150;;\n";
+    const ItemImport import = ItemImport::fromCsv(csv);
+    ASSERT_EQ(import.problem, ItemImport::Problem::none);
+    ASSERT_EQ(import.items.size(), 3u);
+    EXPECT_EQ(import.skipped, 1);
+    EXPECT_EQ(import.items[0].unitPrice, 450);
+    EXPECT_EQ(import.items[0].unit, "h");
+    EXPECT_EQ(import.items[0].taxRate, 19);
+    EXPECT_EQ(import.items[0].descriptions.at("de"), "Logogestaltung");
+    EXPECT_EQ(import.items[1].unitPrice, 12.5);
+    EXPECT_EQ(import.items[1].taxRate, std::nullopt) << "an empty rate follows the document";
+    EXPECT_EQ(import.items[2].unitPrice, 0) << "a price that is no number";
+    EXPECT_EQ(import.items[2].taxRate, std::nullopt) << "a rate over 100 %";
+
+    EXPECT_EQ(ItemImport::fromCsv("Price,Unit\n1,h\n").problem, ItemImport::Problem::noDescriptionColumn);
+    EXPECT_EQ(ItemImport::fromCsv("Description\n\"open\n").problem, ItemImport::Problem::notCsv);
+    EXPECT_EQ(ItemImport::fromCsv("Description\n\xff\n").problem, ItemImport::Problem::notUtf8);
+
+    const auto path = test::registerPath("items.sqlite");
+    std::filesystem::remove(path);
+    RegisterDatabase db;
+    ASSERT_TRUE(db.open(path).ok);
+    EXPECT_EQ(db.importItems(import.items), 3);
+    EXPECT_EQ(db.importItems(ItemImport::fromCsv("Description,Price\nlogo design,500\n").items), 0);
+    EXPECT_EQ(db.items()[1].unitPrice, 500);
+    EXPECT_EQ(db.items()[1].descriptions.at("de"), "Logogestaltung") << "kept when the file gives none";
 }

@@ -1,6 +1,7 @@
 // Clients, number ranges and recurring invoices through the real window:
 // clients imported from a file (and a file that is not one refused), edited
-// and merged on their screen; a range set
+// and merged on their screen, and items imported and edited on theirs; a
+// range set
 // in its dialog on the documents screen, refused while its pattern cannot
 // number, followed by New, and gaps among the issued numbers shown; an
 // invoice made to repeat there, whose repeats are prepared as drafts on the
@@ -17,6 +18,7 @@
 #include "shell/ApplicationRoot.h"
 #include "shell/ClientsScreen.h"
 #include "shell/DocumentsScreen.h"
+#include "shell/ItemsScreen.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"
 #include "workspace/RestoreState.h"
@@ -268,4 +270,52 @@ TEST_F(CataloguePathsTest, ClientsAreImportedEditedAndMergedOnTheirScreen)
     ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
     ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Client saved."); })) << message().toStdString();
     EXPECT_EQ(workspace->documentRegister().clients().at(0).city, "Cologne");
+}
+
+TEST_F(CataloguePathsTest, ItemsAreImportedAndEditedOnTheirScreen)
+{
+    DocumentsScreen *documents = openDocuments();
+    ASSERT_TRUE(documents);
+    auto *open = documents->findChild<QPushButton *>(QStringLiteral("documentItems"));
+    test::asUser([open] { open->click(); });
+    ItemsScreen *screen = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        return (screen = root->window()->findChild<ItemsScreen *>(QStringLiteral("itemsScreen"))) &&
+               screen->isVisible();
+    }));
+    const std::filesystem::path file = test::testHome() / "items.csv";
+    std::ofstream(file, std::ios::binary) << "Description,Price,Unit\nLogo design,450,h\nHosting,12.5,month\n";
+    auto *import = screen->findChild<QPushButton *>(QStringLiteral("itemImport"));
+    test::asUser([import] { import->click(); });
+    auto *files = test::shownDialog<QFileDialog>(QStringLiteral("itemFileDialog"));
+    ASSERT_TRUE(files);
+    ASSERT_TRUE(test::typeFileName(files, QString::fromStdString(file.string())));
+    ASSERT_TRUE(test::clickDialogButton(files, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("2 items imported, 2 of them new."); }))
+        << message().toStdString();
+    auto *table = screen->findChild<QTableWidget *>(QStringLiteral("itemTable"));
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Logo design"));
+
+    table->selectRow(1);
+    auto *edit = screen->findChild<QPushButton *>(QStringLiteral("itemEdit"));
+    test::asUser([edit] { edit->click(); });
+    auto *dialog = test::shownDialog<QDialog>(QStringLiteral("itemDialog"));
+    ASSERT_TRUE(dialog);
+    auto *price = dialog->findChild<QLineEdit *>(QStringLiteral("itemPrice"));
+    price->selectAll();
+    price->setFocus();
+    test::asUser([&] { QTest::keyClicks(price, QStringLiteral("a lot")); });
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    EXPECT_TRUE(dialog->isVisible()) << "a price that is no number is not taken";
+    price->selectAll();
+    test::asUser([&] { QTest::keyClicks(price, QStringLiteral("480")); });
+    auto *german = dialog->findChild<QLineEdit *>(QStringLiteral("itemDescription-de"));
+    german->setFocus();
+    test::asUser([&] { QTest::keyClicks(german, QStringLiteral("Logogestaltung")); });
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::AcceptRole));
+    ASSERT_TRUE(eventually([&] { return message() == QStringLiteral("Item saved."); })) << message().toStdString();
+    const ItemRecord &logo = workspace->documentRegister().items().at(1);
+    EXPECT_EQ(logo.unitPrice, 480);
+    EXPECT_EQ(logo.descriptions.at("de"), "Logogestaltung");
 }
