@@ -91,6 +91,11 @@ void SuggestionPopup::offer(const QString &typed)
         m_list->setFrameShape(QFrame::Box);
         connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     }
+    // The input moves with the form as it scrolls (its ancestors move): the
+    // list follows it.
+    for (QWidget *ancestor = m_input->parentWidget(); ancestor && !ancestor->isWindow();
+         ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
     m_list->clear();
     m_list->addItems(texts.mid(0, maxShown));
     m_list->setCurrentRow(-1);
@@ -129,8 +134,11 @@ void SuggestionPopup::hide()
 
 bool SuggestionPopup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_input)
+    if (watched != m_input) {
+        if (isShown() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            place();
         return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -559,6 +559,8 @@ void Workspace::copyIssuedDocument()
     const std::string kind = issued->kind;
     InvoiceDocument copy = m_profile.duplicate(m_document, m_clock);
     copy.invoiceNumber = freeNumberAfter(kind, issuedNumber);
+    if (m_register.numberRange(kind))
+        giveFreeNumber(copy); // the kind's range numbers it
     m_document = std::move(copy);
     m_currentId.reset();
     m_copiedFrom = issuedNumber;

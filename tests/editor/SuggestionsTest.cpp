@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,13 @@ TEST_F(SuggestionsTest, AClientChosenByKeyboardFillsTheClientAndTheDueDate)
     settle();
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Nordlicht Design GmbH · Berlin"),
                                          QStringLiteral("Nordsee Fisch KG · Kiel")}));
+    // The list stays under the input as the form scrolls.
+    QListWidget *list = shownList();
+    const auto gap = [&] { return list->mapToGlobal(QPoint()).y() - name->mapToGlobal(QPoint(0, name->height())).y(); };
+    const int before = gap();
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->value() + 40);
+    settle();
+    EXPECT_EQ(gap(), before);
     // Escape closes and keeps what was typed; Down offers again.
     QTest::keyClick(name, Qt::Key_Escape);
     EXPECT_EQ(shownList(), nullptr);
