@@ -131,18 +131,18 @@ TEST_F(RegisterCatalogueTest, NumberRangesAreKeptPerKindAndBadPatternsRefused)
     EXPECT_EQ(ranges.count("estimate"), 0u);
 }
 
-TEST_F(RegisterCatalogueTest, ARegisterOfTheFirstVersionTakesTheNewTablesAndKeepsItsDocuments)
+TEST_F(RegisterCatalogueTest, ARegisterOfTheVersionBeforeTakesTheNewTablesAndKeepsItsDocuments)
 {
     issue(test::invoiceRecord("invoice-1", "INV-0001", 100));
     db.close();
     {
-        // The file as the first version left it.
+        // The file as the version before these tables left it.
         sqlite3 *raw = nullptr;
         sqlite3_open(path.c_str(), &raw);
         ASSERT_EQ(
             sqlite3_exec(raw,
                          "DROP TABLE clients; DROP TABLE items; DROP TABLE number_ranges; DROP TABLE recurrences; "
-                         "PRAGMA user_version = 1",
+                         "PRAGMA user_version = 2",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
         sqlite3_close(raw);
