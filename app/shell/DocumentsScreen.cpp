@@ -106,6 +106,13 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     heading->setFont(headingFont);
     header->addWidget(heading);
     header->addStretch(1);
+    // What the register keeps besides documents, each on a screen of its own.
+    QPushButton *clients = actionButton(translator, "Clients\u2026", "documentClients", this);
+    QPushButton *items = actionButton(translator, "Items\u2026", "documentItems", this);
+    QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
+    for (QPushButton *button : {clients, items, ranges})
+        header->addWidget(button);
+    header->addSpacing(8);
     auto *closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("documentsClose"));
     closeButton->setProperty("iconButton", true);
@@ -194,12 +201,6 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf, m_repeat})
         actions->addWidget(button);
     actions->addStretch(1);
-    QPushButton *clients = actionButton(translator, "Clients\u2026", "documentClients", this);
-    actions->addWidget(clients);
-    QPushButton *items = actionButton(translator, "Items\u2026", "documentItems", this);
-    actions->addWidget(items);
-    QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
-    actions->addWidget(ranges);
     actions->addWidget(csv);
     column->addLayout(actions);
 
