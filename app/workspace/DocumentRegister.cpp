@@ -57,10 +57,16 @@ QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRec
         try {
             if (opening.created)
                 change.count = db->importRecords(saved);
-            const FixedClock clock(now);
-            change.prepared = db->prepareDue(
-                localDate(now), localIsoTimestamp(LocalDateTime::fromTimePoint(now)),
-                std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count(), clock);
+            // Repeats that cannot be prepared now leave the register usable;
+            // they are tried again at the next start.
+            try {
+                const FixedClock clock(now);
+                change.prepared = db->prepareDue(
+                    localDate(now), localIsoTimestamp(LocalDateTime::fromTimePoint(now)),
+                    std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count(), clock);
+            } catch (const std::exception &error) {
+                qWarning("fennick: the due repeats were not prepared: %s", error.what());
+            }
             change.rows = db->rows();
             readCatalogue(*db, change);
         } catch (const std::exception &error) {
