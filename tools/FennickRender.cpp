@@ -101,6 +101,20 @@ int run(int argc, char **argv)
         return usageError(*error);
     const auto &fixed = std::get<std::unique_ptr<FixedClock>>(clock);
 
+    if (options.dueRegister) {
+#ifdef FENNICK_RENDER_REGISTER
+        std::error_code error;
+        std::filesystem::create_directories(utf8Path(*options.outDir), error);
+        if (error) {
+            std::cerr << "fennick-render: " << *options.outDir << ": cannot be made: " << error.message() << '\n';
+            return 1;
+        }
+        return prepareDueDrafts(*options.dueRegister, *options.outDir,
+                                fixed ? static_cast<const Clock &>(*fixed) : Clock::system());
+#else
+        return usageError("this build of fennick-render reads no register files");
+#endif
+    }
     if (options.registerCsv) {
 #ifdef FENNICK_RENDER_REGISTER
         return writeRegisterCsv(*options.registerCsv, options.output,

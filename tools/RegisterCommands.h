@@ -5,6 +5,7 @@
 
 namespace fennick {
 
+class Clock;
 class FontSet;
 
 // --verify: for every issued document of a register file, whether its stored
@@ -18,5 +19,10 @@ int verifyRegister(const std::string &path, const FontSet &fonts);
 // the output ("-" or none: standard output). 0, or 1 when the file cannot be
 // read or the CSV written.
 int writeRegisterCsv(const std::string &path, const std::optional<std::string> &output, const std::string &today);
+
+// --due: the repeats of recurring invoices due by the clock's today become
+// drafts in the register, and each draft's stored JSON a file in outDir.
+// 0, or 1 when the register cannot be opened or changed or a file written.
+int prepareDueDrafts(const std::string &path, const std::string &outDir, const Clock &clock);
 
 } // namespace fennick

@@ -13,6 +13,7 @@ const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pd
        fennick-render --sample (-o OUTPUT.pdf | --out-dir FOLDER | --check)
        fennick-render --verify REGISTER.sqlite
        fennick-render --register-csv REGISTER.sqlite [-o OUTPUT.csv]
+       fennick-render --due REGISTER.sqlite --out-dir FOLDER
 
 Composes invoices and estimates into PDFs, exactly as Fennick exports them.
 
@@ -65,6 +66,14 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
   --register-csv REGISTER.sqlite
                    every document of a register file as CSV (RFC 4180, UTF-8,
                    a header row), newest first, to -o or standard output.
+  --due REGISTER.sqlite
+                   what Fennick does at start-up, for a scheduled job: every
+                   repeat of a recurring invoice that has fallen due by today
+                   and was not prepared yet becomes a draft in the register
+                   (never issued or sent), and its stored JSON is written to
+                   the --out-dir FOLDER, named by its number (INV-0043.json).
+                   One line per draft; a repeat is prepared once, however often
+                   this runs.
   --no-validate    skip the checks an export makes (business and client names,
                    e-mail addresses, dates, at least one item, IBAN and BIC)
                    for ordinary PDFs. An e-invoice (the document's switch,
@@ -106,10 +115,12 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
-        } else if (arg == "--verify" || arg == "--register-csv") {
+        } else if (arg == "--verify" || arg == "--register-csv" || arg == "--due") {
             if (++i == argc)
                 return UsageError{arg + " needs a register file"};
-            auto &target = arg == "--verify" ? options.verifyRegister : options.registerCsv;
+            auto &target = arg == "--verify" ? options.verifyRegister
+                           : arg == "--due"  ? options.dueRegister
+                                             : options.registerCsv;
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
@@ -137,6 +148,12 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
                       [](const RenderOptions::Input &input) { return !input.sample && input.path == "-"; });
     if (standardInputs > 1)
         return UsageError{"standard input (\"-\") can be read only once"};
+    if (options.dueRegister) {
+        if (!options.inputs.empty() || !options.outDir || options.output || options.check || options.ciiOutput ||
+            options.verifyRegister || options.registerCsv)
+            return UsageError{"--due takes a register file and --out-dir alone"};
+        return options;
+    }
     if (options.verifyRegister || options.registerCsv) {
         if (!options.inputs.empty() || options.outDir || options.check || options.ciiOutput ||
             (options.verifyRegister && (options.registerCsv || options.output)))

@@ -25,6 +25,7 @@ struct RenderOptions
     bool check = false;                        // validate and compose, write nothing, one line per document
     std::optional<std::string> verifyRegister; // --verify: a register file's issued bytes against their hashes
     std::optional<std::string> registerCsv;    // --register-csv: a register file's documents as CSV
+    std::optional<std::string> dueRegister;    // --due: a register file's due repeats made drafts, into --out-dir
     bool help = false;
 };
 

@@ -9,22 +9,75 @@
 
 namespace fennick {
 
+namespace {
+// The last run of ASCII digits of a number: [begin, end); everything after
+// it is the tail. begin == end when it has none.
+struct DigitRun
+{
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+DigitRun lastDigitRun(std::string_view number)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t end = number.size();
+    while (end > 0 && !isDigit(number[end - 1]))
+        --end;
+    std::size_t begin = end;
+    while (begin > 0 && isDigit(number[begin - 1]))
+        --begin;
+    return {begin, end};
+}
+
+// Digits compared as numbers: "0100" > "099".
+bool digitsLess(std::string_view a, std::string_view b)
+{
+    const auto significant = [](std::string_view d) {
+        const std::size_t first = d.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : d.substr(first);
+    };
+    a = significant(a);
+    b = significant(b);
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+} // namespace
+
 std::string nextDocumentNumber(std::string_view number)
 {
     if (number.empty())
         number = defaultInvoiceNumber;
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    // The last run of ASCII digits; everything after it is the tail.
-    std::size_t end = number.size();
-    while (end > 0 && !isDigit(number[end - 1]))
-        --end;
-    if (end == 0)
+    const DigitRun run = lastDigitRun(number);
+    if (run.end == 0)
         return std::string(defaultInvoiceNumber);
-    std::size_t begin = end;
-    while (begin > 0 && isDigit(number[begin - 1]))
-        --begin;
-    return std::string(number.substr(0, begin)) + incrementDigits(number.substr(begin, end - begin)) +
-           std::string(number.substr(end));
+    return std::string(number.substr(0, run.begin)) + incrementDigits(number.substr(run.begin, run.end - run.begin)) +
+           std::string(number.substr(run.end));
+}
+
+std::string freeDocumentNumber(std::string_view number, const std::vector<std::string> &taken)
+{
+    const auto isTaken = [&](std::string_view n) { return std::find(taken.begin(), taken.end(), n) != taken.end(); };
+    if (!isTaken(number))
+        return std::string(number);
+    const DigitRun run = lastDigitRun(number);
+    const std::string_view head = number.substr(0, run.begin);
+    const std::string_view tail = number.substr(run.end);
+    std::string highest(number);
+    for (const std::string &other : taken) {
+        const DigitRun its = lastDigitRun(other);
+        if (its.begin == its.end || std::string_view(other).substr(0, its.begin) != head ||
+            std::string_view(other).substr(its.end) != tail)
+            continue;
+        const std::string_view highestDigits =
+            std::string_view(highest).substr(head.size(), highest.size() - head.size() - tail.size());
+        if (digitsLess(highestDigits, std::string_view(other).substr(its.begin, its.end - its.begin)))
+            highest = other;
+    }
+    // Bounded: each step passes a taken number.
+    std::string next = nextDocumentNumber(highest);
+    for (std::size_t i = 0; i <= taken.size() && isTaken(next); ++i)
+        next = nextDocumentNumber(next);
+    return next;
 }
 
 InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock)

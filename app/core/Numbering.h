@@ -13,6 +13,12 @@ namespace fennick {
 // without digits restarts at "INV-0001".
 std::string nextDocumentNumber(std::string_view number);
 
+// `number` when no document has it; otherwise the number after the highest
+// of those taken that share its text around the last run of digits
+// ("INV-0004" taken among INV-0001 to INV-0009 gives "INV-0010"), and on
+// while that one is taken too.
+std::string freeDocumentNumber(std::string_view number, const std::vector<std::string> &taken);
+
 // The next document: numbered after doc, keeping the sender's details, logo,
 // style, colour, currency and payment text; everything else is new.
 InvoiceDocument nextDocumentFrom(const InvoiceDocument &doc, const Clock &clock);

@@ -13,6 +13,7 @@
 #include "SectionCard.h"
 #include "SegmentedChoice.h"
 #include "StagedFormBuild.h"
+#include "SuggestionPopup.h"
 #include "TotalsCard.h"
 #include "core/Bic.h"
 #include "core/DocumentJson.h"
@@ -517,7 +518,12 @@ SectionCard *InvoiceForm::clientSection()
     using Keyboard = FormTextField::Keyboard;
     m_build->addParts(card,
                       {
-                          fieldPart(card, "Client name", &InvoiceDocument::clientName, 120, 1, Keyboard::text),
+                          [this, card] {
+                              FormTextField *name = textField(card, "Client name", &InvoiceDocument::clientName, 120, 1,
+                                                              FormTextField::Keyboard::text);
+                              SuggestionPopup::forClients(name->input(), m_workspace);
+                              return name;
+                          },
                           fieldPart(card, "Client email", &InvoiceDocument::clientEmail, 120, 1, Keyboard::email),
                           fieldPart(card, "Client address", &InvoiceDocument::clientAddress, 300, 3, Keyboard::text),
                           [this, card] { return eInvoiceInputs().clientFields(card); },

@@ -2,6 +2,7 @@
 
 #include "FormTextField.h"
 #include "NumberReader.h"
+#include "SuggestionPopup.h"
 #include "core/DocumentJson.h"
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
@@ -89,6 +90,7 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
         this);
     m_description->setObjectName(QStringLiteral("itemDescription"));
     LiveText::setPlaceholder(m_description->input(), translator, "Service or product");
+    SuggestionPopup::forItems(m_description->input(), m_workspace, [this] { return m_index; });
     grid->addWidget(m_description, 0, 1, 1, 3);
     auto *remove = m_remove = new QToolButton(this);
     remove->setObjectName(QStringLiteral("itemRemove"));

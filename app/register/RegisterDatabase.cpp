@@ -1,6 +1,11 @@
 #include "RegisterDatabase.h"
 
 #include "Sha256.h"
+#include "core/Clock.h"
+#include "core/DocumentJson.h"
+#include "core/IsoDate.h"
+#include "core/JsonText.h"
+#include "core/Numbering.h"
 
 #include <sqlite3.h>
 
@@ -80,9 +85,57 @@ CREATE TRIGGER issued_citation_stays BEFORE UPDATE OF cites_number, cites_date O
     WHEN OLD.state <> 'draft'
 BEGIN SELECT RAISE(ABORT, 'an issued document does not change'); END;
 )sql",
+    // 3: the clients and items that issued documents had, and the number
+    // ranges. Documents keep their own copies: nothing here refers to them.
+    R"sql(
+CREATE TABLE clients(
+    id INTEGER PRIMARY KEY,
+    key TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    email TEXT NOT NULL DEFAULT '',
+    address TEXT NOT NULL DEFAULT '',
+    street TEXT NOT NULL DEFAULT '',
+    building_number TEXT NOT NULL DEFAULT '',
+    postcode TEXT NOT NULL DEFAULT '',
+    city TEXT NOT NULL DEFAULT '',
+    country TEXT NOT NULL DEFAULT '',
+    vat_id TEXT NOT NULL DEFAULT '',
+    buyer_reference TEXT NOT NULL DEFAULT '',
+    language TEXT NOT NULL DEFAULT '',
+    format_locale TEXT NOT NULL DEFAULT '',
+    currency TEXT NOT NULL DEFAULT '',
+    payment_days INTEGER CHECK(payment_days BETWEEN 0 AND 366)
+) STRICT;
+CREATE TABLE items(
+    id INTEGER PRIMARY KEY,
+    key TEXT NOT NULL UNIQUE,
+    description TEXT NOT NULL,
+    unit_price REAL NOT NULL DEFAULT 0,
+    unit TEXT NOT NULL DEFAULT '',
+    tax_rate REAL,
+    descriptions TEXT NOT NULL DEFAULT '{}'
+) STRICT;
+CREATE TABLE number_ranges(
+    kind TEXT PRIMARY KEY NOT NULL,
+    pattern TEXT NOT NULL,
+    reset TEXT NOT NULL CHECK(reset IN ('never', 'yearly', 'monthly'))
+) STRICT;
+CREATE TABLE recurrences(
+    document_id TEXT PRIMARY KEY NOT NULL REFERENCES documents(id),
+    unit TEXT NOT NULL CHECK(unit IN ('week', 'month')),
+    every INTEGER NOT NULL CHECK(every BETWEEN 1 AND 120),
+    end_date TEXT NOT NULL DEFAULT '',
+    max_count INTEGER CHECK(max_count BETWEEN 1 AND 1200),
+    made INTEGER NOT NULL DEFAULT 0 CHECK(made >= 0)
+) STRICT;
+)sql",
 };
 constexpr int migrationCount = int(sizeof migrations / sizeof migrations[0]);
 static_assert(migrationCount == RegisterDatabase::schemaVersion);
+
+constexpr const char *clientColumns = "key, name, email, address, street, building_number, postcode, city, country, "
+                                      "vat_id, buyer_reference, language, format_locale, currency, payment_days";
+constexpr const char *itemColumns = "key, description, unit_price, unit, tax_rate, descriptions";
 
 constexpr const char *documentColumns =
     "id, state, saved_at, kind, number, client, client_vat, issue_date, due_date, currency, digits, net, tax, "
@@ -116,6 +169,11 @@ public:
         check(sqlite3_bind_int64(m_statement, index, value));
         return *this;
     }
+    Statement &bind(int index, double value)
+    {
+        check(sqlite3_bind_double(m_statement, index, value));
+        return *this;
+    }
     Statement &bindNull(int index)
     {
         check(sqlite3_bind_null(m_statement, index));
@@ -147,6 +205,7 @@ public:
         return bytes ? std::string(bytes, std::size_t(sqlite3_column_bytes(m_statement, column))) : std::string();
     }
     std::int64_t integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    double real(int column) const { return sqlite3_column_double(m_statement, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
 private:
@@ -300,6 +359,45 @@ RegisterRow rowFrom(const Statement &s)
     row.credited = s.integer(24);
     return row;
 }
+
+// Binds a client's columns 1 to 15 in clientColumns' order.
+void bindClient(Statement &s, const ClientRecord &c)
+{
+    s.bind(1, clientKey(c.name)).bind(2, c.name).bind(3, c.email).bind(4, c.address).bind(5, c.street);
+    s.bind(6, c.buildingNumber).bind(7, c.postcode).bind(8, c.city).bind(9, c.country).bind(10, c.vatId);
+    s.bind(11, c.buyerReference).bind(12, c.language).bind(13, c.formatLocale).bind(14, c.currency);
+    if (c.paymentDays)
+        s.bind(15, std::int64_t(*c.paymentDays));
+    else
+        s.bindNull(15);
+}
+
+void bindItem(Statement &s, const ItemRecord &item)
+{
+    s.bind(1, itemKey(item.description)).bind(2, item.description).bind(3, item.unitPrice).bind(4, item.unit);
+    if (item.taxRate)
+        s.bind(5, *item.taxRate);
+    else
+        s.bindNull(5);
+    s.bind(6, descriptionsText(item.descriptions));
+}
+
+// A client or item named like another one already held takes its place:
+// the later record is the one to keep.
+constexpr const char *upsertClient =
+    "INSERT INTO clients(key, name, email, address, street, building_number, postcode, city, country, vat_id, "
+    "buyer_reference, language, format_locale, currency, payment_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+    "?10, ?11, ?12, ?13, ?14, ?15) ON CONFLICT(key) DO UPDATE SET name = excluded.name, email = excluded.email, "
+    "address = excluded.address, street = excluded.street, building_number = excluded.building_number, postcode = "
+    "excluded.postcode, city = excluded.city, country = excluded.country, vat_id = excluded.vat_id, "
+    "buyer_reference = excluded.buyer_reference, language = excluded.language, format_locale = "
+    "excluded.format_locale, currency = excluded.currency, payment_days = excluded.payment_days";
+
+constexpr const char *upsertItem =
+    "INSERT INTO items(key, description, unit_price, unit, tax_rate, descriptions) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+    "ON CONFLICT(key) DO UPDATE SET description = excluded.description, unit_price = excluded.unit_price, unit = "
+    "excluded.unit, tax_rate = excluded.tax_rate, descriptions = CASE WHEN excluded.descriptions = '{}' THEN "
+    "items.descriptions ELSE excluded.descriptions END";
 } // namespace
 
 RegisterDatabase::~RegisterDatabase()
@@ -470,7 +568,299 @@ void RegisterDatabase::issue(const RegisterRecord &record, const std::string &is
     keep("pdf", pdf);
     if (xml)
         keep("xml", *xml);
+    keepClientAndItems(record);
     transaction.commit();
+}
+
+void RegisterDatabase::keepClientAndItems(const RegisterRecord &record)
+{
+    const std::optional<Json> data = parseJsonText(record.data);
+    if (!data || !data->is_object())
+        return;
+    // The date of the document, not of the day, decides nothing here.
+    const InvoiceDocument document = documentFromJson(*data, Clock::system());
+    const ClientRecord client = clientRecordOf(document);
+    if (!clientKey(client.name).empty()) {
+        Statement upsert(m_db, upsertClient);
+        bindClient(upsert, client);
+        upsert.run();
+    }
+    for (const ItemRecord &item : itemRecordsOf(document)) {
+        Statement upsert(m_db, upsertItem);
+        bindItem(upsert, item);
+        upsert.run();
+    }
+}
+
+std::vector<ClientRecord> RegisterDatabase::clients()
+{
+    std::vector<ClientRecord> clients;
+    Statement reading(m_db, (std::string("SELECT id, ") + clientColumns + " FROM clients ORDER BY key").c_str());
+    while (reading.step()) {
+        ClientRecord c;
+        c.id = reading.integer(0);
+        c.name = reading.text(2);
+        c.email = reading.text(3);
+        c.address = reading.text(4);
+        c.street = reading.text(5);
+        c.buildingNumber = reading.text(6);
+        c.postcode = reading.text(7);
+        c.city = reading.text(8);
+        c.country = reading.text(9);
+        c.vatId = reading.text(10);
+        c.buyerReference = reading.text(11);
+        c.language = reading.text(12);
+        c.formatLocale = reading.text(13);
+        c.currency = reading.text(14);
+        if (!reading.isNull(15))
+            c.paymentDays = int(reading.integer(15));
+        clients.push_back(std::move(c));
+    }
+    return clients;
+}
+
+std::vector<ItemRecord> RegisterDatabase::items()
+{
+    std::vector<ItemRecord> items;
+    Statement reading(m_db, (std::string("SELECT id, ") + itemColumns + " FROM items ORDER BY key").c_str());
+    while (reading.step()) {
+        ItemRecord item;
+        item.id = reading.integer(0);
+        item.description = reading.text(2);
+        item.unitPrice = reading.real(3);
+        item.unit = reading.text(4);
+        if (!reading.isNull(5))
+            item.taxRate = reading.real(5);
+        item.descriptions = descriptionsFromText(reading.text(6));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::int64_t RegisterDatabase::saveClient(const ClientRecord &client)
+{
+    if (clientKey(client.name).empty())
+        throw RegisterError("a client has a name");
+    if (client.paymentDays && (*client.paymentDays < 0 || *client.paymentDays > 366))
+        throw RegisterError("payment terms are 0 to 366 days");
+    Transaction transaction(m_db);
+    if (client.id != 0) {
+        Statement removing(m_db, "DELETE FROM clients WHERE id = ?1");
+        removing.bind(1, client.id);
+        removing.run();
+    }
+    Statement upsert(m_db, (std::string(upsertClient) + " RETURNING id").c_str());
+    bindClient(upsert, client);
+    std::int64_t id = 0;
+    if (upsert.step())
+        id = upsert.integer(0);
+    upsert.run();
+    transaction.commit();
+    return id;
+}
+
+int RegisterDatabase::importClients(const std::vector<ClientRecord> &clients)
+{
+    Transaction transaction(m_db);
+    int added = 0;
+    for (const ClientRecord &client : clients) {
+        if (clientKey(client.name).empty())
+            continue;
+        Statement exists(m_db, "SELECT 1 FROM clients WHERE key = ?1");
+        exists.bind(1, clientKey(client.name));
+        if (!exists.step())
+            ++added;
+        // What the file leaves empty, the client held keeps.
+        static const char *const keepingUpsert =
+            "INSERT INTO clients(key, name, email, address, street, building_number, postcode, city, country, vat_id, buyer_reference, language, format_locale, currency, payment_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) ON CONFLICT(key) DO UPDATE SET name = excluded.name, email = CASE WHEN excluded.email = '' THEN clients.email ELSE excluded.email END, address = CASE WHEN excluded.address = '' THEN clients.address ELSE excluded.address END, street = CASE WHEN excluded.street = '' THEN clients.street ELSE excluded.street END, building_number = CASE WHEN excluded.building_number = '' THEN clients.building_number ELSE excluded.building_number END, postcode = CASE WHEN excluded.postcode = '' THEN clients.postcode ELSE excluded.postcode END, city = CASE WHEN excluded.city = '' THEN clients.city ELSE excluded.city END, country = CASE WHEN excluded.country = '' THEN clients.country ELSE excluded.country END, vat_id = CASE WHEN excluded.vat_id = '' THEN clients.vat_id ELSE excluded.vat_id END, buyer_reference = CASE WHEN excluded.buyer_reference = '' THEN clients.buyer_reference ELSE excluded.buyer_reference END, language = CASE WHEN excluded.language = '' THEN clients.language ELSE excluded.language END, format_locale = CASE WHEN excluded.format_locale = '' THEN clients.format_locale ELSE excluded.format_locale END, currency = CASE WHEN excluded.currency = '' THEN clients.currency ELSE excluded.currency END, payment_days = COALESCE(excluded.payment_days, clients.payment_days)";
+        Statement upsert(m_db, keepingUpsert);
+        bindClient(upsert, client);
+        upsert.run();
+    }
+    transaction.commit();
+    return added;
+}
+
+int RegisterDatabase::importItems(const std::vector<ItemRecord> &items)
+{
+    Transaction transaction(m_db);
+    int added = 0;
+    for (const ItemRecord &item : items) {
+        if (itemKey(item.description).empty())
+            continue;
+        Statement exists(m_db, "SELECT 1 FROM items WHERE key = ?1");
+        exists.bind(1, itemKey(item.description));
+        if (!exists.step())
+            ++added;
+        Statement upsert(m_db, upsertItem);
+        bindItem(upsert, item);
+        upsert.run();
+    }
+    transaction.commit();
+    return added;
+}
+
+void RegisterDatabase::mergeClients(std::int64_t keep, std::int64_t gone)
+{
+    if (keep == gone)
+        return;
+    Transaction transaction(m_db);
+    // What the kept client leaves empty, the other one fills.
+    static const std::string mergeSql =
+        "UPDATE clients SET email = CASE WHEN clients.email = '' THEN o.email ELSE clients.email END, address = CASE WHEN clients.address = '' THEN o.address ELSE clients.address END, street = CASE WHEN clients.street = '' THEN o.street ELSE clients.street END, building_number = CASE WHEN clients.building_number = '' THEN o.building_number ELSE clients.building_number END, postcode = CASE WHEN clients.postcode = '' THEN o.postcode ELSE clients.postcode END, city = CASE WHEN clients.city = '' THEN o.city ELSE clients.city END, country = CASE WHEN clients.country = '' THEN o.country ELSE clients.country END, vat_id = CASE WHEN clients.vat_id = '' THEN o.vat_id ELSE clients.vat_id END, buyer_reference = CASE WHEN clients.buyer_reference = '' THEN o.buyer_reference ELSE clients.buyer_reference END, language = CASE WHEN clients.language = '' THEN o.language ELSE clients.language END, format_locale = CASE WHEN clients.format_locale = '' THEN o.format_locale ELSE clients.format_locale END, currency = CASE WHEN clients.currency = '' THEN o.currency ELSE clients.currency END, payment_days = COALESCE(clients.payment_days, o.payment_days) FROM (SELECT * FROM clients WHERE id = ?2) AS o WHERE clients.id = ?1";
+    Statement merging(m_db, mergeSql.c_str());
+    merging.bind(1, keep).bind(2, gone);
+    merging.run();
+    if (sqlite3_changes(m_db) != 1)
+        throw RegisterError("the clients to merge are not both in the register");
+    Statement removing(m_db, "DELETE FROM clients WHERE id = ?1");
+    removing.bind(1, gone);
+    removing.run();
+    transaction.commit();
+}
+
+std::int64_t RegisterDatabase::saveItem(const ItemRecord &item)
+{
+    if (itemKey(item.description).empty())
+        throw RegisterError("an item has a description");
+    Transaction transaction(m_db);
+    if (item.id != 0) {
+        Statement removing(m_db, "DELETE FROM items WHERE id = ?1");
+        removing.bind(1, item.id);
+        removing.run();
+    }
+    Statement upsert(m_db, (std::string(upsertItem) + " RETURNING id").c_str());
+    bindItem(upsert, item);
+    std::int64_t id = 0;
+    if (upsert.step())
+        id = upsert.integer(0);
+    upsert.run();
+    transaction.commit();
+    return id;
+}
+
+std::vector<RegisterDatabase::Repeating> RegisterDatabase::recurrences()
+{
+    std::vector<Repeating> all;
+    Statement reading(m_db, "SELECT document_id, unit, every, end_date, max_count, made FROM recurrences "
+                            "ORDER BY document_id");
+    while (reading.step()) {
+        Repeating r;
+        r.documentId = reading.text(0);
+        r.recurrence.unit = repeatUnitFromText(reading.text(1)).value_or(RepeatUnit::month);
+        r.recurrence.every = int(reading.integer(2));
+        r.recurrence.endDate = reading.text(3);
+        if (!reading.isNull(4))
+            r.recurrence.count = int(reading.integer(4));
+        r.made = int(reading.integer(5));
+        all.push_back(std::move(r));
+    }
+    return all;
+}
+
+void RegisterDatabase::setRecurrence(const std::string &id, const std::optional<Recurrence> &recurrence)
+{
+    if (!recurrence) {
+        Statement removing(m_db, "DELETE FROM recurrences WHERE document_id = ?1");
+        removing.bind(1, id);
+        removing.run();
+        return;
+    }
+    if (const std::string problem = recurrenceProblem(*recurrence); !problem.empty())
+        throw RegisterError(problem);
+    // Only an issued invoice repeats; what was made of it so far stays counted.
+    Statement setting(m_db, "INSERT INTO recurrences(document_id, unit, every, end_date, max_count) SELECT id, ?2, "
+                            "?3, ?4, ?5 FROM documents WHERE id = ?1 AND state = 'issued' AND kind = 'invoice' "
+                            "ON CONFLICT(document_id) DO UPDATE SET unit = excluded.unit, every = excluded.every, "
+                            "end_date = excluded.end_date, max_count = excluded.max_count");
+    setting.bind(1, id).bind(2, repeatUnitText(recurrence->unit)).bind(3, std::int64_t(recurrence->every));
+    setting.bind(4, recurrence->endDate);
+    if (recurrence->count)
+        setting.bind(5, std::int64_t(*recurrence->count));
+    else
+        setting.bindNull(5);
+    setting.run();
+    if (sqlite3_changes(m_db) != 1)
+        throw RegisterError("only an issued invoice repeats");
+}
+
+std::vector<RegisterDatabase::Prepared> RegisterDatabase::prepareDue(const CalendarDate &today,
+                                                                     const std::string &savedAt, std::int64_t idMicros,
+                                                                     const Clock &clock)
+{
+    std::vector<Prepared> prepared;
+    Transaction transaction(m_db);
+    const std::map<std::string, NumberRange> ranges = numberRanges();
+    for (const Repeating &repeating : recurrences()) {
+        const std::optional<std::string> data = documentData(repeating.documentId);
+        const std::optional<Json> object = data ? parseJsonText(*data) : std::nullopt;
+        if (!object || !object->is_object())
+            continue;
+        const InvoiceDocument issued = documentFromJson(*object, clock);
+        const auto start = parseIsoDate(issued.issueDate);
+        if (!start)
+            continue;
+        const std::vector<int> due = dueOccurrences(repeating.recurrence, start->normalised(), repeating.made, today);
+        for (const int k : due) {
+            InvoiceDocument draft = recurringDraft(issued, repeating.recurrence, k, clock);
+            std::vector<NumberedDocument> numbered;
+            std::vector<std::string> taken;
+            for (const RegisterRow &row : rows()) {
+                if (row.kind == "invoice") {
+                    numbered.push_back({row.number, row.issueDate});
+                    taken.push_back(row.number);
+                }
+            }
+            const auto range = ranges.find("invoice");
+            std::optional<std::string> number;
+            if (range != ranges.end())
+                number = nextNumberInRange(range->second, numbered, *parseIsoDate(draft.issueDate));
+            draft.invoiceNumber =
+                number ? *number : freeDocumentNumber(nextDocumentNumber(issued.invoiceNumber), taken);
+            // Never the id of a document held: an upsert would replace a draft.
+            std::string id;
+            do
+                id = "invoice-" + std::to_string(idMicros++);
+            while (row(id));
+            const RegisterRecord record = registerRecordOf(id, savedAt, draft);
+            Statement upsert(m_db, upsertDraft);
+            bindRecord(upsert, record, RegisterState::draft);
+            upsert.run();
+            prepared.push_back({id, draft.invoiceNumber, draft.issueDate, repeating.documentId});
+        }
+        if (!due.empty()) {
+            Statement counting(m_db, "UPDATE recurrences SET made = ?2 WHERE document_id = ?1");
+            counting.bind(1, repeating.documentId).bind(2, std::int64_t(due.back()));
+            counting.run();
+        }
+    }
+    transaction.commit();
+    return prepared;
+}
+
+std::map<std::string, NumberRange> RegisterDatabase::numberRanges()
+{
+    std::map<std::string, NumberRange> ranges;
+    Statement reading(m_db, "SELECT kind, pattern, reset FROM number_ranges");
+    while (reading.step())
+        ranges[reading.text(0)] = {reading.text(1), resetFromText(reading.text(2)).value_or(NumberReset::never)};
+    return ranges;
+}
+
+void RegisterDatabase::setNumberRange(const std::string &kind, const std::optional<NumberRange> &range)
+{
+    if (!range) {
+        Statement removing(m_db, "DELETE FROM number_ranges WHERE kind = ?1");
+        removing.bind(1, kind);
+        removing.run();
+        return;
+    }
+    if (const std::string problem = numberPatternProblem(range->pattern); !problem.empty())
+        throw RegisterError(problem);
+    Statement setting(m_db, "INSERT INTO number_ranges(kind, pattern, reset) VALUES(?1, ?2, ?3) ON CONFLICT(kind) "
+                            "DO UPDATE SET pattern = excluded.pattern, reset = excluded.reset");
+    setting.bind(1, kind).bind(2, range->pattern).bind(3, resetText(range->reset));
+    setting.run();
 }
 
 void RegisterDatabase::addPayment(const std::string &id, const std::string &paidOn, std::int64_t amount,
@@ -627,6 +1017,20 @@ RegisterDatabase::Merge RegisterDatabase::mergeFrom(const std::filesystem::path 
         execute("INSERT OR IGNORE INTO main.payments(document_id, paid_on, amount, recorded_at) SELECT p.document_id, "
                 "p.paid_on, p.amount, p.recorded_at FROM restored.payments p JOIN main.documents d ON d.id = "
                 "p.document_id AND d.state <> 'draft'");
+        execute((std::string("INSERT OR IGNORE INTO main.clients(") + clientColumns + ") SELECT " + clientColumns +
+                 " FROM restored.clients")
+                    .c_str());
+        execute((std::string("INSERT OR IGNORE INTO main.items(") + itemColumns + ") SELECT " + itemColumns +
+                 " FROM restored.items")
+                    .c_str());
+        execute("INSERT OR IGNORE INTO main.number_ranges(kind, pattern, reset) SELECT kind, pattern, reset FROM "
+                "restored.number_ranges");
+        // A repeat the other made is made here too, once.
+        execute(
+            "INSERT INTO main.recurrences(document_id, unit, every, end_date, max_count, made) SELECT r.document_id, "
+            "r.unit, r.every, r.end_date, r.max_count, r.made FROM restored.recurrences r JOIN main.documents d ON "
+            "d.id = r.document_id AND d.state <> 'draft' WHERE true ON CONFLICT(document_id) DO UPDATE SET made = "
+            "max(made, excluded.made)");
         execute("DROP TABLE temp.replaced");
         merge.documents = count("SELECT count(*) FROM main.documents") - documentsBefore + replaced;
         merge.payments = count("SELECT count(*) FROM main.payments") - paymentsBefore;

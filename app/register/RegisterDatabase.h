@@ -1,9 +1,14 @@
 #pragma once
 
+#include "ClientRecord.h"
+#include "ItemRecord.h"
 #include "RegisterRecord.h"
+#include "core/NumberRange.h"
+#include "core/Recurrence.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,7 +36,7 @@ public:
 class RegisterDatabase
 {
 public:
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
     RegisterDatabase() = default;
     ~RegisterDatabase();
@@ -63,8 +68,9 @@ public:
     // Adds the documents it does not hold and updates drafts it holds an
     // older save of. The number added.
     int importRecords(const std::vector<RegisterRecord> &records);
-    // Records the document as issued, with the bytes made of it. Throws when
-    // it is already issued.
+    // Records the document as issued, with the bytes made of it, and keeps
+    // its client and its rows' items (adding them, or updating those of the
+    // same name). Throws when it is already issued.
     void issue(const RegisterRecord &record, const std::string &issuedAt, std::int64_t issuedAtMicros,
                std::string_view pdf, const std::optional<std::string> &xml);
     void addPayment(const std::string &id, const std::string &paidOn, std::int64_t amount,
@@ -72,6 +78,54 @@ public:
     // Keeps the first date a document was sent.
     void markSent(const std::string &id, const std::string &date);
     void cancel(const std::string &id);
+
+    // Clients and items in the order of their names, case-folded.
+    std::vector<ClientRecord> clients();
+    std::vector<ItemRecord> items();
+    // Adds a client (id 0) or replaces the one of its id; one of the same
+    // name gives way to it. Its id. Throws for a client without a name.
+    std::int64_t saveClient(const ClientRecord &client);
+    std::int64_t saveItem(const ItemRecord &item);
+    // Adds the clients, or updates those of the same name with what the
+    // file gives (an empty field keeps what was held). The number added.
+    int importClients(const std::vector<ClientRecord> &clients);
+    // Adds the items, or updates those of the same description (their other
+    // languages' descriptions kept when the file gives none). The number added.
+    int importItems(const std::vector<ItemRecord> &items);
+    // One client in place of two: `keep` takes what it lacks from `gone`,
+    // which is removed. Documents keep their own copies either way.
+    void mergeClients(std::int64_t keep, std::int64_t gone);
+    // Each kind's range ("invoice", "estimate", "creditNote"); a kind
+    // without one is numbered after its previous document.
+    std::map<std::string, NumberRange> numberRanges();
+    // None removes the kind's range. Throws for a pattern with a problem.
+    void setNumberRange(const std::string &kind, const std::optional<NumberRange> &range);
+
+    // The issued invoices that repeat, with the repeats made of each so far.
+    struct Repeating
+    {
+        std::string documentId;
+        Recurrence recurrence;
+        int made = 0;
+    };
+    std::vector<Repeating> recurrences();
+    // Makes an issued invoice repeat (none: stop). Throws for a recurrence
+    // with a problem or a document that is not an issued invoice.
+    void setRecurrence(const std::string &id, const std::optional<Recurrence> &recurrence);
+    // A draft prepared for a repeat that fell due.
+    struct Prepared
+    {
+        std::string id;
+        std::string number;
+        std::string issueDate;
+        std::string repeatOf; // the issued invoice's id
+    };
+    // Prepares a draft for every repeat due by `today` that is not made yet,
+    // numbered as New numbers, ids "invoice-<micros>" from idMicros on, in one
+    // transaction: a repeat is made once, however often this runs. Nothing
+    // is issued.
+    std::vector<Prepared> prepareDue(const CalendarDate &today, const std::string &savedAt, std::int64_t idMicros,
+                                     const Clock &clock);
 
     std::vector<RegisterRow> rows();
     std::optional<RegisterRow> row(const std::string &id);
@@ -117,6 +171,7 @@ public:
 private:
     void execute(const char *sql);
     void migrate(int from);
+    void keepClientAndItems(const RegisterRecord &record);
 
     sqlite3 *m_db = nullptr;
 };

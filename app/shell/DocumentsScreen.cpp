@@ -1,6 +1,10 @@
 #include "DocumentsScreen.h"
 
+#include "ClientsScreen.h"
 #include "CreditDialog.h"
+#include "ItemsScreen.h"
+#include "NumberRangesDialog.h"
+#include "RecurrenceDialog.h"
 #include "RegisterTableModel.h"
 #include "core/IsoDate.h"
 #include "core/Money.h"
@@ -102,6 +106,13 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     heading->setFont(headingFont);
     header->addWidget(heading);
     header->addStretch(1);
+    // What the register keeps besides documents, each on a screen of its own.
+    QPushButton *clients = actionButton(translator, "Clients\u2026", "documentClients", this);
+    QPushButton *items = actionButton(translator, "Items\u2026", "documentItems", this);
+    QPushButton *ranges = actionButton(translator, "Number ranges\u2026", "documentNumberRanges", this);
+    for (QPushButton *button : {clients, items, ranges})
+        header->addWidget(button);
+    header->addSpacing(8);
     auto *closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("documentsClose"));
     closeButton->setProperty("iconButton", true);
@@ -165,6 +176,12 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LiveText::setAccessibleName(m_totals, translator, "Totals");
     column->addWidget(m_totals);
+    m_rangeFindings = new QLabel(this);
+    m_rangeFindings->setObjectName(QStringLiteral("rangeFindings"));
+    m_rangeFindings->setWordWrap(true);
+    m_rangeFindings->setTextFormat(Qt::PlainText);
+    m_rangeFindings->hide();
+    column->addWidget(m_rangeFindings);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
@@ -179,8 +196,9 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     m_pay = actionButton(translator, "Record payment\u2026", "documentRecordPayment", this);
     m_sent = actionButton(translator, "Mark sent", "documentMarkSent", this);
     m_pdf = actionButton(translator, "Save PDF\u2026", "documentSavePdf", this);
+    m_repeat = actionButton(translator, "Repeat\u2026", "documentRepeat", this);
     QPushButton *csv = actionButton(translator, "Export CSV\u2026", "documentExportCsv", this);
-    for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf})
+    for (QPushButton *button : {m_open, m_copy, m_credit, m_correct, m_pay, m_sent, m_pdf, m_repeat})
         actions->addWidget(button);
     actions->addStretch(1);
     actions->addWidget(csv);
@@ -213,6 +231,12 @@ DocumentsScreen::DocumentsScreen(Workspace &workspace, Translator &translator, c
     connect(m_pay, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto paying = recordPayment(); });
     connect(m_pdf, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto saving = savePdf(); });
     connect(csv, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto exporting = exportCsv(); });
+    connect(m_repeat, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editRecurrence(); });
+    connect(clients, &QPushButton::clicked, this,
+            [this] { new ClientsScreen(m_workspace, m_translator, m_theme, m_messages, this->window()); });
+    connect(items, &QPushButton::clicked, this,
+            [this] { new ItemsScreen(m_workspace, m_translator, m_theme, m_messages, this->window()); });
+    connect(ranges, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto editing = editNumberRanges(); });
 
     connect(m_search, &QLineEdit::textChanged, this, &DocumentsScreen::refilter);
     for (QComboBox *box : {m_status, m_year, m_client})
@@ -266,6 +290,94 @@ void DocumentsScreen::follow()
     m_revision = reg.revision();
     fillFilters();
     m_model->setRows(&reg.rows(), todayIsoDate(m_workspace.clock()));
+    showRangeFindings();
+}
+
+void DocumentsScreen::showRangeFindings()
+{
+    const DocumentRegister &reg = m_workspace.documentRegister();
+    QStringList lines;
+    for (const char *kind : {"invoice", "estimate", "creditNote"}) {
+        const auto range = reg.numberRange(kind);
+        if (!range)
+            continue;
+        // Drafts may yet be thrown away: only what was issued makes a gap.
+        std::vector<NumberedDocument> issued;
+        for (const RegisterRow &row : reg.rows()) {
+            if (row.kind == kind && row.state != RegisterState::draft)
+                issued.push_back({row.number, row.issueDate});
+        }
+        const RangeFindings findings = findingsInRange(*range, issued);
+        for (const auto &[before, after] : findings.gaps) {
+            lines << m_translator.tr("Numbers are missing between {before} and {after}.",
+                                     {{QStringLiteral("before"), QString::fromStdString(before)},
+                                      {QStringLiteral("after"), QString::fromStdString(after)}});
+        }
+        for (const std::string &number : findings.duplicates) {
+            lines << m_translator.tr("The number {number} is used more than once.",
+                                     {{QStringLiteral("number"), QString::fromStdString(number)}});
+        }
+    }
+    constexpr int shown = 6;
+    if (lines.size() > shown) {
+        lines = lines.mid(0, shown);
+        lines.back() += QStringLiteral(" \u2026");
+    }
+    m_rangeFindings->setText(lines.join(QLatin1Char('\n')));
+    m_rangeFindings->setVisible(!lines.isEmpty());
+}
+
+QCoro::Task<> DocumentsScreen::editRecurrence()
+{
+    const RegisterRow *row = chosen();
+    if (!row || m_busy || row->state != RegisterState::issued || row->kind != "invoice")
+        co_return;
+    QPointer<DocumentsScreen> self(this);
+    const std::string id = row->id;
+    std::optional<Recurrence> current;
+    if (const auto *repeating = m_workspace.documentRegister().recurrence(id))
+        current = repeating->recurrence;
+    auto *dialog = new RecurrenceDialog(m_translator, current, window());
+    dialog->setLayoutDirection(layoutDirection());
+    auto asking = runDialog(dialog);
+    const int answer = co_await asking;
+    const std::optional<Recurrence> chosenRecurrence = dialog->recurrence();
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    auto setting = m_workspace.setRecurrence(id, chosenRecurrence);
+    const bool saved = co_await setting;
+    if (!self)
+        co_return;
+    say(!saved             ? m_translator.tr("The repeat could not be saved.")
+        : chosenRecurrence ? m_translator.tr("Repeat saved.")
+                           : m_translator.tr("Repeating stopped."));
+}
+
+QCoro::Task<> DocumentsScreen::editNumberRanges()
+{
+    if (m_busy)
+        co_return;
+    QPointer<DocumentsScreen> self(this);
+    auto *dialog = new NumberRangesDialog(m_workspace, m_translator, window());
+    dialog->setLayoutDirection(layoutDirection());
+    auto asking = runDialog(dialog);
+    const int answer = co_await asking;
+    const auto ranges = dialog->ranges();
+    dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    bool saved = true;
+    for (const auto &[kind, range] : ranges) {
+        if (m_workspace.documentRegister().numberRange(kind) == range)
+            continue;
+        auto setting = m_workspace.setNumberRange(kind, range);
+        saved = co_await setting && saved;
+        if (!self)
+            co_return;
+    }
+    showRangeFindings();
+    say(saved ? m_translator.tr("Number ranges saved.") : m_translator.tr("The number ranges could not be saved."));
 }
 
 void DocumentsScreen::fillFilters()
@@ -343,6 +455,7 @@ void DocumentsScreen::enableActions()
     m_pay->setEnabled(issued && row->outstanding() > 0 && !m_busy);
     m_sent->setEnabled(issued && row->sentDate.empty() && !m_busy);
     m_pdf->setEnabled(issued && !m_busy);
+    m_repeat->setEnabled(issued && row->kind == "invoice" && !m_busy);
 }
 
 void DocumentsScreen::changeEvent(QEvent *event)

@@ -47,6 +47,8 @@ public:
     // Asks which rows of the chosen invoice to credit and makes the credit
     // note of them the current draft.
     QCoro::Task<> creditChosen();
+    QCoro::Task<> editNumberRanges();
+    QCoro::Task<> editRecurrence();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -58,6 +60,7 @@ private:
     void refilter();
     void fillFilters();
     void showTotals();
+    void showRangeFindings();
     void enableActions();
     void say(const QString &text);
 
@@ -72,6 +75,7 @@ private:
     QComboBox *m_client;
     QTableView *m_table;
     QLabel *m_totals;
+    QLabel *m_rangeFindings;
     QLabel *m_empty;
     QPushButton *m_open;
     QPushButton *m_copy;
@@ -80,6 +84,7 @@ private:
     QPushButton *m_pay;
     QPushButton *m_sent;
     QPushButton *m_pdf;
+    QPushButton *m_repeat;
     quint64 m_revision = 0;
     std::string m_chosenId;
     bool m_busy = false;

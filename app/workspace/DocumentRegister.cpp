@@ -1,6 +1,10 @@
 #include "DocumentRegister.h"
 
 #include "DocumentStore.h"
+#include "HistoryEntry.h"
+#include "core/FixedClock.h"
+#include "core/IsoDate.h"
+#include "core/LocalDateTime.h"
 #include "core/Numbering.h"
 
 #include <QDir>
@@ -25,14 +29,16 @@ QFuture<DocumentRegister::Change> DocumentRegister::run(Work work)
     });
 }
 
-QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRecord> saved, std::string date)
+QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRecord> saved,
+                                                         std::chrono::system_clock::time_point now)
 {
+    const std::string date = formatIsoDate(localDate(now));
     const QString folder = m_store.folderPath();
     if (folder.isEmpty())
         return QtFuture::makeReadyFuture(Change{false, "no application-data folder"});
     m_path = QDir(folder).filePath(fileName);
     const std::filesystem::path path(m_path.toStdU16String());
-    return m_store.runOnWorker([db = m_db, path, folder, saved = std::move(saved), date]() -> Change {
+    return m_store.runOnWorker([db = m_db, path, folder, saved = std::move(saved), date, now]() -> Change {
         Change change;
         change.allRows = true;
         QDir().mkpath(folder);
@@ -51,7 +57,18 @@ QFuture<DocumentRegister::Change> DocumentRegister::open(std::vector<RegisterRec
         try {
             if (opening.created)
                 change.count = db->importRecords(saved);
+            // Repeats that cannot be prepared now leave the register usable;
+            // they are tried again at the next start.
+            try {
+                const FixedClock clock(now);
+                change.prepared = db->prepareDue(
+                    localDate(now), localIsoTimestamp(LocalDateTime::fromTimePoint(now)),
+                    std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count(), clock);
+            } catch (const std::exception &error) {
+                qWarning("fennick: the due repeats were not prepared: %s", error.what());
+            }
             change.rows = db->rows();
+            readCatalogue(*db, change);
         } catch (const std::exception &error) {
             return {false, error.what()};
         }
@@ -80,8 +97,63 @@ bool DocumentRegister::apply(const Change &change)
             }
         }
     }
+    if (change.clients) {
+        m_clients = *change.clients;
+        std::vector<std::string> names;
+        names.reserve(m_clients.size());
+        for (const ClientRecord &client : m_clients)
+            names.push_back(client.name);
+        m_clientNames = SuggestionIndex(names);
+    }
+    if (change.items) {
+        m_items = *change.items;
+        std::vector<std::string> descriptions;
+        descriptions.reserve(m_items.size());
+        for (const ItemRecord &item : m_items)
+            descriptions.push_back(item.description);
+        m_itemDescriptions = SuggestionIndex(descriptions);
+    }
+    if (change.ranges)
+        m_ranges = *change.ranges;
+    if (change.recurrences)
+        m_recurrences = *change.recurrences;
     ++m_revision;
     return true;
+}
+
+void DocumentRegister::readCatalogue(RegisterDatabase &db, Change &change)
+{
+    change.clients = db.clients();
+    change.items = db.items();
+    change.ranges = db.numberRanges();
+    change.recurrences = db.recurrences();
+}
+
+const RegisterDatabase::Repeating *DocumentRegister::recurrence(const std::string &id) const
+{
+    for (const RegisterDatabase::Repeating &repeating : m_recurrences) {
+        if (repeating.documentId == id)
+            return &repeating;
+    }
+    return nullptr;
+}
+
+std::vector<std::size_t> DocumentRegister::suggestClients(std::string_view typed, std::size_t limit) const
+{
+    return m_clientNames.match(typed, limit);
+}
+
+std::vector<std::size_t> DocumentRegister::suggestItems(std::string_view typed, std::size_t limit) const
+{
+    return m_itemDescriptions.match(typed, limit);
+}
+
+std::optional<NumberRange> DocumentRegister::numberRange(const std::string &kind) const
+{
+    const auto found = m_ranges.find(kind);
+    if (found == m_ranges.end())
+        return std::nullopt;
+    return found->second;
 }
 
 const RegisterRow *DocumentRegister::row(const std::string &id) const

@@ -288,7 +288,9 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
 // on screen until the autosave.
 void Workspace::newDocument()
 {
-    replaceDocument(m_profile.next(m_document, m_clock));
+    InvoiceDocument next = m_profile.next(m_document, m_clock);
+    giveFreeNumber(next);
+    replaceDocument(std::move(next));
     m_status = message("New " + m_profile.noun + " ready. Business details were kept.");
     notify(Change::status);
 }
@@ -309,7 +311,9 @@ void Workspace::openEntry(const HistoryEntry &entry)
 
 void Workspace::duplicateEntry(const HistoryEntry &entry)
 {
-    replaceDocument(m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock));
+    InvoiceDocument copy = m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock);
+    giveFreeNumber(copy);
+    replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify(Change::status);
 }
@@ -468,15 +472,84 @@ const RegisterRow *Workspace::currentIssuedRow() const
     return row && row->state != RegisterState::draft ? row : nullptr;
 }
 
-std::string Workspace::freeNumberAfter(const std::string &kind, std::string number) const
+std::vector<std::string> Workspace::numbersTaken(const std::string &kind) const
 {
-    // Bounded: a number without digits restarts at INV-0001 and counts up.
-    for (int i = 0; i < 100000; ++i) {
-        number = nextDocumentNumber(number);
-        if (!m_register.numberTaken(kind, number))
-            break;
+    std::vector<std::string> taken;
+    for (const RegisterRow &row : m_register.rows()) {
+        if (row.kind == kind)
+            taken.push_back(row.number);
     }
-    return number;
+    for (const HistoryEntry &entry : m_history) {
+        if (kindText(entry.data.documentType) == kind)
+            taken.push_back(entry.data.invoiceNumber);
+    }
+    return taken;
+}
+
+std::vector<NumberedDocument> Workspace::numberedDocuments(const std::string &kind) const
+{
+    std::vector<NumberedDocument> numbered;
+    for (const RegisterRow &row : m_register.rows()) {
+        if (row.kind == kind)
+            numbered.push_back({row.number, row.issueDate});
+    }
+    for (const HistoryEntry &entry : m_history) {
+        if (kindText(entry.data.documentType) == kind)
+            numbered.push_back({entry.data.invoiceNumber, entry.data.issueDate});
+    }
+    return numbered;
+}
+
+QCoro::Task<bool> Workspace::setNumberRange(std::string kind, std::optional<NumberRange> range)
+{
+    QPointer<Workspace> self(this);
+    auto setting = m_register.run([kind, range](RegisterDatabase &db) {
+        db.setNumberRange(kind, range);
+        DocumentRegister::Change change;
+        change.ranges = db.numberRanges();
+        return change;
+    });
+    const DocumentRegister::Change change = co_await setting;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+std::string Workspace::freeNumberAfter(const std::string &kind, const std::string &number) const
+{
+    return freeDocumentNumber(nextDocumentNumber(number), numbersTaken(kind));
+}
+
+void Workspace::giveFreeNumber(InvoiceDocument &document) const
+{
+    const std::string kind(kindText(document.documentType));
+    if (const auto range = m_register.numberRange(kind)) {
+        const auto date = parseIsoDate(document.issueDate);
+        if (const auto next = nextNumberInRange(*range, numberedDocuments(kind),
+                                                date ? date->normalised() : localDate(m_clock.now()))) {
+            document.invoiceNumber = *next;
+            return;
+        }
+    }
+    document.invoiceNumber = freeDocumentNumber(document.invoiceNumber, numbersTaken(kind));
+}
+
+void Workspace::chooseClient(std::size_t index)
+{
+    if (index >= m_register.clients().size())
+        return;
+    fillClient(m_document, m_register.clients()[index]);
+    markStructureChanged();
+}
+
+void Workspace::chooseItem(int row, std::size_t index)
+{
+    if (row < 0 || std::size_t(row) >= m_document.items.size() || index >= m_register.items().size())
+        return;
+    fillItem(m_document.items[std::size_t(row)], m_register.items()[index], m_document.documentLanguage);
+    markStructureChanged();
 }
 
 void Workspace::copyIssuedDocument()
@@ -486,6 +559,8 @@ void Workspace::copyIssuedDocument()
     const std::string kind = issued->kind;
     InvoiceDocument copy = m_profile.duplicate(m_document, m_clock);
     copy.invoiceNumber = freeNumberAfter(kind, issuedNumber);
+    if (m_register.numberRange(kind))
+        giveFreeNumber(copy); // the kind's range numbers it
     m_document = std::move(copy);
     m_currentId.reset();
     m_copiedFrom = issuedNumber;
@@ -515,7 +590,7 @@ QCoro::Task<> Workspace::openRegister()
     std::vector<RegisterRecord> saved;
     for (const HistoryEntry &entry : m_history)
         saved.push_back(currentRecord(entry));
-    auto opening = m_register.open(std::move(saved), todayIsoDate(m_clock));
+    auto opening = m_register.open(std::move(saved), m_clock.now());
     const DocumentRegister::Change change = co_await opening;
     if (!self)
         co_return;
@@ -531,10 +606,140 @@ QCoro::Task<> Workspace::openRegister()
         m_status =
             before + QStringLiteral("The register %1 could not be read and is kept as %2. A new one was started.")
                          .arg(file, QDir::toNativeSeparators(QString::fromStdString(change.text)));
+    } else if (!change.prepared.empty()) {
+        // Nothing is issued without the user: the drafts wait in Documents.
+        QStringList numbers;
+        for (const RegisterDatabase::Prepared &draft : change.prepared)
+            numbers << QStringLiteral("%1 (%2)").arg(QString::fromStdString(draft.number),
+                                                     QString::fromStdString(draft.issueDate));
+        m_status = before + (change.prepared.size() == 1
+                                 ? QStringLiteral("A recurring invoice fell due and is ready as a draft: %1. Check "
+                                                  "and issue it from Documents.")
+                                 : QStringLiteral("%1 recurring invoices fell due and are ready as drafts: %2. Check "
+                                                  "and issue them from Documents.")
+                                       .arg(change.prepared.size()))
+                                .arg(numbers.join(QStringLiteral(", ")));
     } else if (m_register.rows().empty()) {
         co_return; // nothing to show yet
     }
     notify();
+}
+
+QCoro::Task<bool> Workspace::saveClient(ClientRecord client)
+{
+    QPointer<Workspace> self(this);
+    auto saving = m_register.run([client](RegisterDatabase &db) {
+        db.saveClient(client);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<bool> Workspace::mergeClients(std::int64_t keep, std::int64_t gone)
+{
+    QPointer<Workspace> self(this);
+    auto merging = m_register.run([keep, gone](RegisterDatabase &db) {
+        db.mergeClients(keep, gone);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await merging;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<Workspace::ClientsImported> Workspace::importClients(QByteArray bytes)
+{
+    QPointer<Workspace> self(this);
+    ClientsImported imported;
+    // Read on a worker: a file of thousands of cards takes a while.
+    auto reading =
+        QtConcurrent::run([bytes] { return ClientImport::fromFile(std::string_view(bytes.data(), bytes.size())); });
+    imported.read = co_await reading;
+    if (!self || imported.read.problem != ClientImport::Problem::none)
+        co_return imported;
+    auto saving = m_register.run([clients = imported.read.clients](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.count = db.importClients(clients);
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return imported;
+    imported.saved = m_register.apply(change);
+    imported.added = change.count;
+    notify();
+    co_return imported;
+}
+
+QCoro::Task<bool> Workspace::saveItem(ItemRecord item)
+{
+    QPointer<Workspace> self(this);
+    auto saving = m_register.run([item](RegisterDatabase &db) {
+        db.saveItem(item);
+        DocumentRegister::Change change;
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
+}
+
+QCoro::Task<Workspace::ItemsImported> Workspace::importItems(QByteArray bytes)
+{
+    QPointer<Workspace> self(this);
+    ItemsImported imported;
+    auto reading =
+        QtConcurrent::run([bytes] { return ItemImport::fromCsv(std::string_view(bytes.data(), bytes.size())); });
+    imported.read = co_await reading;
+    if (!self || imported.read.problem != ItemImport::Problem::none)
+        co_return imported;
+    auto saving = m_register.run([items = imported.read.items](RegisterDatabase &db) {
+        DocumentRegister::Change change;
+        change.count = db.importItems(items);
+        DocumentRegister::readCatalogue(db, change);
+        return change;
+    });
+    const DocumentRegister::Change change = co_await saving;
+    if (!self)
+        co_return imported;
+    imported.saved = m_register.apply(change);
+    imported.added = change.count;
+    notify();
+    co_return imported;
+}
+
+QCoro::Task<bool> Workspace::setRecurrence(std::string id, std::optional<Recurrence> recurrence)
+{
+    QPointer<Workspace> self(this);
+    auto setting = m_register.run([id, recurrence](RegisterDatabase &db) {
+        db.setRecurrence(id, recurrence);
+        DocumentRegister::Change change;
+        change.recurrences = db.recurrences();
+        return change;
+    });
+    const DocumentRegister::Change change = co_await setting;
+    if (!self)
+        co_return false;
+    const bool ok = m_register.apply(change);
+    notify();
+    co_return ok;
 }
 
 QCoro::Task<bool> Workspace::issueCurrent()
@@ -612,6 +817,7 @@ QCoro::Task<bool> Workspace::issueCurrent()
             // The invoice it credits or corrects is now marked so.
             for (RegisterRow &cited : db.citedRows(record.summary.id))
                 change.rows.push_back(std::move(cited));
+            DocumentRegister::readCatalogue(db, change);
             return change;
         });
     const DocumentRegister::Change change = co_await issuing;
@@ -713,11 +919,8 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     if (!self || !stored)
         co_return false;
     InvoiceDocument copy = m_profile.duplicate(*stored, m_clock);
-    if (m_register.numberTaken(std::string(kindText(copy.documentType)), copy.invoiceNumber)) {
-        // The next number after the original's may be taken by a later document.
-        std::string before = copy.invoiceNumber;
-        copy.invoiceNumber = freeNumberAfter(std::string(kindText(copy.documentType)), before);
-    }
+    // The next number after the original's may be taken by a later document.
+    giveFreeNumber(copy);
     replaceDocument(std::move(copy));
     m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
     notify(Change::status);

@@ -8,6 +8,8 @@
 #include "core/Numbering.h"
 #include "pdf/ComposeError.h"
 #include "pdf/WriterMemo.h"
+#include "register/ClientImport.h"
+#include "register/ItemImport.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -140,6 +142,10 @@ public:
     void removeItem(int index);
     // The item at `from` goes to `to`, those between close up; one step.
     void moveItem(int from, int to);
+    // A client or item of the register (an index into its copy) fills the
+    // client fields, or the row.
+    void chooseClient(std::size_t index);
+    void chooseItem(int row, std::size_t index);
     void removeLogo();
     // A document read from a file: it becomes the current one, linked to no
     // entry of the saved list.
@@ -194,6 +200,39 @@ public:
     // into this one, without duplicates. The documents added.
     QCoro::Task<std::optional<int>> mergeIntoRegister(std::optional<QByteArray> registerBytes,
                                                       std::vector<HistoryEntry> entries);
+
+    // The numbers documents of a kind have, in the register and the saved
+    // list, with their issue dates.
+    std::vector<NumberedDocument> numberedDocuments(const std::string &kind) const;
+    // A kind's number range; none: numbered after the previous document.
+    // New and Duplicate number from it. False when the register refused it.
+    QCoro::Task<bool> setNumberRange(std::string kind, std::optional<NumberRange> range);
+
+    // Makes an issued invoice of the register repeat (none: stop); due
+    // repeats are prepared as drafts when the register opens.
+    QCoro::Task<bool> setRecurrence(std::string id, std::optional<Recurrence> recurrence);
+
+    // The register's clients: one saved (added, or replacing the one of its
+    // id), two merged into the first, or those of a CSV or vCard file added.
+    // False, or an import with its problem, when nothing changed.
+    QCoro::Task<bool> saveClient(ClientRecord client);
+    QCoro::Task<bool> mergeClients(std::int64_t keep, std::int64_t gone);
+    struct ClientsImported
+    {
+        ClientImport read;  // what the file gave, or its problem
+        int added = 0;      // new clients; the rest updated those held
+        bool saved = false; // the register took them
+    };
+    QCoro::Task<ClientsImported> importClients(QByteArray bytes);
+    // The catalogue's items: one saved, or those of a CSV file added.
+    QCoro::Task<bool> saveItem(ItemRecord item);
+    struct ItemsImported
+    {
+        ItemImport read;
+        int added = 0;
+        bool saved = false;
+    };
+    QCoro::Task<ItemsImported> importItems(QByteArray bytes);
 
     // What the form says about the register's hold on the current document.
     struct IssuedNote
@@ -252,7 +291,11 @@ private:
     // An edit of an issued document goes into a copy under the next free number.
     void copyIssuedDocument();
     const RegisterRow *currentIssuedRow() const;
-    std::string freeNumberAfter(const std::string &kind, std::string number) const;
+    // The numbers documents of a kind have, in the register and the saved list.
+    std::vector<std::string> numbersTaken(const std::string &kind) const;
+    std::string freeNumberAfter(const std::string &kind, const std::string &number) const;
+    // A number another document has gives way to the one after the highest.
+    void giveFreeNumber(InvoiceDocument &document) const;
     RegisterRecord currentRecord(const HistoryEntry &entry) const;
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();

@@ -21,6 +21,23 @@ TEST(Numbering, NextDocumentNumber)
         EXPECT_EQ(nextDocumentNumber(number), next) << number;
 }
 
+TEST(Numbering, ATakenNumberGivesWayToTheOneAfterTheHighest)
+{
+    const std::vector<std::string> taken = {"INV-0001", "INV-0002", "INV-0003", "INV-0004",
+                                            "INV-0099", "INV-100",  "Q-0500",   "INV-0500-A"};
+    const std::pair<std::string, std::string> cases[] = {
+        {"INV-0005", "INV-0005"}, // free: kept
+        {"INV-0004", "INV-101"},  // compared as numbers: 100 is above 0099, and goes on as written
+        {"Q-0500", "Q-0501"},
+        {"INV-0500-A", "INV-0501-A"},
+    };
+    for (const auto &[number, free] : cases)
+        EXPECT_EQ(freeDocumentNumber(number, taken), free) << number;
+    // The one after the highest is taken in another spelling: on from there.
+    EXPECT_EQ(freeDocumentNumber("A1", {"A1", "A3", "A4"}), "A5");
+    EXPECT_EQ(freeDocumentNumber("A1", {"A1", "A09", "A10"}), "A11");
+}
+
 TEST(Numbering, NextDocumentKeepsOnlyTheSendersDetails)
 {
     const FixedClock clock(test::pinnedNow());

@@ -3,6 +3,7 @@
 // a changed byte; --register-csv writes the register's CSV.
 #include "PdfTestSupport.h"
 #include "RegisterTestSupport.h"
+#include "TestClock.h"
 #include "core/DocumentJson.h"
 #include "core/FixedClock.h"
 #include "core/JsonText.h"
@@ -91,4 +92,44 @@ TEST(RegisterCommands, RegisterCsvWritesEveryDocumentNewestFirst)
     EXPECT_EQ(csv, expected);
     EXPECT_EQ(csv.substr(0, 7), "number,");
     EXPECT_NE(csv.find("\r\nDRAFT-1,invoice,"), std::string::npos) << csv;
+}
+
+TEST(RegisterCommands, DuePreparesEachRepeatOnceAndWritesItsDraft)
+{
+    const std::filesystem::path path = test::registerPath("repeating.sqlite");
+    std::filesystem::remove(path);
+    {
+        RegisterDatabase db;
+        ASSERT_TRUE(db.open(path).ok);
+        InvoiceDocument doc = documentFromJson(*parseJsonText(test::invoiceRecord("i", "INV-0041", 100).data),
+                                               FixedClock(test::pinnedNow()));
+        doc.issueDate = "2026-01-31";
+        doc.dueDate = "2026-02-14";
+        doc.notes = "Hosting for {month} {year}";
+        db.issue(registerRecordOf("invoice-1", "2026-01-31T10:00:00.000", doc), "2026-01-31T10:00:00.000", 1, "pdf",
+                 std::nullopt);
+        db.setRecurrence("invoice-1", Recurrence{});
+    }
+    const std::filesystem::path out = test::testHome() / "due";
+    std::filesystem::remove_all(out);
+    // 2026-03-02 00:00 UTC: 1 March or 2 March in any time zone, after the 28th.
+    const std::string command = "SOURCE_DATE_EPOCH=1772409600 " + std::string(FENNICK_RENDER) + " --due " +
+                                quoted(path) + " --out-dir " + quoted(out);
+    int status = -1;
+    const std::string first = test::runCommand(command, &status);
+    EXPECT_EQ(status, 0) << first;
+    EXPECT_NE(first.find("INV-0042 of 2026-02-28: prepared as a draft"), std::string::npos) << first;
+    const InvoiceDocument draft =
+        documentFromJson(*parseJsonText(test::readFileBytes(out / "INV-0042.json")), FixedClock(test::pinnedNow()));
+    EXPECT_EQ(draft.issueDate, "2026-02-28");
+    EXPECT_EQ(draft.notes, "Hosting for February 2026");
+    const std::string again = test::runCommand(command, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(again, "nothing has fallen due\n");
+
+    test::runCommand(std::string(FENNICK_RENDER) + " --due " + quoted(path), &status);
+    EXPECT_EQ(status, 64) << "--out-dir is missing";
+    test::runCommand(
+        std::string(FENNICK_RENDER) + " --due " + quoted(out / "none.sqlite") + " --out-dir " + quoted(out), &status);
+    EXPECT_EQ(status, 1);
 }

@@ -319,9 +319,11 @@ TEST_F(RegisterDatabaseTest, AFirstVersionRegisterLearnsWhatItsCreditNotesCite)
     issueNow(db, citingRecord("credit-1", "CN-0001", DocumentKind::creditNote, "INV-0001"), 2);
     db.close();
     // Back to the first schema, as the version before wrote it.
-    ASSERT_EQ(rawExecute(path, "DROP TRIGGER issued_citation_stays; DROP INDEX documents_citing; "
-                               "ALTER TABLE documents DROP COLUMN cites_number; "
-                               "ALTER TABLE documents DROP COLUMN cites_date; PRAGMA user_version = 1;"),
+    ASSERT_EQ(rawExecute(path,
+                         "DROP TABLE clients; DROP TABLE items; DROP TABLE number_ranges; "
+                         "DROP TABLE recurrences; DROP TRIGGER issued_citation_stays; DROP INDEX documents_citing; "
+                         "ALTER TABLE documents DROP COLUMN cites_number; "
+                         "ALTER TABLE documents DROP COLUMN cites_date; PRAGMA user_version = 1;"),
               SQLITE_OK);
     ASSERT_EQ(pragma(path, "PRAGMA user_version"), "1");
 

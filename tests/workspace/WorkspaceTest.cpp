@@ -162,6 +162,29 @@ TEST_F(WorkspaceTest, OpenUpdatesDuplicateAddsDeleteUnlinks)
     EXPECT_NE(*ws->currentId(), current.id);
 }
 
+TEST_F(WorkspaceTest, NewAndDuplicatePassNumbersTheSavedListHas)
+{
+    auto ws = makeWorkspace();
+    for (const char *number : {"INV-0003", "INV-0004", "INV-0005"}) {
+        clock.advance(std::chrono::seconds(1));
+        InvoiceDocument doc = ready("Acme");
+        doc.invoiceNumber = number;
+        ws->replaceDocument(doc);
+        ASSERT_TRUE(await(ws->saveToList()));
+    }
+    const HistoryEntry third = ws->history().back();
+    ASSERT_EQ(third.data.invoiceNumber, "INV-0003");
+    ws->openEntry(third);
+    ws->newDocument();
+    EXPECT_EQ(ws->document().invoiceNumber, "INV-0006");
+    ws->duplicateEntry(third);
+    EXPECT_EQ(ws->document().invoiceNumber, "INV-0006");
+    // A free next number is the plain rule's.
+    ws->openEntry(ws->history().front());
+    ws->newDocument();
+    EXPECT_EQ(ws->document().invoiceNumber, "INV-0006");
+}
+
 TEST_F(WorkspaceTest, ActionsSetTheirMessagesAndTheRevision)
 {
     auto ws = makeWorkspace();
