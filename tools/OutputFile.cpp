@@ -112,11 +112,28 @@ bool replaceAtomically(const fs::path &target, const struct stat *existing, std:
 }
 } // namespace
 
-std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred)
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred,
+                            bool inFolder)
 {
     if (path == "-")
         return writeAll(STDOUT_FILENO, bytes) ? "" : std::strerror(errno);
     fs::path target = path;
+    if (inFolder) {
+        struct stat info
+        {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno != ENOENT)
+                return std::strerror(errno);
+            return replaceAtomically(target, nullptr, bytes, deferred) ? "" : std::strerror(errno);
+        }
+        if (S_ISDIR(info.st_mode))
+            return "is a folder";
+        if (S_ISLNK(info.st_mode)) // the rename replaces the link, not what it points to
+            return replaceAtomically(target, nullptr, bytes, deferred) ? "" : std::strerror(errno);
+        if (!S_ISREG(info.st_mode))
+            return "is not a regular file";
+        return replaceAtomically(target, &info, bytes, deferred) ? "" : std::strerror(errno);
+    }
     if (!resolveLinks(target))
         return std::strerror(errno);
     struct stat info

@@ -15,6 +15,12 @@ class PendingFolderSyncs;
 // where the process may keep it). Gives "" on success, else why it failed.
 // The rename is made durable by an fsync of the folder, or, given `deferred`,
 // later by the caller's syncAll().
-std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred = nullptr);
+//
+// A name made for a folder (`inFolder`, --out-dir) is another matter: the
+// folder may be shared, so whatever someone put at that name is never
+// written through. A symbolic link there is replaced itself, as a file; a
+// FIFO, device or folder is refused.
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *deferred = nullptr,
+                            bool inFolder = false);
 
 } // namespace fennick

@@ -167,7 +167,8 @@ private:
             target = *m_options.output;
         }
         // A batch's renames into the folder are made durable once, at its end.
-        if (const std::string error = writeOutputFile(target, pdf, m_options.outDir ? &m_folders : nullptr);
+        if (const std::string error =
+                writeOutputFile(target, pdf, m_options.outDir ? &m_folders : nullptr, m_options.outDir.has_value());
             !error.empty()) {
             outcome.status = 1;
             outcome.error = (target == "-" ? std::string("standard output") : target) + ": cannot be written: " + error;

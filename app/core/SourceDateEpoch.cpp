@@ -1,6 +1,7 @@
 #include "SourceDateEpoch.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -15,9 +16,13 @@ std::variant<std::unique_ptr<FixedClock>, std::string> sourceDateClock()
     const std::string_view text = value;
     long long seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 || seconds > 253402300799)
-        return "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970 (up to the year 9999), not \"" +
-               std::string(text) + "\"";
+    // The clock counts in the system clock's ticks (nanoseconds): a later
+    // second would wrap around to a date centuries before.
+    constexpr long long latest =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count();
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 0 || seconds > latest)
+        return "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970, at most " + std::to_string(latest) +
+               " (in the year 2262), not \"" + std::string(text) + "\"";
 #ifdef _WIN32
     _putenv_s("TZ", "UTC");
     _tzset();

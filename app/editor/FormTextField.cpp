@@ -106,7 +106,8 @@ private:
 
 FormTextField::FormTextField(const Translator &translator, const char *label, const QString &hint, int maxLength,
                              int lines, Keyboard keyboard, TextBinding binding, QWidget *parent)
-    : QWidget(parent), m_translator(translator), m_binding(std::move(binding)), m_caption(new QLabel(this))
+    : QWidget(parent), m_translator(translator), m_binding(std::move(binding)), m_caption(new QLabel(this)),
+      m_maxLength(maxLength)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -116,14 +117,13 @@ FormTextField::FormTextField(const Translator &translator, const char *label, co
     const QString initial = m_binding.read();
     if (lines > 1) {
         m_multi = new GrowingTextEdit(lines, maxLength, this);
-        m_multi->setPlainText(initial.left(maxLength));
         m_multi->setPlaceholderText(hint);
         m_multi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         m_caption->setBuddy(m_multi);
         connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { userEdited(m_multi->toPlainText()); });
         column->addWidget(m_multi);
     } else {
-        m_line = new QLineEdit(initial, this);
+        m_line = new QLineEdit(this);
         m_line->setMaxLength(maxLength);
         m_line->setPlaceholderText(hint);
         m_line->setInputMethodHints(keyboard == Keyboard::email     ? Qt::ImhEmailCharactersOnly
@@ -140,10 +140,13 @@ FormTextField::FormTextField(const Translator &translator, const char *label, co
     column->addStretch(1);
     setLabel(label);
     input()->installEventFilter(this);
+    setShownText(initial);
 }
 
 void FormTextField::userEdited(const QString &text)
 {
+    if (m_cutNote)
+        m_cutNote->hide();
     if (m_check && !m_editing) {
         m_editing = true;
         m_readBeforeEditing = m_binding.read();
@@ -231,13 +234,50 @@ void FormTextField::syncFromDocument()
 
 void FormTextField::setShownText(const QString &text)
 {
-    // Signals blocked: a text set from the document is not an edit.
-    const QSignalBlocker block(input());
-    if (m_line) {
-        m_line->setText(text);
-    } else {
-        m_multi->setPlainText(text);
-        m_multi->updateGeometry();
+    QString shown = text.left(m_maxLength);
+    if (!shown.isEmpty() && shown.back().isHighSurrogate() && shown.size() < text.size())
+        shown.chop(1); // never half a character
+    const bool cut = shown.size() < text.size();
+    {
+        // Signals blocked: a text set from the document is not an edit.
+        const QSignalBlocker block(input());
+        if (m_line) {
+            m_line->setText(shown);
+        } else {
+            m_multi->setPlainText(shown);
+            m_multi->updateGeometry();
+        }
+    }
+    if (!cut) {
+        if (m_cutNote)
+            m_cutNote->hide();
+        return;
+    }
+    if (!m_cutNote) {
+        m_cutNote = new QLabel(this);
+        m_cutNote->setObjectName(QStringLiteral("cutNote"));
+        m_cutNote->setProperty("muted", true);
+        m_cutNote->setWordWrap(true);
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        column->insertWidget(column->indexOf(input()) + 1, m_cutNote); // under the input
+    }
+    LiveText::setText(m_cutNote, m_translator, "Shortened: the stored text was longer than this field holds.");
+    m_cutNote->show();
+    // Stored once the change that showed it is over: the document must hold
+    // what the field shows, and an edit in the middle of a refresh would
+    // start another one.
+    QMetaObject::invokeMethod(this, &FormTextField::storeCutText, Qt::QueuedConnection);
+}
+
+void FormTextField::storeCutText()
+{
+    // Only while the field still shows the start of the document's text:
+    // another document may have come in the meantime.
+    const QString stored = m_binding.read();
+    const QString shown = text();
+    if (stored.size() > shown.size() && stored.startsWith(shown)) {
+        m_binding.write(shown, input());
+        m_readAtEdit = m_binding.read();
     }
 }
 

@@ -19,7 +19,9 @@ class Translator;
 // Typing writes through the binding; when the document changed behind the
 // inputs the form calls syncFromDocument(), which replaces the text only when
 // it no longer shows the document's value. Text beyond `maxLength`
-// characters is not accepted.
+// characters is not accepted, neither typed nor from the document: a longer
+// text (from a file, a draft, a backup) is cut to the limit, the cut text is
+// stored, and a note under the input says so until the next edit.
 class FormTextField : public QWidget
 {
     Q_OBJECT
@@ -52,6 +54,8 @@ public:
     QString text() const;
     // The input itself, for tests and focus order.
     QWidget *input() const;
+    // The note that the document's text was cut; null until one was.
+    QLabel *cutNote() const { return m_cutNote; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -60,6 +64,7 @@ private:
     void setShownText(const QString &text);
     void userEdited(const QString &text);
     void recheck(bool leaving);
+    void storeCutText();
 
     const Translator &m_translator;
     TextBinding m_binding;
@@ -72,6 +77,8 @@ private:
     QString m_readAtEdit;        // the document's value as the last edit left it
     QString m_readBeforeEditing; // and as it was when the user began typing here
     bool m_editing = false;
+    QLabel *m_cutNote = nullptr;
+    int m_maxLength;
 };
 
 } // namespace fennick

@@ -126,17 +126,54 @@ QCoro::Task<> DocumentFileActions::openFile()
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;
-    // The workspace's status says whether it opened.
     auto opening = m_files.openFile(*path);
-    co_await opening;
+    const DocumentFiles::Opening opened = co_await opening;
+    if (self)
+        tellOpening(opened);
 }
 
 QCoro::Task<> DocumentFileActions::openPath(QString path)
 {
     // Not held back by a dialog that is open: the file was asked for from
     // outside, and a dialog still open acts on whatever is current then.
+    QPointer<DocumentFileActions> self(this);
     auto opening = m_files.openFile(path);
-    co_await opening;
+    const DocumentFiles::Opening opened = co_await opening;
+    if (self)
+        tellOpening(opened);
+}
+
+void DocumentFileActions::tellOpening(const DocumentFiles::Opening &opening)
+{
+    // Said in the window's message bar, where the user looks after choosing
+    // or dropping a file; the status line says it too.
+    using Problem = DocumentFiles::Opening::Problem;
+    switch (opening.problem) {
+    case Problem::none:
+        if (opening.rowsInFile > 0)
+            say(m_translator.tr(
+                "Only the first {count} of the file's {total} line items were opened.",
+                {{QStringLiteral("count"), int(maxItems)}, {QStringLiteral("total"), opening.rowsInFile}}));
+        return;
+    case Problem::image:
+        say(m_translator.tr(
+            "This is a picture, not a Fennick document. To use it as your logo, choose Add logo."));
+        return;
+    case Problem::empty:
+        say(m_translator.tr("This file is empty: it is not a Fennick document."));
+        return;
+    case Problem::tooLarge:
+        say(m_translator.tr("This file is too large to be a Fennick document."));
+        return;
+    case Problem::missing:
+    case Problem::notRegular:
+    case Problem::unreadable:
+        say(m_translator.tr("This file could not be read. Nothing was changed."));
+        return;
+    case Problem::notDocument:
+        break;
+    }
+    say(m_translator.tr("This file is not a Fennick document. Nothing was changed."));
 }
 
 QCoro::Task<> DocumentFileActions::backUp()
@@ -186,7 +223,9 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
         co_return;
     }
 
-    const RestorePlan plan = m_files.planRestore(backup.documents);
+    RestorePlan plan = m_files.planRestore(backup.documents);
+    plan.inBackup += backup.notRead;
+    plan.leftOut += backup.notRead;
     const auto madeAt = parseIsoTimestamp(backup.createdAt.toStdString());
     const QString date =
         madeAt ? QLocale().toString(QDateTime(QDate(madeAt->date.year, madeAt->date.month, madeAt->date.day),
@@ -203,6 +242,15 @@ QCoro::Task<> DocumentFileActions::restoreFromBackup()
                 "Documents that will not fit: {count}. The list keeps the last {limit}, so the oldest are left out; save those you need as files first.",
                 {{QStringLiteral("count"), plan.leftOut},
                  {QStringLiteral("limit"), m_workspace.profile().historyLimit}});
+    if (!plan.replaced.empty()) {
+        QStringList numbers;
+        for (const std::string &number : plan.replaced)
+            numbers << QString::fromStdString(number);
+        text += QStringLiteral("\n\n") +
+                m_translator.tr("Saved documents a newer copy from the backup will replace: {count} ({numbers}).",
+                                {{QStringLiteral("count"), int(plan.replaced.size())},
+                                 {QStringLiteral("numbers"), QLocale().createSeparatedList(numbers)}});
+    }
     auto *question = new QMessageBox(QMessageBox::Question, m_translator.tr("Restore from backup"), text,
                                      QMessageBox::Cancel, window());
     question->setObjectName(QStringLiteral("restoreQuestion"));

@@ -47,6 +47,7 @@ private:
     bool begin();
     QWidget *window() const;
     void say(const QString &text);
+    void tellOpening(const DocumentFiles::Opening &opening);
 
     Workspace &m_workspace;
     Translator &m_translator;

@@ -1,6 +1,7 @@
 #include "DocumentFiles.h"
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
 #include "Workspace.h"
 #include "core/DocumentJson.h"
 #include "core/JsonText.h"
@@ -14,22 +15,40 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace fennick {
 
 namespace {
-// Up to `limit` bytes of the file, or nothing when it is missing, unreadable
-// or larger.
-std::optional<QByteArray> readLimited(const QString &path, qint64 limit)
+using Problem = DocumentFiles::Opening::Problem;
+
+// The picture formats a logo may come in, told by their first bytes.
+bool isImage(const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // One byte past the limit, in case the file is not what size() said.
-    const QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8\xff") ||
+           (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
+}
+
+QString reasonText(Problem problem)
+{
+    switch (problem) {
+    case Problem::missing:
+        return QStringLiteral("it is not there.");
+    case Problem::notRegular:
+        return QStringLiteral("it is not a regular file.");
+    case Problem::tooLarge:
+        return QStringLiteral("it is larger than a document file can be (8 MB).");
+    case Problem::unreadable:
+        return QStringLiteral("it could not be read.");
+    case Problem::empty:
+        return QStringLiteral("it is empty.");
+    case Problem::image:
+        return QStringLiteral("it is a picture, not a document.");
+    case Problem::notDocument:
+    case Problem::none:
+        break;
+    }
+    return QStringLiteral("it is not a document file.");
 }
 
 // A document file: UTF-8 JSON text of one object that holds at least one key
@@ -65,22 +84,51 @@ DocumentFiles::~DocumentFiles()
     m_worker->waitForDone();
 }
 
-QCoro::Task<bool> DocumentFiles::openFile(QString path)
+QCoro::Task<DocumentFiles::Opening> DocumentFiles::openFile(QString path)
 {
+    struct Read
+    {
+        Problem problem = Problem::none;
+        std::optional<Json> object;
+    };
     QPointer<Workspace> self(&m_workspace);
-    auto reading = QtConcurrent::run(m_worker.get(), [path]() -> std::optional<Json> {
-        const auto bytes = readLimited(path, maxDocumentBytes);
-        return bytes ? documentObject(*bytes) : std::nullopt;
+    auto reading = QtConcurrent::run(m_worker.get(), [path]() -> Read {
+        const RegularFile file = RegularFile::read(path, maxDocumentBytes);
+        switch (file.outcome) {
+        case RegularFile::Outcome::read:
+            break;
+        case RegularFile::Outcome::missing:
+            return {Problem::missing, {}};
+        case RegularFile::Outcome::notRegular:
+            return {Problem::notRegular, {}};
+        case RegularFile::Outcome::tooLarge:
+            return {Problem::tooLarge, {}};
+        case RegularFile::Outcome::unreadable:
+        case RegularFile::Outcome::changing:
+            return {Problem::unreadable, {}};
+        }
+        if (file.bytes.trimmed().isEmpty())
+            return {Problem::empty, {}};
+        if (isImage(file.bytes))
+            return {Problem::image, {}};
+        std::optional<Json> object = documentObject(file.bytes);
+        return {object ? Problem::none : Problem::notDocument, std::move(object)};
     });
-    const std::optional<Json> object = co_await reading;
+    const Read read = co_await reading;
+    Opening opening{read.problem};
     if (!self)
-        co_return false;
-    if (!object) {
-        m_workspace.reportUnreadableFile();
-        co_return false;
+        co_return opening;
+    if (!read.object) {
+        m_workspace.reportUnreadableFile(reasonText(read.problem));
+        co_return opening;
     }
-    m_workspace.openDocument(m_workspace.profile().fromJson(*object, m_workspace.clock()));
-    co_return true;
+    if (const auto items = read.object->find("items"); items != read.object->end() && items->is_array()) {
+        const auto rows = std::count_if(items->begin(), items->end(), [](const Json &row) { return row.is_object(); });
+        if (rows > std::ptrdiff_t(maxItems))
+            opening.rowsInFile = int(rows);
+    }
+    m_workspace.openDocument(m_workspace.profile().fromJson(*read.object, m_workspace.clock()), opening.rowsInFile);
+    co_return opening;
 }
 
 QCoro::Task<bool> DocumentFiles::saveFile(QString path)
@@ -127,45 +175,61 @@ QCoro::Task<bool> DocumentFiles::backUp(QString path)
 QCoro::Task<DocumentFiles::BackupReading> DocumentFiles::readBackup(QString path)
 {
     QPointer<Workspace> self(&m_workspace);
-    auto reading = QtConcurrent::run(m_worker.get(), [path] {
-        const auto bytes = readLimited(path, maxBackupBytes);
-        if (!bytes) {
-            BackupArchive::Reading refused;
-            refused.problem = QFile::exists(path) ? BackupArchive::Problem::tooLarge : BackupArchive::Problem::damaged;
-            return refused;
-        }
-        BackupArchive::Reading unpacked =
-            BackupArchive::unpack(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-        if (unpacked.problem == BackupArchive::Problem::unavailable)
-            qWarning("fennick: backups cannot be read: %s", unpacked.detail.c_str());
-        return unpacked;
-    });
-    const BackupArchive::Reading unpacked = co_await reading;
-    BackupReading result;
-    result.problem = unpacked.problem;
-    if (!self || !unpacked.contents)
-        co_return result;
+    // Everything, down to the last entry, is read on the worker: a backup of
+    // many small entries never holds the window.
+    auto reading = QtConcurrent::run(
+        m_worker.get(), [path, profile = m_workspace.profile(), &clock = m_workspace.clock()]() -> BackupReading {
+            BackupReading result;
+            const RegularFile file = RegularFile::read(path, maxBackupBytes);
+            if (!file.ok()) {
+                result.problem = file.outcome == RegularFile::Outcome::tooLarge ? BackupArchive::Problem::tooLarge
+                                                                                : BackupArchive::Problem::damaged;
+                return result;
+            }
+            BackupArchive::Reading unpacked =
+                BackupArchive::unpack(std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())));
+            if (unpacked.problem == BackupArchive::Problem::unavailable)
+                qWarning("fennick: backups cannot be read: %s", unpacked.detail.c_str());
+            result.problem = unpacked.problem;
+            if (!unpacked.contents)
+                return result;
+            readBackupDocuments(*unpacked.contents, profile, clock, result);
+            return result;
+        });
+    BackupReading result = co_await reading;
+    if (!self)
+        co_return BackupReading{result.problem, {}, {}, {}, 0};
+    co_return result;
+}
 
-    const Clock &clock = m_workspace.clock();
-    const DocumentProfile &profile = m_workspace.profile();
-    result.createdAt = QString::fromStdString(unpacked.contents->createdAt);
-    if (unpacked.contents->registerBytes)
-        result.registerBytes = QByteArray::fromStdString(*unpacked.contents->registerBytes);
-    const auto history = parseJsonText(unpacked.contents->historyText);
+void DocumentFiles::readBackupDocuments(BackupArchive::Contents &contents, const DocumentProfile &profile,
+                                        const Clock &clock, BackupReading &result)
+{
+    result.createdAt = QString::fromStdString(contents.createdAt);
+    if (contents.registerBytes)
+        result.registerBytes = QByteArray::fromStdString(*std::exchange(contents.registerBytes, std::nullopt));
+    // A saved list holds its newest entries first and never more than its
+    // limit, as the start-up reads it: entries past that are not read.
+    const auto history = parseJsonText(contents.historyText);
+    const std::size_t limit = std::size_t(std::max(profile.historyLimit, 0));
     for (const Json &element : *history) {
+        if (result.documents.size() == limit) {
+            ++result.notRead;
+            continue;
+        }
         if (auto entry = historyEntryFromJson(element, clock))
             result.documents.push_back(std::move(*entry));
     }
     // A draft that was never saved to the list is a document of its own; it
     // joins the list under an id made from the backup's time, so restoring
     // the same backup twice adds it once.
-    if (unpacked.contents->draftText) {
-        InvoiceDocument draft = profile.fromJson(*parseJsonText(*unpacked.contents->draftText), clock);
+    if (contents.draftText) {
+        InvoiceDocument draft = profile.fromJson(*parseJsonText(*contents.draftText), clock);
         const bool listed = std::any_of(result.documents.begin(), result.documents.end(),
                                         [&](const HistoryEntry &entry) { return entry.data == draft; });
         if (!listed) {
             const LocalDateTime at =
-                parseIsoTimestamp(unpacked.contents->createdAt).value_or(LocalDateTime::fromTimePoint(clock.now()));
+                parseIsoTimestamp(contents.createdAt).value_or(LocalDateTime::fromTimePoint(clock.now()));
             auto micros = at.unixMicroseconds();
             const auto taken = [&](const std::string &id) {
                 return std::any_of(result.documents.begin(), result.documents.end(),
@@ -178,7 +242,6 @@ QCoro::Task<DocumentFiles::BackupReading> DocumentFiles::readBackup(QString path
                 HistoryEntry{profile.noun + "-" + std::to_string(micros), at, total, std::move(draft)});
         }
     }
-    co_return result;
 }
 
 RestorePlan DocumentFiles::planRestore(const std::vector<HistoryEntry> &documents) const

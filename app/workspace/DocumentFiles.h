@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackupArchive.h"
+#include "DocumentProfile.h"
 #include "HistoryEntry.h"
 #include "RestorePlan.h"
 
@@ -40,6 +41,29 @@ public:
         QString createdAt;                       // as the manifest says, local ISO 8601
         std::vector<HistoryEntry> documents;     // the saved list, then the draft when it is not in the list
         std::optional<QByteArray> registerBytes; // the register's copy, when the backup has one
+        int notRead = 0;                         // entries of its saved list past the list's limit
+    };
+
+    // Why a file was not opened, or what was left out of one that was.
+    struct Opening
+    {
+        enum class Problem
+        {
+            none,
+            missing,
+            notRegular,  // a folder, a FIFO, a device
+            tooLarge,    // over maxDocumentBytes
+            unreadable,  // refused by the system, or rewritten while it was read
+            empty,       // no bytes, or only white space
+            image,       // a PNG, JPEG or WebP picture
+            notDocument, // not UTF-8 JSON of one object with a key of the stored form
+        } problem = Problem::none;
+        // Of an opened file: the rows it lists, when more than a document
+        // holds (the rest were left out).
+        int rowsInFile = 0;
+
+        bool opened() const { return problem == Problem::none; }
+        explicit operator bool() const { return opened(); }
     };
 
     explicit DocumentFiles(Workspace &workspace);
@@ -49,8 +73,9 @@ public:
 
     // Makes the file's document the current one, as opening a saved entry
     // does, but linked to no entry. When the file cannot be read, the status
-    // says so and nothing else changes. True when it was opened.
-    QCoro::Task<bool> openFile(QString path);
+    // says why and nothing else changes. Only a regular file is read, and
+    // never so that it can hold the worker (RegularFile).
+    QCoro::Task<Opening> openFile(QString path);
     // Writes the current document; true when the file was written.
     QCoro::Task<bool> saveFile(QString path);
     // Writes the draft, the saved list, a copy of the register and a
@@ -66,6 +91,9 @@ public:
     QCoro::Task<bool> restore(std::vector<HistoryEntry> documents, std::optional<QByteArray> registerBytes = {});
 
 private:
+    static void readBackupDocuments(BackupArchive::Contents &contents, const DocumentProfile &profile,
+                                    const Clock &clock, BackupReading &result);
+
     Workspace &m_workspace;
     std::unique_ptr<QThreadPool> m_worker;
 };

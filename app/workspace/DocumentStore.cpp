@@ -1,5 +1,6 @@
 #include "DocumentStore.h"
 
+#include "RegularFile.h"
 #include "StoreError.h"
 
 #include <QCoro/QCoroFuture>
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -112,12 +115,16 @@ bool DocumentStore::isValidName(const QString &name)
 QString DocumentStore::folderPath()
 {
     if (!m_resolved) {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!base.isEmpty())
-            m_folderPath = QDir(base).filePath(m_folderName);
+        m_folderPath = folderFor(m_folderName);
         m_resolved = true;
     }
     return m_folderPath;
+}
+
+QString DocumentStore::folderFor(const QString &folderName)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return base.isEmpty() ? QString() : QDir(base).filePath(folderName);
 }
 
 QString DocumentStore::filePath(const QString &name)
@@ -150,22 +157,37 @@ QCoro::Task<DocumentStore::StoredText> DocumentStore::readStoredText(QString nam
     // g++ 12 destroys such temporaries twice.
     auto reading = QtConcurrent::run(m_worker.get(), [folder, path]() -> StoredText {
         QDir().mkpath(folder);
-        QFile file(path);
-        if (!file.exists())
+        // Never blocks: a FIFO or device put in the file's place is refused,
+        // not waited on, and the store stays free for the writes.
+        const RegularFile file = RegularFile::read(path, maxFileBytes);
+        if (file.outcome == RegularFile::Outcome::missing)
             return {};
-        if (file.size() > maxFileBytes || !file.open(QIODevice::ReadOnly))
-            return {std::nullopt, true};
-        // Read one byte past the limit, in case the file grew since size().
-        const QByteArray bytes = file.read(maxFileBytes + 1);
-        if (bytes.size() > maxFileBytes || file.error() != QFileDevice::NoError)
-            return {std::nullopt, true};
+        if (!file.ok())
+            return {std::nullopt, true, file.outcome == RegularFile::Outcome::notRegular};
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(bytes);
+        QString text = decoder.decode(file.bytes);
         if (decoder.hasError())
             return {std::nullopt, true};
         return {std::move(text), false};
     });
     co_return co_await reading;
+}
+
+QCoro::Task<bool> DocumentStore::canWrite()
+{
+    const QString folder = folderPath();
+    if (folder.isEmpty())
+        co_return false;
+    auto probing = QtConcurrent::run(m_worker.get(), [folder] {
+        if (!QDir().mkpath(folder))
+            return false;
+        // Room for a draft of the largest size the store writes is not
+        // asked for; a disk that cannot take one small file is full.
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-check-XXXXXX.tmp")));
+        return probe.open() && probe.write(QByteArray(4096, ' ')) == 4096 && probe.flush() &&
+               QStorageInfo(folder).bytesAvailable() >= minFreeBytes;
+    });
+    co_return co_await probing;
 }
 
 QCoro::Task<std::optional<QString>> DocumentStore::keepAside(QString name, QString date, bool move)

@@ -48,6 +48,7 @@ public:
     {
         std::optional<QString> text;
         bool unreadable = false;
+        bool notRegular = false; // a FIFO, a device or a folder in the file's place
     };
     QCoro::Task<StoredText> readStoredText(QString name);
     // Keeps "<name>.json" as "<name>.unreadable-<date>.json" ("-2", "-3", …
@@ -57,6 +58,10 @@ public:
     // three stay. The path kept, or nothing when there was no file or the
     // move failed.
     QCoro::Task<std::optional<QString>> keepAside(QString name, QString date, bool move);
+    // Whether a file can be written in the folder now: false when it is
+    // read-only, on a full disk, or cannot be made.
+    static constexpr qint64 minFreeBytes = 65536;
+    QCoro::Task<bool> canWrite();
     // Throws StoreError when the text is too large or the file system fails.
     QCoro::Task<> writeText(QString name, QString text);
     // Deletes "current.json" if it exists; throws StoreError when it cannot.
@@ -74,6 +79,8 @@ public:
     // The folder, resolved on first use and then kept; empty when the
     // platform gives no application-data folder.
     QString folderPath();
+    // The folder a store of this name uses, for the program's start.
+    static QString folderFor(const QString &folderName);
     QString filePath(const QString &name);
 
     // Runs `work` on the store's worker, after every file access started

@@ -1,6 +1,8 @@
 #include "RestorePlan.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace fennick {
 
@@ -13,17 +15,25 @@ RestorePlan RestorePlan::make(const std::vector<HistoryEntry> &current, const st
     {
         HistoryEntry entry;
         bool fromBackup;
+        bool replacesSaved = false;
     };
     std::vector<Candidate> merged;
-    for (const HistoryEntry &entry : current)
+    merged.reserve(current.size() + restored.size());
+    std::unordered_map<std::string_view, std::size_t> byId;
+    byId.reserve(current.size() + restored.size());
+    for (const HistoryEntry &entry : current) {
+        byId.emplace(entry.id, merged.size());
         merged.push_back({entry, false});
+    }
     for (const HistoryEntry &entry : restored) {
-        const auto same =
-            std::find_if(merged.begin(), merged.end(), [&](const Candidate &c) { return c.entry.id == entry.id; });
-        if (same == merged.end())
+        const auto [same, isNew] = byId.emplace(entry.id, merged.size());
+        if (isNew) {
             merged.push_back({entry, true});
-        else if (entry.savedAt > same->entry.savedAt)
-            *same = {entry, true};
+        } else if (entry.savedAt > merged[same->second].entry.savedAt) {
+            Candidate &kept = merged[same->second];
+            const bool replacesSaved = kept.replacesSaved || !kept.fromBackup;
+            kept = {entry, true, replacesSaved};
+        }
     }
     plan.newer = int(std::count_if(merged.begin(), merged.end(), [](const Candidate &c) { return c.fromBackup; }));
     // Newest first; the list as it was keeps its order among equal times.
@@ -34,6 +44,8 @@ RestorePlan RestorePlan::make(const std::vector<HistoryEntry> &current, const st
     for (std::size_t i = 0; i < kept; ++i) {
         if (merged[i].fromBackup)
             ++plan.added;
+        if (merged[i].replacesSaved)
+            plan.replaced.push_back(merged[i].entry.data.invoiceNumber);
         plan.list.push_back(std::move(merged[i].entry));
     }
     return plan;

@@ -19,6 +19,9 @@ QCoro::Task<> restoreState(Workspace &workspace)
     const QString today = QString::fromStdString(todayIsoDate(workspace.clock()));
     bool failed = false;
     QStringList keptAside;
+    // Files that are no files (a FIFO, a device): never read, and left where
+    // they are until a write replaces them.
+    QStringList notFiles;
     // What could not be read is kept beside the store before the first write
     // can replace it: moved when nothing of it was restored, copied when the
     // readable part was (the file stays until the next save replaces it).
@@ -51,6 +54,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
             draftRead = true;
         }
     }
+    if (draft.notRegular)
+        notFiles << QDir::toNativeSeparators(store.filePath(QStringLiteral("draft")));
     if (draft.unreadable || (draft.text && !draftRead)) {
         failed = true;
         auto keeping = keepAside(QStringLiteral("draft"), true);
@@ -96,6 +101,8 @@ QCoro::Task<> restoreState(Workspace &workspace)
             historyRead = true;
         }
     }
+    if (history.notRegular)
+        notFiles << QDir::toNativeSeparators(store.filePath(QStringLiteral("history")));
     if (history.unreadable || (history.text && !historyRead) || entriesSkipped) {
         failed = true;
         auto keeping = keepAside(QStringLiteral("history"), !entriesSkipped);
@@ -117,7 +124,20 @@ QCoro::Task<> restoreState(Workspace &workspace)
             status += QStringLiteral(" It is kept as %1.").arg(keptAside.first());
         else if (keptAside.size() > 1)
             status += QStringLiteral(" They are kept as %1 and %2.").arg(keptAside[0], keptAside[1]);
+        for (const QString &path : notFiles)
+            status += QStringLiteral(" %1 is not a regular file.").arg(path);
         workspace.setStatus(status);
+    }
+    // Said at once, not at the first edit: a read-only or full data folder.
+    auto probing = store.canWrite();
+    const bool writable = co_await probing;
+    if (!self)
+        co_return;
+    if (!writable) {
+        const QString folder = QDir::toNativeSeparators(store.folderPath());
+        const QString warning =
+            QStringLiteral("Could not save on this device: %1 is read-only or full. Edits are not kept.").arg(folder);
+        workspace.setStatus(failed ? workspace.status() + QLatin1Char(' ') + warning : warning);
     }
     workspace.raiseRevision();
     workspace.notify();

@@ -94,7 +94,7 @@ void Workspace::restoreSnapshot(Snapshot snapshot)
     m_status = QStringLiteral("Saving\u2026");
     notify(Change::document | Change::values | Change::structure | Change::status |
            (relinked ? Change::savedList : Changes()));
-    m_autosaveTimer.start();
+    scheduleAutosave();
     schedulePreview();
 }
 
@@ -159,8 +159,18 @@ void Workspace::settleEdit(Edit edit, Changes what)
     m_validationMessage.reset();
     m_status = QStringLiteral("Saving\u2026");
     notify(what | Change::status);
-    m_autosaveTimer.start();
+    scheduleAutosave();
     schedulePreview();
+}
+
+void Workspace::scheduleAutosave()
+{
+    // Each edit puts the write off by the usual pause, but never past the
+    // longest wait after the first unsaved edit: steady typing is saved too.
+    if (!m_unsavedSince.isValid())
+        m_unsavedSince.start();
+    const qint64 left = autosaveLongestWaitMs - m_unsavedSince.elapsed();
+    m_autosaveTimer.start(int(std::clamp<qint64>(left, 0, autosaveDelayMs)));
 }
 
 void Workspace::schedulePreview()
@@ -171,6 +181,7 @@ void Workspace::schedulePreview()
 QCoro::Task<> Workspace::saveDraft()
 {
     m_autosaveTimer.stop();
+    m_unsavedSince.invalidate();
     QPointer<Workspace> self(this);
     const QString text = QString::fromStdString(toJsonText(documentToJson(m_document)));
     QString status = QStringLiteral("Draft saved on this device");
@@ -318,16 +329,19 @@ void Workspace::duplicateEntry(const HistoryEntry &entry)
     notify(Change::status);
 }
 
-void Workspace::openDocument(InvoiceDocument document)
+void Workspace::openDocument(InvoiceDocument document, int rowsInFile)
 {
     replaceDocument(std::move(document));
     m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
+    if (rowsInFile > int(maxItems))
+        m_status += message(" Only its first " + std::to_string(maxItems) + " of " + std::to_string(rowsInFile) +
+                            " line items were kept.");
     notify(Change::status);
 }
 
-void Workspace::reportUnreadableFile()
+void Workspace::reportUnreadableFile(const QString &reason)
 {
-    m_status = QStringLiteral("A saved draft could not be read and was skipped.");
+    m_status = QStringLiteral("The file was not opened: %1").arg(reason);
     notify(Change::status);
 }
 

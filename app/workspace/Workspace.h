@@ -32,7 +32,8 @@ namespace fennick {
 // busy flag and the latest preview PDF. Every user action goes through one of
 // its operations, and every change ends with `changed`, on which the screens
 // refresh synchronously. It autosaves the draft 350 ms after the last edit
-// and recomposes the preview 400 ms after it.
+// (and at least every 2 s while edits keep coming) and recomposes the preview
+// 400 ms after it.
 //
 // The status and validation texts are English and shown as they are.
 class Workspace : public QObject
@@ -43,6 +44,8 @@ public:
     using FontLoader = std::function<FontSet()>;
 
     static constexpr int autosaveDelayMs = 350;
+    // While edits keep coming, the draft is still written this often.
+    static constexpr int autosaveLongestWaitMs = 2000;
     static constexpr int previewDelayMs = 400;
     // Undo keeps this many steps; typing edits less than this far apart are
     // one step.
@@ -148,11 +151,12 @@ public:
     void chooseItem(int row, std::size_t index);
     void removeLogo();
     // A document read from a file: it becomes the current one, linked to no
-    // entry of the saved list.
-    void openDocument(InvoiceDocument document);
-    // A document file that could not be read: the status says so, with the
-    // draft reader's words, and nothing else changes.
-    void reportUnreadableFile();
+    // entry of the saved list. `rowsInFile`: the rows the file listed when
+    // more than a document holds, so the status can say some were left out.
+    void openDocument(InvoiceDocument document, int rowsInFile = 0);
+    // A document file that could not be read: the status says why
+    // (`reason`, a sentence), and nothing else changes.
+    void reportUnreadableFile(const QString &reason);
     // Adds documents from a backup to the saved list (see RestorePlan) and
     // writes it; true when the list was written.
     QCoro::Task<bool> addRestoredEntries(std::vector<HistoryEntry> entries);
@@ -284,6 +288,7 @@ private:
     };
     QCoro::Task<Composed> composeCurrent(ComposePurpose purpose);
     void forgetHistoryOfEdits();
+    void scheduleAutosave();
     void settleEdit(Edit edit, Changes what);
     void recordEdit(Edit edit);
     void restoreSnapshot(Snapshot snapshot);
@@ -322,6 +327,7 @@ private:
     std::shared_ptr<const ComposedPages> m_previewPages;
     std::optional<ComposeError::Reason> m_previewRefusal;
     QTimer m_autosaveTimer;
+    QElapsedTimer m_unsavedSince; // since the first edit the draft file does not hold
     QTimer m_previewTimer;
     quint64 m_previewGeneration = 0;
     // The state after the latest edit: the one to keep when the next edit

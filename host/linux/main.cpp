@@ -6,6 +6,8 @@
 #include "kit/FirstFrame.h"
 #include "kit/SessionBus.h"
 #include "shell/SystemColorScheme.h"
+#include "workspace/DocumentProfile.h"
+#include "workspace/DocumentStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,8 +87,16 @@ int main(int argc, char **argv)
     if (file)
         file = QFileInfo(*file).absoluteFilePath();
     fennick::SingleInstance instance;
-    if (instance.handOverOrListen(file.value_or(QString())))
+    const QString dataFolder =
+        fennick::DocumentStore::folderFor(QString::fromStdString(fennick::DocumentProfile::invoice().slug));
+    switch (instance.start(file.value_or(QString()), dataFolder)) {
+    case fennick::SingleInstance::Start::handedOver:
         return 0;
+    case fennick::SingleInstance::Start::busy:
+        return 1;
+    case fennick::SingleInstance::Start::first:
+        break;
+    }
     fennick::SystemColorScheme::lookUpAhead();
     fennick::useInterfaceFont();
     fennick::setImageAllocationLimit();

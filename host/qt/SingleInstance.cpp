@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+
 #include <QUrl>
+#include <cstdio>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -208,6 +211,41 @@ bool SingleInstance::handOverOrListen(const QString &file)
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return false;
+}
+
+SingleInstance::Start SingleInstance::start(const QString &file, const QString &dataFolder, int waitMs)
+{
+    m_dataLock = std::make_unique<DataFolderLock>(dataFolder);
+    const QDeadlineTimer deadline(waitMs);
+    bool told = false;
+    for (;;) {
+        if (handOverOrListen(file))
+            return Start::handedOver;
+        if (m_dataLock->tryLock())
+            return Start::first;
+        // Another instance writes there: this one must not, nor take its socket.
+        if (m_server) {
+            m_server->close();
+            delete m_server;
+            m_server = nullptr;
+        }
+        const QByteArray folder = QDir::toNativeSeparators(dataFolder).toLocal8Bit();
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr,
+                         "fennick: Fennick is already running with the documents in %s but does not answer; "
+                         "nothing was opened. Close it, or wait until it has finished, and start again.\n",
+                         folder.constData());
+            return Start::busy;
+        }
+        if (!told) {
+            std::fprintf(stderr,
+                         "fennick: Fennick is already running with the documents in %s; waiting for it "
+                         "to answer\u2026\n",
+                         folder.constData());
+            told = true;
+        }
+        QThread::msleep(500);
+    }
 }
 
 void SingleInstance::accept()

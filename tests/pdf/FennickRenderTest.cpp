@@ -499,7 +499,14 @@ TEST(FennickRender, SourceDateEpochPinsNowAndTodayInAnyTimeZone)
     EXPECT_NE(text.find("Issue date Jan 01, 2026"), std::string::npos) << text;
     EXPECT_NE(text.find("Due date Jan 15, 2026"), std::string::npos) << text;
 
-    for (const char *bad : {"soon", "-5", "1.5", "99999999999999999999"}) {
+    // The latest second the clock holds is dated as it is; one more would wrap.
+    std::ofstream(file("latest.pdf"), std::ios::binary)
+        << test::runCommand("SOURCE_DATE_EPOCH=9223372036 " + command, &status);
+    EXPECT_EQ(status, 0);
+    const std::string latest = test::runCommand("pdftotext -raw " + quoted(file("latest.pdf")) + " -");
+    EXPECT_NE(latest.find("Issue date Apr 11, 2262"), std::string::npos) << latest;
+
+    for (const char *bad : {"soon", "-5", "1.5", "99999999999999999999", "9223372037", "253402300799"}) {
         test::runCommand(std::string("SOURCE_DATE_EPOCH=") + bad + " " + command, &status);
         EXPECT_EQ(status, 64) << bad;
     }

@@ -71,6 +71,16 @@ TEST(PdfFileName, SlugOfTheNumber)
         {std::string(59, 'a') + " b", std::string(59, 'a') + "-.pdf"},
         {"A_b.c", "A_b-c.pdf"},
         {"\u65e5\u672c 7", "7.pdf"},
+        // Device names of Windows, on every system.
+        {"CON", "CON_.pdf"},
+        {"prn", "prn_.pdf"},
+        {" Aux ", "Aux_.pdf"},
+        {"NUL", "NUL_.pdf"},
+        {"COM1", "COM1_.pdf"},
+        {"lpt9", "lpt9_.pdf"},
+        {"COM10", "COM10.pdf"},
+        {"CONSOLE", "CONSOLE.pdf"},
+        {"CON.1", "CON-1.pdf"},
     };
     for (const auto &[number, name] : cases) {
         InvoiceDocument doc;

@@ -123,12 +123,31 @@ TEST_F(DocumentFileActionsTest, CancelledDialogsAndUnreadableFilesChangeNothing)
     EXPECT_TRUE(fs::is_empty(folder));
     EXPECT_EQ(message(), QString());
 
-    std::ofstream(folder / "broken.fennick") << "{\"clientName\": ";
-    chooseFromMenu("OpenFile");
-    answerDialog(path("broken.fennick"));
-    ASSERT_TRUE(eventually(
-        [&] { return workspace.status() == QStringLiteral("A saved draft could not be read and was skipped."); }));
-    EXPECT_EQ(workspace.document(), before);
+    // What is wrong with the file is said in the message bar, where the
+    // user looks after the dialog, not the stored draft's words.
+    const QString notDocument = QStringLiteral("This file is not a Fennick document. Nothing was changed.");
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        QString said;
+    } cases[] = {
+        {"broken.fennick", "{\"clientName\": ", notDocument},
+        {"hello.fennick", R"({"hello":1})", notDocument},
+        {"empty.fennick", "", QStringLiteral("This file is empty: it is not a Fennick document.")},
+        {"logo.fennick", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR",
+         QStringLiteral("This is a picture, not a Fennick document. To use it as your logo, choose Add logo.")},
+    };
+    for (const auto &[name, bytes, said] : cases) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        chooseFromMenu("OpenFile");
+        answerDialog(path(name));
+        ASSERT_TRUE(eventually([&] { return message() == said; })) << message().toStdString();
+        EXPECT_TRUE(workspace.status().startsWith(QStringLiteral("The file was not opened: ")));
+        EXPECT_EQ(workspace.document(), before);
+        root->window()->messages()->hide();
+    }
 }
 
 TEST_F(DocumentFileActionsTest, BackUpThenRestoreAfterTheQuestion)
@@ -242,6 +261,21 @@ TEST_F(DocumentFileActionsTest, AFileDroppedOntoTheWindowOpens)
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
     ASSERT_TRUE(eventually([&] { return workspace.document().clientName == "Dropped client"; }));
+
+    // A dropped picture is not taken for a document, and the bar says what to do.
+    std::ofstream(folder / "logo.png", std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+    QMimeData picture;
+    picture.setUrls({QUrl::fromLocalFile(path("logo.png"))});
+    QDragEnterEvent pictureEnter(centre, Qt::CopyAction, &picture, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &pictureEnter);
+    QDropEvent pictureDrop(centre, Qt::CopyAction, &picture, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &pictureDrop);
+    ASSERT_TRUE(eventually([&] {
+        return message() ==
+               QStringLiteral("This is a picture, not a Fennick document. To use it as your logo, choose Add logo.");
+    })) << message().toStdString()
+        << " / " << workspace.status().toStdString();
+    EXPECT_EQ(workspace.document().clientName, "Dropped client");
 
     // Two files at once are not taken.
     QMimeData two;

@@ -5,12 +5,17 @@
 #include "core/SampleDocument.h"
 #include "workspace/FontAssets.h"
 #include "workspace/LibZip.h"
+#include "workspace/RegularFile.h"
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
 
 #include <QByteArray>
+#include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace fennick;
@@ -172,23 +177,45 @@ TEST_F(DocumentFilesTest, AFileThatCannotBeReadChangesNothing)
     const InvoiceDocument before = ws->document();
     const int revision = ws->revision();
     const auto stored = storedFiles();
+    using Problem = DocumentFiles::Opening::Problem;
     fs::create_directories(folder / "a-folder.fennick");
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"not JSON", "invoice, but not JSON"},
-        {"not UTF-8", "{\"clientName\":\"\xff\xfe\"}"},
-        {"an array", "[{\"clientName\":\"x\"}]"},
-        {"another program's JSON", R"({"name":"package","version":"1.0.0"})"},
-        {"too large", "{\"notes\":\"" + std::string(DocumentFiles::maxDocumentBytes, 'x') + "\"}"},
-        {"empty", ""},
+    // A FIFO would block an open() that waits for a writer, and with it the
+    // file worker and everything queued behind it.
+    ASSERT_EQ(::mkfifo((folder / "fifo.fennick").c_str(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        std::optional<std::string> bytes; // none: the path as it is
+        Problem problem;
+        const char *status;
+    } cases[] = {
+        {"not JSON", "invoice, but not JSON", Problem::notDocument, "it is not a document file."},
+        {"not UTF-8", "{\"clientName\":\"\xff\xfe\"}", Problem::notDocument, "it is not a document file."},
+        {"an array", "[{\"clientName\":\"x\"}]", Problem::notDocument, "it is not a document file."},
+        {"another program's JSON", R"({"hello":1})", Problem::notDocument, "it is not a document file."},
+        {"too large", "{\"notes\":\"" + std::string(DocumentFiles::maxDocumentBytes, 'x') + "\"}", Problem::tooLarge,
+         "it is larger than a document file can be (8 MB)."},
+        {"empty", "", Problem::empty, "it is empty."},
+        {"white space", " \n\t", Problem::empty, "it is empty."},
+        {"a renamed PNG", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Problem::image,
+         "it is a picture, not a document."},
+        {"a renamed JPEG", "\xff\xd8\xff\xe0\0\x10JFIF", Problem::image, "it is a picture, not a document."},
+        {"missing.fennick", std::nullopt, Problem::missing, "it is not there."},
+        {"a-folder.fennick", std::nullopt, Problem::notRegular, "it is not a regular file."},
+        {"fifo.fennick", std::nullopt, Problem::notRegular, "it is not a regular file."},
     };
-    for (const auto &[name, bytes] : cases) {
+    for (const auto &[name, bytes, problem, status] : cases) {
         SCOPED_TRACE(name);
-        writeFile(folder / "bad.fennick", bytes);
-        EXPECT_FALSE(await(files->openFile(path("bad.fennick"))));
-        EXPECT_EQ(ws->status(), QStringLiteral("A saved draft could not be read and was skipped."));
+        std::string file = name;
+        if (bytes) {
+            file = "bad.fennick";
+            writeFile(folder / file, *bytes);
+        }
+        const DocumentFiles::Opening opening = await(files->openFile(path(file)));
+        EXPECT_EQ(opening.problem, problem);
+        EXPECT_EQ(ws->status(), QStringLiteral("The file was not opened: ") + QLatin1String(status));
     }
-    EXPECT_FALSE(await(files->openFile(path("missing.fennick"))));
-    EXPECT_FALSE(await(files->openFile(path("a-folder.fennick"))));
+    fs::remove(folder / "fifo.fennick");
     EXPECT_EQ(ws->document(), before);
     EXPECT_EQ(ws->revision(), revision);
     EXPECT_TRUE(ws->currentId());
@@ -282,6 +309,98 @@ TEST_F(DocumentFilesTest, RestoreKeepsTheNewestTenAndCountsTheRest)
     EXPECT_EQ(
         ws->status(),
         QStringLiteral("Nothing was restored: the saved list keeps the last 10 invoices, and the backup's are older."));
+}
+
+TEST_F(DocumentFilesTest, TheQuestionNamesTheSavedDocumentsANewerCopyReplaces)
+{
+    for (int i = 0; i < 3; ++i)
+        saveToList(makeDocument({.invoiceNumber = "INV-" + std::to_string(i)}, clock));
+    std::vector<HistoryEntry> restored = ws->history();
+    clock.advance(std::chrono::minutes(1));
+    for (HistoryEntry &entry : restored)
+        entry.data.clientName = "changed elsewhere";
+    restored[0].savedAt = LocalDateTime::fromTimePoint(clock.now());  // INV-2, saved later elsewhere
+    restored[1].savedAt.date = restored[1].savedAt.date.plusDays(-1); // INV-1, an older save: the list's stays
+    restored.push_back(
+        {"invoice-new", LocalDateTime::fromTimePoint(clock.now()), 0, makeDocument({.invoiceNumber = "NEW-1"}, clock)});
+    const RestorePlan plan = files->planRestore(restored);
+    EXPECT_EQ(plan.added, 2);
+    EXPECT_EQ(plan.replaced, std::vector<std::string>{"INV-2"});
+}
+
+TEST_F(DocumentFilesTest, ABackupOfManyEntriesIsReadOnlyAsFarAsTheListKeeps)
+{
+    // A saved list holds its newest first and at most ten; a backup that
+    // lists 5000 is read to its tenth, on the worker.
+    const std::string manifest = R"({"format":"fennick-backup","version":1,"createdAt":"2025-01-01T00:00:00.000"})";
+    std::string history = "[";
+    for (int i = 0; i < 5000; ++i)
+        history += std::string(i ? "," : "") + R"({"id":"invoice-)" + std::to_string(i) +
+                   R"(","savedAt":"2025-01-01T00:00:00.000","total":0,"data":{"invoiceNumber":"B-)" +
+                   std::to_string(i) + R"("}})";
+    history += "]";
+    writeFile(folder / "many.zip", zipOf({{"manifest.json", manifest}, {"history.json", history}}));
+    const auto reading = await(files->readBackup(path("many.zip")));
+    ASSERT_EQ(reading.problem, Problem::none);
+    ASSERT_EQ(reading.documents.size(), 10u);
+    EXPECT_EQ(reading.documents.front().data.invoiceNumber, "B-0");
+    EXPECT_EQ(reading.notRead, 4990);
+}
+
+TEST_F(DocumentFilesTest, RowsPastTheLimitOfAnOpenedFileAreCounted)
+{
+    InvoiceDocument doc = makeDocument({}, clock);
+    Json json = documentToJson(doc);
+    json["items"] = Json::array();
+    for (int i = 0; i < 60; ++i)
+        json["items"].push_back({{"description", "Row " + std::to_string(i)}, {"qty", 1}, {"rate", 1}});
+    writeFile(folder / "rows.fennick", toJsonText(json));
+    const DocumentFiles::Opening opening = await(files->openFile(path("rows.fennick")));
+    ASSERT_TRUE(opening.opened());
+    EXPECT_EQ(opening.rowsInFile, 60);
+    EXPECT_EQ(ws->document().items.size(), maxItems);
+    EXPECT_EQ(ws->status(),
+              QStringLiteral("Invoice opened from a file. Only its first 50 of 60 line items were kept."));
+}
+
+TEST_F(DocumentFilesTest, AFileSavedAgainWhileItIsReadIsNeverTakenAsAMix)
+{
+    // Another program saves the file again and again, one of two versions of
+    // different sizes; no read holds bytes of both.
+    const fs::path file = folder / "rewritten.fennick";
+    const std::string first(1 << 20, 'a');
+    const std::string second(3 << 19, 'b');
+    writeFile(file, first);
+    std::atomic<bool> stop = false;
+    // Saved as many programs save: cut to nothing, then written a piece at a time.
+    std::thread writer([&] {
+        for (int round = 0; !stop; ++round) {
+            const std::string &version = round % 2 ? first : second;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+            for (std::size_t at = 0; fd >= 0 && at < version.size(); at += 65536)
+                if (::write(fd, version.data() + at, std::min<std::size_t>(65536, version.size() - at)) < 0)
+                    break;
+            ::close(fd);
+        }
+    });
+    int whole = 0;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const RegularFile read = RegularFile::read(QString::fromStdString(file.string()), 8 << 20);
+        if (read.outcome == RegularFile::Outcome::changing)
+            continue;
+        ASSERT_EQ(read.outcome, RegularFile::Outcome::read);
+        const std::string bytes = read.bytes.toStdString();
+        // A save caught half way is a moment of one version (and no
+        // document); bytes of both versions are what no moment held.
+        EXPECT_FALSE(bytes.find('a') != std::string::npos && bytes.find('b') != std::string::npos)
+            << "a mix of " << bytes.size() << " bytes";
+        ++whole;
+    }
+    stop = true;
+    writer.join();
+    // Once the writer is done, the file reads.
+    EXPECT_TRUE(RegularFile::read(QString::fromStdString(file.string()), 8 << 20).ok());
+    RecordProperty("whole reads", whole);
 }
 
 TEST_F(DocumentFilesTest, HostileOrForeignBackupsAreRefusedWithoutWritingAnything)

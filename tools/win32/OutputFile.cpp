@@ -55,22 +55,29 @@ bool resolveLinks(fs::path &path, std::string &error)
 } // namespace
 
 // Windows has no fsync of a folder: nothing is left for `deferred`.
-std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *)
+std::string writeOutputFile(const std::string &path, std::string_view bytes, PendingFolderSyncs *, bool inFolder)
 {
     if (path == "-")
         return writeHandle(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
     fs::path target(utf16(path));
     std::string error;
-    if (!resolveLinks(target, error))
+    if (!inFolder && !resolveLinks(target, error))
         return error;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return "is a folder";
+    // In a folder, a link at the name is replaced itself, never written through.
+    const bool link = inFolder && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 
     // What is there already: a device or pipe is opened as it is, never replaced.
-    HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE existing = link ? INVALID_HANDLE_VALUE
+                           : CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const bool exists = existing != INVALID_HANDLE_VALUE;
+    if (exists && GetFileType(existing) != FILE_TYPE_DISK && inFolder) {
+        CloseHandle(existing);
+        return "is not a regular file";
+    }
     if (exists && GetFileType(existing) != FILE_TYPE_DISK) {
         error = writeHandle(existing, bytes);
         CloseHandle(existing);
@@ -78,7 +85,7 @@ std::string writeOutputFile(const std::string &path, std::string_view bytes, Pen
     }
     if (exists)
         CloseHandle(existing);
-    else if (GetLastError() != ERROR_FILE_NOT_FOUND)
+    else if (!link && GetLastError() != ERROR_FILE_NOT_FOUND)
         return lastErrorText();
 
     const fs::path temporary =
@@ -95,7 +102,8 @@ std::string writeOutputFile(const std::string &path, std::string_view bytes, Pen
     if (ok) {
         ok = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                                    nullptr)
-                    : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+                    : MoveFileExW(temporary.c_str(), target.c_str(),
+                                  MOVEFILE_WRITE_THROUGH | (link ? MOVEFILE_REPLACE_EXISTING : 0));
         if (!ok)
             error = lastErrorText();
     }

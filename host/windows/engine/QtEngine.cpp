@@ -8,6 +8,8 @@
 #include "editor/LogoNormalizer.h"
 #include "kit/FirstFrame.h"
 #include "shell/SystemColorScheme.h"
+#include "workspace/DocumentProfile.h"
+#include "workspace/DocumentStore.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -96,9 +98,16 @@ std::unique_ptr<QtEngine> QtEngine::create(const std::vector<std::string> &argum
     // The running one may bring its window to the front although it is not
     // the foreground process: this start is, and lets it.
     AllowSetForegroundWindow(ASFW_ANY);
-    if (engine->m_instance->handOverOrListen(file.value_or(QString()))) {
+    const QString dataFolder = DocumentStore::folderFor(QString::fromStdString(DocumentProfile::invoice().slug));
+    switch (engine->m_instance->start(file.value_or(QString()), dataFolder)) {
+    case SingleInstance::Start::handedOver:
         exitStatus = 0;
         return nullptr;
+    case SingleInstance::Start::busy:
+        exitStatus = 1;
+        return nullptr;
+    case SingleInstance::Start::first:
+        break;
     }
     SystemColorScheme::lookUpAhead();
     useInterfaceFont();
