@@ -437,6 +437,41 @@ TEST_F(InvoiceFormTest, InputsFollowTheDocumentAndKeepWhatIsTyped)
     DateField::setPickerForTests({});
 }
 
+// A document from a file, a draft or a backup may hold more than a field
+// takes: an 800 000-letter word in the notes once froze the window for half a
+// minute at every start. Each field shows and stores its limit and says so.
+TEST_F(InvoiceFormTest, StoredTextLongerThanItsFieldIsCutAndSaidToBe)
+{
+    InvoiceDocument document = workspace.document();
+    document.notes = std::string(800000, 'w');
+    document.clientName = std::string(5000, 'c');
+    document.items = {LineItem{std::string(3000, 'd'), 1, 1}};
+    workspace.openDocument(document);
+    settle();
+    auto *notes = qobject_cast<QPlainTextEdit *>(input(QStringLiteral("Notes")));
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->toPlainText().size(), 600);
+    ASSERT_TRUE(test::eventually([&] { return workspace.document().notes.size() == 600; }));
+    EXPECT_EQ(workspace.document().clientName.size(), line(QStringLiteral("Client name"))->text().size());
+    EXPECT_LT(workspace.document().clientName.size(), 5000u);
+    EXPECT_EQ(workspace.document().items.front().description.size(), 140u);
+    const auto shownNote = [&](const QString &label) {
+        for (FormTextField *field : form->findChildren<FormTextField *>())
+            if (field->input()->accessibleName() == label)
+                return field->cutNote() && field->cutNote()->isVisible();
+        return false;
+    };
+    EXPECT_TRUE(shownNote(QStringLiteral("Notes")));
+    EXPECT_TRUE(shownNote(QStringLiteral("Client name")));
+    EXPECT_FALSE(shownNote(QStringLiteral("Invoice number")));
+    // Typing takes the note away; the field stays at its limit.
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("!"));
+    settle();
+    EXPECT_FALSE(shownNote(QStringLiteral("Notes")));
+    EXPECT_EQ(workspace.document().notes.size(), 600u);
+}
+
 // One notch of the wheel over the currency list scrolls the form, whether
 // the list has the focus or not; the currency stays until the user picks one.
 TEST_F(InvoiceFormTest, TheWheelOverTheCurrencyListScrollsTheForm)

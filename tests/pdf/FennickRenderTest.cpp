@@ -460,6 +460,26 @@ TEST(FennickRender, BatchWritesOnePdfPerInputNamedAsTheExportNamesIt)
     EXPECT_EQ(render(first.string() + " " + sameNumber.string() + " -o " + file("x.pdf").string()).status, 64);
 }
 
+// The names in --out-dir come from the documents, and the folder may be
+// shared: what another user put at such a name is never written through.
+TEST(FennickRender, InAnOutputFolderNothingAtANameIsWrittenThrough)
+{
+    const fs::path out = file("shared/out");
+    fs::create_directories(out);
+    const fs::path important = file("shared/important.txt");
+    std::ofstream(important) << "keep me";
+    fs::create_symlink(important, out / "INV-0042.pdf"); // the sample's name
+    ASSERT_EQ(::mkfifo((out / "A-7.pdf").c_str(), 0600), 0);
+    const auto document = test::writeTempFile(valid, ".json");
+    const RenderRun run = render("--sample " + document.string() + " --out-dir " + out.string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("A-7.pdf: cannot be written: is not a regular file"), std::string::npos) << run.output;
+    EXPECT_EQ(test::readFileBytes(important), "keep me");
+    EXPECT_FALSE(fs::is_symlink(out / "INV-0042.pdf"));
+    EXPECT_TRUE(isPdf(test::readFileBytes(out / "INV-0042.pdf")));
+    EXPECT_TRUE(fs::is_fifo(out / "A-7.pdf"));
+}
+
 TEST(FennickRender, CheckSaysOneLinePerDocumentAndWritesNothing)
 {
     const auto good = test::writeTempFile(valid, ".json");

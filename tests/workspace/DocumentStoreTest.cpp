@@ -1,8 +1,10 @@
 #include "workspace/DocumentStore.h"
 #include "WorkspaceTestSupport.h"
+#include "workspace/DataFolderLock.h"
 #include "workspace/StoreError.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace fennick;
 using test::await;
@@ -55,6 +57,44 @@ TEST(DocumentStore, ReadLimitsAndStrictUtf8)
             EXPECT_EQ(text->toStdString(), bytes);
         }
     }
+}
+
+TEST(DocumentStore, AFifoOrFolderInAFilesPlaceIsUnreadableAndNeverWaitedOn)
+{
+    DocumentStore store(QStringLiteral("fennick"));
+    std::filesystem::create_directories(test::storeFolder());
+    const auto path = test::storeFolder() / "draft.json";
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const DocumentStore::StoredText fifo = await(store.readStoredText(QStringLiteral("draft")));
+    EXPECT_TRUE(fifo.unreadable && fifo.notRegular && !fifo.text);
+    // The store is free: the next write replaces the FIFO with the file.
+    await(store.writeText(QStringLiteral("draft"), QStringLiteral("{}")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_TRUE(await(store.readStoredText(QStringLiteral("draft"))).notRegular);
+    std::filesystem::remove(path);
+}
+
+TEST(DocumentStore, TheDataFolderHasOneLockHolderUntilItGoes)
+{
+    const QString folder = QString::fromStdString((test::storeFolder() / "locked").string());
+    auto first = std::make_unique<DataFolderLock>(folder);
+    DataFolderLock second(folder);
+    ASSERT_TRUE(first->tryLock()); // and makes the folder
+    EXPECT_TRUE(first->tryLock());
+    EXPECT_FALSE(second.tryLock());
+    first.reset();
+    EXPECT_TRUE(second.tryLock());
+    // A link put at the lock's name is never written through.
+    const auto elsewhere = test::storeFolder() / "elsewhere";
+    const auto linked = test::storeFolder() / "linked";
+    std::filesystem::create_directories(linked);
+    std::filesystem::create_symlink(elsewhere, linked / "instance.lock");
+    EXPECT_FALSE(DataFolderLock(QString::fromStdString(linked.string())).tryLock());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    std::filesystem::remove_all(test::storeFolder());
 }
 
 TEST(DocumentStore, WritesWholeFilesAtomically)
