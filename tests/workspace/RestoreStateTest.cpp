@@ -4,6 +4,7 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
@@ -46,6 +47,20 @@ TEST_F(RestoreStateTest, FirstRunKeepsTheDefaultsAndMakesTheFolder)
     EXPECT_TRUE(std::filesystem::is_directory(test::storeFolder()));
     EXPECT_TRUE(ws.previewPdf());
     EXPECT_EQ(notifications, 2); // restored, then the first preview
+}
+
+TEST_F(RestoreStateTest, AFolderThatCannotBeWrittenIsSaidAtStartUp)
+{
+    // A file where the folder belongs stands for a read-only or full disk
+    // (permissions do not stop the root the tests may run as).
+    std::filesystem::remove_all(test::storeFolder());
+    std::filesystem::create_directories(test::storeFolder().parent_path());
+    std::ofstream(test::storeFolder()) << "in the way";
+    await(restoreState(ws));
+    EXPECT_TRUE(ws.status().startsWith(QStringLiteral("Could not save on this device: ")));
+    EXPECT_TRUE(ws.status().contains(QStringLiteral(" is read-only or full. Edits are not kept.")))
+        << ws.status().toStdString();
+    std::filesystem::remove(test::storeFolder());
 }
 
 TEST_F(RestoreStateTest, RestoresTheDraftTheListAndTheLink)
