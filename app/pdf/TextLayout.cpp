@@ -461,9 +461,30 @@ double TextBox::lineAdvance() const
 }
 
 namespace {
-TextBox layoutTextUncached(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view text,
+// Control characters (U+0000–U+001F) are never drawn, so they must not reach
+// the text layer either, where a reader would copy them out: a tab reads as
+// the space it looks like, the others go. Line ends stay, they end paragraphs.
+// Text without them is used as it is.
+std::string_view withoutControls(std::string_view text, std::string &cleaned)
+{
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r'; };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    cleaned.reserve(text.size());
+    for (char c : text) {
+        if (c == '\t')
+            cleaned += ' ';
+        else if (!isControl(c))
+            cleaned += c;
+    }
+    return cleaned;
+}
+
+TextBox layoutTextUncached(const std::shared_ptr<const FontFace> &face, const TextStyle &style, std::string_view given,
                            double maxWidth, const FontFallback *fallback)
 {
+    std::string cleaned;
+    const std::string_view text = withoutControls(given, cleaned);
     TextBox box;
     box.style = style;
     box.face = face;

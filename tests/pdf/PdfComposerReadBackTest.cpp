@@ -140,6 +140,22 @@ TEST(PdfReadBack, TextCopiesOutAsWritten)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
+TEST(PdfReadBack, ControlCharactersNeverReachTheTextLayer)
+{
+    const auto path = test::writeTempFile(composeSample([](InvoiceDocument &doc) {
+        doc.clientName = std::string("Acme\x01 Ltd\x1f");
+        doc.notes = std::string("Paid\tby\x07 card\x1b.\nSecond line");
+        doc.items.front().description = std::string("Design\x0b work", 12);
+    }));
+    const std::string text = joinedText(path);
+    for (const char *expected : {"Acme Ltd", "Paid by card.", "Second line", "Design work"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    for (char c = 1; c < 0x20; ++c) {
+        if (c != '\n' && c != '\f') // pdftotext's own line and page ends
+            EXPECT_EQ(text.find(c), std::string::npos) << int(c);
+    }
+}
+
 TEST(PdfReadBack, AmountsLineUpAndPagesBreak)
 {
     const auto path = test::writeTempFile(composeSample([](InvoiceDocument &doc) {
