@@ -81,7 +81,12 @@ DocumentFiles::DocumentFiles(Workspace &workspace) : m_workspace(workspace), m_w
 
 DocumentFiles::~DocumentFiles()
 {
-    m_worker->waitForDone();
+    // A read stuck on a file system that stopped answering must not hold the
+    // program's end. What was started gets a few seconds (a write is atomic:
+    // cut off, it leaves the old file); then the worker is left to the
+    // system, which ends it with the process.
+    if (!m_worker->waitForDone(exitWaitMs))
+        static_cast<void>(m_worker.release());
 }
 
 QCoro::Task<DocumentFiles::Opening> DocumentFiles::openFile(QString path)

@@ -31,6 +31,8 @@ class DocumentFiles
 {
 public:
     static constexpr qint64 maxDocumentBytes = 8388608;
+    // How long the end of the program waits for a file access under way.
+    static constexpr int exitWaitMs = 5000;
     // Eleven stored files of 8 MiB at most, the register, and room for the
     // zip's overhead.
     static constexpr qint64 maxBackupBytes = qint64(100) * 1024 * 1024 + qint64(BackupArchive::maxRegisterBytes);
