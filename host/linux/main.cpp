@@ -93,6 +93,7 @@ int main(int argc, char **argv)
     case fennick::SingleInstance::Start::handedOver:
         return 0;
     case fennick::SingleInstance::Start::busy:
+        fennick::SingleInstance::showBusyNotice();
         return 1;
     case fennick::SingleInstance::Start::first:
         break;

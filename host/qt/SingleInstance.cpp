@@ -1,10 +1,14 @@
 #include "SingleInstance.h"
 
+#include "kit/Translator.h"
+
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -246,6 +250,22 @@ SingleInstance::Start SingleInstance::start(const QString &file, const QString &
         }
         QThread::msleep(500);
     }
+}
+
+void SingleInstance::showBusyNotice(int closeAfterMs)
+{
+    // In the system's language: the stored choice lies in the keyring, which
+    // is not opened for a start that does not run.
+    Translator translator(nullptr);
+    QCoro::waitFor(translator.applyLanguage(Translator::systemLanguage()));
+    QMessageBox notice(QMessageBox::Warning, QStringLiteral("Fennick"),
+                       translator.tr("Fennick is already running with your documents but does not answer, so nothing "
+                                     "was opened. Close it, or wait until it has finished, and start it again."),
+                       QMessageBox::Ok);
+    notice.setObjectName(QStringLiteral("busyNotice"));
+    notice.setLayoutDirection(translator.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    QTimer::singleShot(closeAfterMs, &notice, &QMessageBox::accept);
+    notice.exec();
 }
 
 void SingleInstance::accept()

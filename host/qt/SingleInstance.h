@@ -47,7 +47,10 @@ public:
     };
     // Hands over, or takes the data folder's lock, trying both for up to
     // `waitMs`; what it waits for is said on stderr.
-    Start start(const QString &file, const QString &dataFolder, int waitMs = 20000);
+    Start start(const QString &file, const QString &dataFolder, int waitMs = 10000);
+    // After Start::busy: says the same in a window, for a start from the
+    // desktop, where nobody reads stderr; it closes itself after a while.
+    static void showBusyNotice(int closeAfterMs = 15000);
 
 Q_SIGNALS:
     // A later start asked to open this file (empty: only to be shown).

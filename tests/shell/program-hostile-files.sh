@@ -61,7 +61,8 @@ draft_holds "Client over the stored FIFO" || fail "a FIFO as the stored draft he
 [ -f "$draft" ] && [ ! -p "$draft" ] || fail "the stored draft is still a FIFO"
 
 # The first is stopped: it holds the socket and the data folder but cannot
-# answer. A second start waits, says why, and gives up without a window of
+# answer. A second start waits, says why (on stderr and in a notice that
+# closes itself), and gives up without a program window of
 # its own; the draft keeps what the first one wrote.
 kill -STOP "$first"
 timeout 60 "$program" "$work/FOUR.fennick" >"$work/second.out" 2>&1

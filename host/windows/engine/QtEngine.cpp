@@ -104,6 +104,7 @@ std::unique_ptr<QtEngine> QtEngine::create(const std::vector<std::string> &argum
         exitStatus = 0;
         return nullptr;
     case SingleInstance::Start::busy:
+        SingleInstance::showBusyNotice();
         exitStatus = 1;
         return nullptr;
     case SingleInstance::Start::first:
