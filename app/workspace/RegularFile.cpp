@@ -22,6 +22,19 @@ using Outcome = RegularFile::Outcome;
 // Tries before a file that keeps changing under the reader is given up.
 constexpr int readAttempts = 3;
 
+// Room for the size the file says it has and the one byte that tells a
+// file grown past the limit; a backup's limit is hundreds of megabytes.
+qsizetype initialSize(qint64 size, qint64 limit)
+{
+    return qsizetype(std::clamp<qint64>(size, 0, limit) + 1);
+}
+
+// A file that grew while it was read: twice the room, never past the limit's byte.
+void grow(QByteArray &bytes, qint64 limit)
+{
+    bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2, limit + 1)));
+}
+
 #ifdef _WIN32
 // While the handle is open nobody may write the file (it is shared for
 // reading only), so what is read is one version of it.
@@ -47,10 +60,12 @@ RegularFile readOnce(const QString &path, qint64 limit)
     } else if (size.QuadPart > limit) {
         file.outcome = Outcome::tooLarge;
     } else {
-        QByteArray bytes(limit + 1, Qt::Uninitialized);
+        QByteArray bytes(initialSize(size.QuadPart, limit), Qt::Uninitialized);
         qsizetype filled = 0;
         bool failed = false;
-        while (filled < bytes.size()) {
+        while (filled < limit + 1) {
+            if (filled == bytes.size())
+                grow(bytes, limit);
             DWORD got = 0;
             if (!ReadFile(handle, bytes.data() + filled, DWORD(std::min<qsizetype>(bytes.size() - filled, 1 << 20)),
                           &got, nullptr)) {
@@ -98,10 +113,12 @@ RegularFile readOnce(const QString &path, qint64 limit)
     } else if (before.st_size > limit) {
         file.outcome = Outcome::tooLarge;
     } else {
-        QByteArray bytes(limit + 1, Qt::Uninitialized);
+        QByteArray bytes(initialSize(before.st_size, limit), Qt::Uninitialized);
         qsizetype filled = 0;
         bool failed = false;
-        while (filled < bytes.size()) {
+        while (filled < limit + 1) {
+            if (filled == bytes.size())
+                grow(bytes, limit);
             const ssize_t got = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
             if (got < 0 && errno == EINTR)
                 continue;
