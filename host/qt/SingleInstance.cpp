@@ -14,8 +14,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
-
 #include <QUrl>
+
 #include <cstdio>
 
 #ifdef _WIN32
@@ -255,7 +255,8 @@ SingleInstance::Start SingleInstance::start(const QString &file, const QString &
 void SingleInstance::showBusyNotice(int closeAfterMs)
 {
     // In the system's language: the stored choice lies in the keyring, which
-    // is not opened for a start that does not run.
+    // is not opened for a start that does not run. Applying a language reads
+    // a resource and is done within the call; nothing waits in a loop here.
     Translator translator(nullptr);
     QCoro::waitFor(translator.applyLanguage(Translator::systemLanguage()));
     QMessageBox notice(QMessageBox::Warning, QStringLiteral("Fennick"),

@@ -8,7 +8,9 @@ work=$(mktemp -d)
 chmod 0700 "$work"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work DBUS_SESSION_BUS_ADDRESS=disabled:
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+# A server number of its own: xvfb-run -a alone can pick the one another
+# test's server is taking at the same moment.
+xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x800x24" bash -c '
     draft=$HOME/data/belrino/Fennick/fennick/draft.json
     "$1" >/dev/null 2>&1 &
     pid=$!
