@@ -8,9 +8,28 @@ work=$(mktemp -d)
 chmod 0700 "$work"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work DBUS_SESSION_BUS_ADDRESS=disabled:
-# A server number of its own: xvfb-run -a alone can pick the one another
-# test's server is taking at the same moment.
-xvfb-run -a -n $((200 + $$ % 700)) -s "-screen 0 1280x800x24" bash -c '
+# An X server of its own: xvfb-run -a picks a display by looking, and under
+# parallel tests another server can take it first. Xvfb -displayfd picks
+# one itself; a server that still loses its display is replaced.
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+display=
+for _ in $(seq 5); do
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    server=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    display=:$(head -1 "$work/display" 2>/dev/null)
+    sleep 0.5
+    DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill "$server" 2>/dev/null
+    server=
+done
+[ -n "$server" ] || { echo "FAILED: no X server"; exit 1; }
+DISPLAY=$display bash -c '
     draft=$HOME/data/belrino/Fennick/fennick/draft.json
     "$1" >/dev/null 2>&1 &
     pid=$!
