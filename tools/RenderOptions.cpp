@@ -34,7 +34,9 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    Fennick's export names it (INV-0042.pdf); inputs are
                    composed in parallel on all cores. When two documents would
                    get the same name, the later input's PDF is named with -2,
-                   -3 added (a warning says so).
+                   -3 added (a warning says so). Nothing at a name in FOLDER
+                   is written through: a symbolic link there is replaced
+                   itself, a FIFO or device is refused.
   --cii OUTPUT.xml also (or only) write the invoice as EN 16931 XML in the CII
                    syntax: the file a PDF e-invoice embeds as factur-x.xml
                    (an XRechnung when that is the document's profile).
@@ -89,7 +91,8 @@ Environment:
   SOURCE_DATE_EPOCH  seconds since 1970-01-01 UTC: when set, this moment is
                      "now" for the PDF's creation date and its UTC date is
                      "today" for dates a document leaves out, so the same input
-                     gives the same bytes on any machine.
+                     gives the same bytes on any machine. At most 9223372036
+                     (April 2262, the clock's last second); more is refused.
   FENNICK_FONT_DIR   the folder of the four Public Sans files; else the fonts
                      installed beside the program, else those of the build.
 )";
