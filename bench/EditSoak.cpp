@@ -4,8 +4,8 @@
 // holds must stay flat once it is warm. Prints the resident size every 100
 // rounds and the growth from round 700 to the end.
 //   edit_soak [ROUNDS] [PAUSE_MS]     (3000 and 300 by default)
+#include "core/HeapReuse.h"
 #include "kit/Translator.h"
-#include "pdf/HeapReuse.h"
 #include "shell/ApplicationRoot.h"
 #include "shell/MainWindow.h"
 #include "workspace/FontAssets.h"
