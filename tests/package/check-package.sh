@@ -6,6 +6,7 @@
 # and the folder's MIME database knows .fennick files.
 #   check-package.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
 source_dir=$1
 build_dir=$2
 work=$(mktemp -d)
@@ -55,7 +56,7 @@ pdftotext "$work/sample.pdf" - | grep -q 'INVOICE' || fail "the sample PDF has n
 mkdir -m 0700 "$work/runtime"
 out=$(env HOME="$work" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS=disabled: \
     QT_QPA_PLATFORM=xcb FENNICK_STARTUP_PROBE=1 \
-    timeout 60 xvfb-run -a -s "-screen 0 1600x1000x24" "$root/usr/bin/fennick" 2>"$work/fennick.err") ||
+    timeout 60 "$own_xvfb" "-screen 0 1600x1000x24" "$root/usr/bin/fennick" 2>"$work/fennick.err") ||
     { cat "$work/fennick.err"; fail "fennick under Xvfb: status $?"; }
 case "$out" in "first-frame rss-kib="*) ;; *) cat "$work/fennick.err"; fail "fennick showed no window: $out" ;; esac
 

@@ -2,12 +2,13 @@
 # The window icon waits for the program's first frame (looking it up walks
 # the icon themes' folders): once the window is up, the icon is on it.
 set -u
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
 program=$1
 work=$(mktemp -d)
 chmod 0700 "$work"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work DBUS_SESSION_BUS_ADDRESS=disabled:
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+"$own_xvfb" "-screen 0 1280x800x24" bash -c '
     "$1" >/dev/null 2>&1 &
     pid=$!
     id=

@@ -8,6 +8,7 @@
 #   program-under-wine.sh WINDOWS_BUILD PACKAGE_DIR LINUX_FENNICK_RENDER
 # PACKAGE_DIR holds fennick-setup-*.exe (scripts/package-windows).
 set -u
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
 build=$(cd "$1" && pwd)
 package=$(cd "$2" && pwd)
 linux_render=$3
@@ -22,7 +23,7 @@ mkdir -p "$TMPDIR" "$HOME"
 wineserver -k 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -s "$build" "$setup" "$linux_render" "$(cd "$(dirname "$0")" && pwd)" <<'TESTS'
+exec "$own_xvfb" "-screen 0 1600x1000x24" bash -s "$build" "$setup" "$linux_render" "$(cd "$(dirname "$0")" && pwd)" <<'TESTS'
 set -u
 build=$1 setup=$2 linux_render=$3 here=$4
 passed=0 failed=0

@@ -7,6 +7,7 @@
 # BUILD_DIR is the cross-build folder; with the Linux fennick-render given,
 # fennick-render.exe's PDFs must be byte-identical to its.
 set -u
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
 if [ ! -f "$1/fennick-host-test.exe" ]; then
     echo "windows: $1/fennick-host-test.exe is not built (scripts/test builds it)"; exit 1
 fi
@@ -18,7 +19,7 @@ mkdir -p "$TMPDIR"
 wineserver -k 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-exec xvfb-run -a -s "-screen 0 2560x1600x24" bash -s "$build" "$linux_render" <<'TESTS'
+exec "$own_xvfb" "-screen 0 2560x1600x24" bash -s "$build" "$linux_render" <<'TESTS'
 set -u
 build=$1
 linux_render=$2

@@ -8,6 +8,7 @@
 # alone and nothing leaves the machine. Prints "ok"/"FAIL" lines and a count.
 #   update-check-under-wine.sh INSTALLED_FOLDER WORK_DIR
 set -u
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
 installed=$1 work=$2
 if [ -z "${FENNICK_IN_NAMESPACE:-}" ]; then
     if ! unshare -mn true 2>/dev/null; then
@@ -62,7 +63,7 @@ run() { # authorities folder; leaves requests.log and update.png
     rm -f requests.log
     python3 server.py &
     local server=$!
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "cd '$installed' && (timeout 60 wine fennick.exe >/dev/null 2>&1 &)
+    "$own_xvfb" "-screen 0 1600x1000x24" bash -c "cd '$installed' && (timeout 60 wine fennick.exe >/dev/null 2>&1 &)
         sleep 30; import -window root '$work/update-$1.png'; wineserver -k" >/dev/null 2>&1
     kill $server
     wait $server 2>/dev/null
