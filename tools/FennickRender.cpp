@@ -96,6 +96,10 @@ int run(int argc, char **argv)
         std::cout << renderUsage;
         return 0;
     }
+    if (options.version) {
+        std::cout << "fennick-render " FENNICK_VERSION "\n";
+        return 0;
+    }
     auto clock = sourceDateClock();
     if (const auto *error = std::get_if<std::string>(&clock))
         return usageError(*error);

@@ -82,6 +82,7 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    --cii, --xrechnung, --ubl) is always checked, and not written when
                    a check fails: the e-invoice rules reject what they skip.
   -h, --help       show this text
+  --version        show the version
 
 Exit status: 0 on success, 2 when a document fails validation, 1 when an input
 cannot be read or a PDF cannot be made or written, 64 on bad usage. With
@@ -104,6 +105,9 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+            return options;
+        } else if (arg == "--version") {
+            options.version = true;
             return options;
         } else if (arg == "--sample") {
             options.inputs.push_back({"", true});

@@ -27,6 +27,7 @@ struct RenderOptions
     std::optional<std::string> registerCsv;    // --register-csv: a register file's documents as CSV
     std::optional<std::string> dueRegister;    // --due: a register file's due repeats made drafts, into --out-dir
     bool help = false;
+    bool version = false;
 };
 
 // Bad usage: what was wrong, for the line before the usage text.

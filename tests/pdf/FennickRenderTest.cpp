@@ -86,6 +86,18 @@ TEST(FennickRender, RendersTheSampleAndStoredDocuments)
     EXPECT_NE(run.output.find("Usage: fennick-render"), std::string::npos);
 }
 
+TEST(FennickRender, VersionAndTheManPagesSayWhatTheProgramsDo)
+{
+    const RenderRun run = render("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "fennick-render " FENNICK_VERSION "\n");
+
+    const fs::path pages = fs::path(FENNICK_SOURCE_DIR) / "packaging" / "linux";
+    EXPECT_NE(test::readFileBytes(pages / "fennick-render.1").find(".B \\-\\-version"), std::string::npos);
+    // The one place SingleInstance listens (host/qt/SingleInstance.cpp).
+    EXPECT_NE(test::readFileBytes(pages / "fennick.1").find(".I $XDG_RUNTIME_DIR/fennick.socket\n"), std::string::npos);
+}
+
 TEST(FennickRender, RowsAtSeveralRatesGetTheirTotalsByRate)
 {
     const auto input =
