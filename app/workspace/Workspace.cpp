@@ -49,6 +49,7 @@ Workspace::Workspace(DocumentProfile profile, const Clock &clock, FontLoader fon
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] { startDetached(saveDraft()); });
     connect(&m_previewTimer, &QTimer::timeout, this, [this] { startDetached(refreshPreview()); });
     forgetHistoryOfEdits();
+    m_placedText = toJsonText(documentToJson(m_document));
 }
 
 void Workspace::forgetHistoryOfEdits()
@@ -288,10 +289,95 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
     m_document = std::move(document);
     m_currentId = std::move(currentId);
     m_copiedFrom.reset();
+    m_placedText = toJsonText(documentToJson(m_document));
     ++m_lineage;
     ++m_revision;
     linkCurrent();
     settleEdit(Edit::step, everything);
+}
+
+bool Workspace::draftNeedsKeeping() const
+{
+    const std::string text = toJsonText(documentToJson(m_document));
+    if (text == m_placedText || m_keptTexts.contains(text))
+        return false;
+    if (m_currentId) {
+        const auto listed = std::find_if(m_history.begin(), m_history.end(),
+                                         [&](const HistoryEntry &e) { return e.id == *m_currentId; });
+        if (listed != m_history.end() && toJsonText(documentToJson(listed->data)) == text)
+            return false;
+    }
+    // A blank of any day (a draft restored at start-up has no placed text
+    // of this run): only the number and the dates would differ.
+    const auto withoutNumberAndDates = [](InvoiceDocument doc) {
+        doc.invoiceNumber.clear();
+        doc.issueDate.clear();
+        doc.dueDate.clear();
+        return toJsonText(documentToJson(doc));
+    };
+    return withoutNumberAndDates(m_document) != withoutNumberAndDates(m_profile.blank(m_clock));
+}
+
+bool Workspace::keepReplacedDraft()
+{
+    if (!draftNeedsKeeping())
+        return false;
+    m_keptTexts.insert(toJsonText(documentToJson(m_document)));
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now().time_since_epoch()).count();
+    // An id of its own even when the draft was opened from a saved entry:
+    // the entry keeps what was saved, the register the edits besides.
+    std::string id = m_profile.noun + "-" + std::to_string(micros);
+    const auto taken = [&](const std::string &candidate) {
+        return m_register.row(candidate) || std::any_of(m_history.begin(), m_history.end(),
+                                                        [&](const HistoryEntry &e) { return e.id == candidate; });
+    };
+    for (int suffix = 2; taken(id); ++suffix)
+        id = m_profile.noun + "-" + std::to_string(micros) + "-" + std::to_string(suffix);
+    HistoryEntry entry{id, LocalDateTime::fromTimePoint(m_clock.now()), computeTotals(m_document).total,
+                       normalisedCopy(m_document, m_clock)};
+    if (m_register.isAvailable()) {
+        startDetached(recordKeptDraft(currentRecord(entry)));
+    } else {
+        m_history.insert(m_history.begin(), std::move(entry));
+        if (m_history.size() > std::size_t(m_profile.historyLimit))
+            m_history.resize(std::size_t(m_profile.historyLimit));
+        startDetached([](Workspace *self, QString text) -> QCoro::Task<> {
+            try {
+                auto writing = self->m_store.writeText(QStringLiteral("history"), text);
+                co_await writing;
+            } catch (const std::exception &) {
+            }
+        }(this, QString::fromStdString(historyText())));
+    }
+    return true;
+}
+
+QCoro::Task<> Workspace::recordKeptDraft(RegisterRecord record)
+{
+    QPointer<Workspace> self(this);
+    auto recording = m_register.run([record](RegisterDatabase &db) {
+        db.record(record);
+        DocumentRegister::Change change;
+        if (auto row = db.row(record.summary.id))
+            change.rows.push_back(std::move(*row));
+        return change;
+    });
+    const DocumentRegister::Change change = co_await recording;
+    if (!self)
+        co_return;
+    if (!m_register.apply(change)) {
+        qWarning("fennick: the register did not keep the replaced draft: %s", change.error.c_str());
+        m_status = QStringLiteral("The previous draft could not be kept: %1").arg(QString::fromStdString(change.error));
+    }
+    notify(Change::savedList | Change::status);
+}
+
+void Workspace::setReplacedStatus(const std::string &text, bool keptDraft)
+{
+    m_status = message(text);
+    if (keptDraft)
+        m_status += QStringLiteral(" The previous draft is in your saved documents.");
+    notify(keptDraft ? Changes(Change::status) | Change::savedList : Changes(Change::status));
 }
 
 // The screens refresh synchronously on `changed`, so the actions below tell
@@ -299,44 +385,45 @@ void Workspace::replaceDocument(InvoiceDocument document, std::optional<std::str
 // on screen until the autosave.
 void Workspace::newDocument()
 {
+    const bool kept = keepReplacedDraft();
     InvoiceDocument next = m_profile.next(m_document, m_clock);
     giveFreeNumber(next);
     replaceDocument(std::move(next));
-    m_status = message("New " + m_profile.noun + " ready. Business details were kept.");
-    notify(Change::status);
+    setReplacedStatus("New " + m_profile.noun + " ready. Business details were kept.", kept);
 }
 
 void Workspace::loadSample()
 {
+    const bool kept = keepReplacedDraft();
     replaceDocument(m_profile.sample(m_clock));
-    m_status = message("Sample " + m_profile.noun + " loaded. Replace it with your own details.");
-    notify(Change::status);
+    setReplacedStatus("Sample " + m_profile.noun + " loaded. Replace it with your own details.", kept);
 }
 
 void Workspace::openEntry(const HistoryEntry &entry)
 {
+    const bool kept = keepReplacedDraft();
     replaceDocument(normalisedCopy(entry.data, m_clock), entry.id);
-    m_status = message("Saved " + m_profile.noun + " opened.");
-    notify(Change::status);
+    setReplacedStatus("Saved " + m_profile.noun + " opened.", kept);
 }
 
 void Workspace::duplicateEntry(const HistoryEntry &entry)
 {
+    const bool kept = keepReplacedDraft();
     InvoiceDocument copy = m_profile.duplicate(normalisedCopy(entry.data, m_clock), m_clock);
     giveFreeNumber(copy);
     replaceDocument(std::move(copy));
-    m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
-    notify(Change::status);
+    setReplacedStatus(m_profile.capitalisedNoun() + " duplicated with a new number.", kept);
 }
 
 void Workspace::openDocument(InvoiceDocument document, int rowsInFile)
 {
+    const bool kept = keepReplacedDraft();
     replaceDocument(std::move(document));
-    m_status = message(m_profile.capitalisedNoun() + " opened from a file.");
+    std::string text = m_profile.capitalisedNoun() + " opened from a file.";
     if (rowsInFile > int(maxItems))
-        m_status += message(" Only its first " + std::to_string(maxItems) + " of " + std::to_string(rowsInFile) +
-                            " line items were kept.");
-    notify(Change::status);
+        text += " Only its first " + std::to_string(maxItems) + " of " + std::to_string(rowsInFile) +
+                " line items were kept.";
+    setReplacedStatus(text, kept);
 }
 
 void Workspace::reportUnreadableFile(const QString &reason)
@@ -401,6 +488,34 @@ QCoro::Task<> Workspace::deleteEntry(HistoryEntry entry)
     notify();
 }
 
+QCoro::Task<> Workspace::undeleteEntry(HistoryEntry entry, std::size_t position, bool wasCurrent)
+{
+    QPointer<Workspace> self(this);
+    std::erase_if(m_history, [&](const HistoryEntry &e) { return e.id == entry.id; });
+    const std::string id = entry.id;
+    // Linked again only while the document is still the one deleted: after
+    // a New or an Open the link would tie another document to the entry.
+    const bool stillCurrent =
+        wasCurrent && !m_currentId && toJsonText(documentToJson(m_document)) == toJsonText(documentToJson(entry.data));
+    m_history.insert(m_history.begin() + std::ptrdiff_t(std::min(position, m_history.size())), std::move(entry));
+    if (m_history.size() > std::size_t(m_profile.historyLimit))
+        m_history.resize(std::size_t(m_profile.historyLimit));
+    if (stillCurrent) {
+        m_currentId = id;
+        m_settled.currentId = m_currentId;
+        auto writingCurrent = m_store.writeText(QStringLiteral("current"), QString::fromStdString(id));
+        co_await writingCurrent;
+        if (!self)
+            co_return;
+    }
+    auto writing = m_store.writeText(QStringLiteral("history"), QString::fromStdString(historyText()));
+    co_await writing;
+    if (!self)
+        co_return;
+    m_status = message("Saved " + m_profile.noun + " restored.");
+    notify(Change::savedList | Change::status);
+}
+
 QCoro::Task<bool> Workspace::saveToList(bool silent)
 {
     QPointer<Workspace> self(this);
@@ -427,6 +542,7 @@ QCoro::Task<bool> Workspace::saveToList(bool silent)
             list.push_back(std::move(old));
     }
     m_history = std::move(list);
+    m_placedText = toJsonText(documentToJson(m_document));
     const RegisterRecord record = currentRecord(m_history.front());
 
     bool saved = true;
@@ -919,9 +1035,9 @@ QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
     std::optional<InvoiceDocument> stored = co_await reading;
     if (!self || !stored)
         co_return false;
+    const bool kept = keepReplacedDraft();
     replaceDocument(std::move(*stored), id);
-    m_status = message("Saved " + m_profile.noun + " opened.");
-    notify(Change::status);
+    setReplacedStatus("Saved " + m_profile.noun + " opened.", kept);
     co_return true;
 }
 
@@ -935,9 +1051,9 @@ QCoro::Task<bool> Workspace::copyRegisterDocument(std::string id)
     InvoiceDocument copy = m_profile.duplicate(*stored, m_clock);
     // The next number after the original's may be taken by a later document.
     giveFreeNumber(copy);
+    const bool kept = keepReplacedDraft();
     replaceDocument(std::move(copy));
-    m_status = message(m_profile.capitalisedNoun() + " duplicated with a new number.");
-    notify(Change::status);
+    setReplacedStatus(m_profile.capitalisedNoun() + " duplicated with a new number.", kept);
     co_return true;
 }
 

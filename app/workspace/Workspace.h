@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace fennick {
@@ -130,12 +131,19 @@ public:
     QCoro::Task<> refreshPreview();
 
     void replaceDocument(InvoiceDocument document, std::optional<std::string> currentId = std::nullopt);
+    // New, the sample, Open and Duplicate (of a saved or registered
+    // document) and a document from a file first keep the draft they
+    // replace in the register (or, without one, in the saved list) when it
+    // holds work that is nowhere else, and their status then says so.
     void newDocument();
     void loadSample();
     void openEntry(const HistoryEntry &entry);
     void duplicateEntry(const HistoryEntry &entry);
     // Throws what the store throws; the entry is gone from the list by then.
     QCoro::Task<> deleteEntry(HistoryEntry entry);
+    // Puts a deleted entry back where it was (and links it again when it was
+    // the current one's); throws what the store throws.
+    QCoro::Task<> undeleteEntry(HistoryEntry entry, std::size_t position, bool wasCurrent);
     QCoro::Task<bool> saveToList(bool silent = false);
     bool validateCurrent();
     // Nothing when the document does not validate; throws when it cannot be
@@ -305,6 +313,15 @@ private:
     QCoro::Task<> writeCurrentQuietly(std::string id);
     QCoro::Task<> removeCurrentQuietly();
     QString message(const std::string &text) const { return QString::fromStdString(text); }
+    // Whether the current document holds work kept nowhere else: edited since
+    // it was put in place or saved, not a blank, not what its saved entry
+    // holds, not kept already in this run.
+    bool draftNeedsKeeping() const;
+    // Keeps the current document before it is replaced; true when it did.
+    bool keepReplacedDraft();
+    QCoro::Task<> recordKeptDraft(RegisterRecord record);
+    // An action's status, with the word about the draft it kept.
+    void setReplacedStatus(const std::string &text, bool keptDraft);
 
     DocumentProfile m_profile;
     const Clock &m_clock;
@@ -339,6 +356,10 @@ private:
     bool m_typingRun = false;
     const void *m_typingInput = nullptr;
     quint64 m_lineage = 0;
+    // The stored form of the document as it was put in place or last saved,
+    // and those of the drafts kept in this run.
+    std::string m_placedText;
+    std::unordered_set<std::string> m_keptTexts;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Workspace::Changes)

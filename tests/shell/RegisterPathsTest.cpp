@@ -6,8 +6,10 @@
 #include "ShownDialog.h"
 #include "TestClock.h"
 #include "TestEnvironment.h"
+#include "core/DocumentJson.h"
 #include "core/FixedClock.h"
 #include "core/Money.h"
+#include "core/SampleDocument.h"
 #include "editor/FormTextField.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -23,19 +25,24 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 using namespace fennick;
 using test::eventually;
@@ -111,8 +118,93 @@ protected:
         const TransientMessageBar *bar = root->window()->messages();
         return bar->isVisible() ? bar->text() : QString();
     }
+    QLineEdit *clientField() const
+    {
+        for (QLineEdit *edit : root->window()->findChildren<QLineEdit *>())
+            if (edit->accessibleName() == QStringLiteral("Client name"))
+                return edit;
+        return nullptr;
+    }
+    void pressKeys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        root->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root->window()));
+        test::asUser([&] { QTest::keyClick(QApplication::focusWidget(), key, modifiers); });
+    }
+    // Ctrl+H, then a button of the saved sheet's first card.
+    void clickInSavedSheet(const char *button)
+    {
+        pressKeys(Qt::Key_H);
+        QToolButton *found = nullptr;
+        ASSERT_TRUE(eventually([&] { return (found = find<QToolButton>(button)) && found->isVisible(); }));
+        test::asUser([found] { QTest::mouseClick(found, Qt::LeftButton); });
+    }
+    std::size_t rowsWithClient(const QString &client) const
+    {
+        const auto &rows = workspace->documentRegister().rows();
+        return std::size_t(std::count_if(rows.begin(), rows.end(),
+                                         [&](const RegisterRow &row) { return row.client == client.toStdString(); }));
+    }
 };
+
+const QString keptSentence = QStringLiteral("The previous draft is in your saved documents.");
 } // namespace
+
+TEST_F(RegisterPathsTest, EveryReplacementKeepsTheTypedDraftAndUndoBringsItBack)
+{
+    saveDocument("Saved client", "Saved work"); // for the saved sheet's Open and Duplicate
+    const fs::path dropped = test::testHome() / "dropped.fennick";
+    {
+        InvoiceDocument doc = sampleDocument(clock);
+        doc.clientName = "From a file";
+        std::ofstream(dropped) << toJsonText(documentToJson(doc));
+    }
+    const auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string()))});
+        QWidget *window = root->window();
+        QDragEnterEvent enter(window->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent event(window->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> replacements = {
+        {"Ctrl+N", [&] { pressKeys(Qt::Key_N); }},
+        {"Load sample", [&] { QTest::mouseClick(find<QToolButton>("action-Sample"), Qt::LeftButton); }},
+        {"a dropped file", drop},
+        {"Open in the saved sheet", [&] { clickInSavedSheet("savedOpen"); }},
+        {"Duplicate in the saved sheet", [&] { clickInSavedSheet("savedDuplicate"); }},
+    };
+    int n = 0;
+    for (const auto &[name, replace] : replacements) {
+        SCOPED_TRACE(name);
+        const QString typed = QStringLiteral("Typed client %1").arg(++n);
+        QLineEdit *client = clientField();
+        ASSERT_TRUE(client);
+        client->setFocus();
+        client->selectAll();
+        test::asUser([&] { QTest::keyClicks(client, typed); });
+        ASSERT_EQ(workspace->document().clientName, typed.toStdString());
+        replace();
+        ASSERT_TRUE(eventually([&] { return workspace->status().endsWith(keptSentence); }))
+            << workspace->status().toStdString();
+        EXPECT_NE(workspace->document().clientName, typed.toStdString());
+        ASSERT_TRUE(eventually([&] { return rowsWithClient(typed) == 1; }));
+
+        pressKeys(Qt::Key_Z);
+        ASSERT_TRUE(eventually([&] { return clientField()->text() == typed; }));
+        EXPECT_EQ(workspace->document().clientName, typed.toStdString());
+    }
+
+    // What is kept already, and a draft nobody typed into, are not kept again.
+    const std::size_t rows = workspace->documentRegister().rows().size();
+    pressKeys(Qt::Key_N);
+    EXPECT_FALSE(workspace->status().contains(keptSentence)) << workspace->status().toStdString();
+    pressKeys(Qt::Key_N);
+    EXPECT_FALSE(workspace->status().contains(keptSentence)) << workspace->status().toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(workspace->documentRegister().rows().size(), rows);
+}
 
 TEST_F(RegisterPathsTest, IssueFromTheMenuThenAnEditGoesIntoACopy)
 {

@@ -191,7 +191,9 @@ TEST_F(WorkspaceTest, ActionsSetTheirMessagesAndTheRevision)
     ws->document().businessName = "Northstar";
     const int revision = ws->revision();
     ws->newDocument();
-    EXPECT_EQ(ws->status(), QStringLiteral("New invoice ready. Business details were kept."));
+    // The typed business name made the replaced draft worth keeping.
+    EXPECT_EQ(ws->status(), QStringLiteral("New invoice ready. Business details were kept. "
+                                           "The previous draft is in your saved documents."));
     EXPECT_EQ(ws->document().businessName, "Northstar");
     EXPECT_EQ(ws->revision(), revision + 1);
     ws->loadSample();
