@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -38,6 +39,18 @@ QCoro::Task<> deleteQuietly(Workspace &workspace, HistoryEntry entry, QPointer<T
     try {
         auto deleting = workspace.deleteEntry(std::move(entry));
         co_await deleting;
+    } catch (const std::exception &) {
+        if (messages)
+            messages->showMessage(failure);
+    }
+}
+
+QCoro::Task<> undeleteQuietly(Workspace &workspace, HistoryEntry entry, std::size_t position, bool wasCurrent,
+                              QPointer<TransientMessageBar> messages, QString failure)
+{
+    try {
+        auto restoring = workspace.undeleteEntry(std::move(entry), position, wasCurrent);
+        co_await restoring;
     } catch (const std::exception &) {
         if (messages)
             messages->showMessage(failure);
@@ -253,7 +266,8 @@ void SavedPanel::rebuild()
         m_cards->addWidget(empty);
         return;
     }
-    for (const HistoryEntry &entry : history) {
+    for (std::size_t position = 0; position < history.size(); ++position) {
+        const HistoryEntry &entry = history[position];
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("savedCard"));
         card->setProperty("card", true);
@@ -304,12 +318,48 @@ void SavedPanel::rebuild()
             m_workspace.duplicateEntry(copy);
             close();
         });
-        connect(remove, &QToolButton::clicked, this, [this, copy] {
-            [[maybe_unused]] auto task = deleteQuietly(m_workspace, copy, m_messages,
-                                                       m_translator.tr("The saved invoice could not be deleted."));
-        });
+        connect(remove, &QToolButton::clicked, this, [this, copy, position] { deleteOfferingUndo(copy, position); });
         m_cards->addWidget(card);
     }
+}
+
+void SavedPanel::deleteOfferingUndo(const HistoryEntry &entry, std::size_t position)
+{
+    const bool wasCurrent = m_workspace.currentId() == entry.id;
+    [[maybe_unused]] auto task =
+        deleteQuietly(m_workspace, entry, m_messages, m_translator.tr("The saved invoice could not be deleted."));
+    if (!m_messages)
+        return;
+    // The bar outlives the sheet: its Undo works after the sheet has closed.
+    Workspace *workspace = &m_workspace;
+    QPointer<TransientMessageBar> messages(m_messages);
+    const QString failure = m_translator.tr("The saved invoice could not be restored.");
+    m_messages->showMessage(m_translator.tr("Saved invoice deleted."), m_translator.tr("Undo"),
+                            [workspace, entry, position, wasCurrent, messages, failure] {
+                                [[maybe_unused]] auto undoing =
+                                    undeleteQuietly(*workspace, entry, position, wasCurrent, messages, failure);
+                            });
+}
+
+bool SavedPanel::event(QEvent *event)
+{
+    // Ctrl+Z is the window's undo of edits, which waits while the sheet is
+    // open: here it takes back a deletion the bar still offers.
+    if (event->type() == QEvent::ShortcutOverride && m_messages && m_messages->offersAction() &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::Undo)) {
+        event->accept();
+        return true;
+    }
+    return ModalLayer::event(event);
+}
+
+void SavedPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Undo) && m_messages && m_messages->runAction()) {
+        event->accept();
+        return;
+    }
+    ModalLayer::keyPressEvent(event);
 }
 
 void SavedPanel::placeContent()

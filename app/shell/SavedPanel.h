@@ -18,6 +18,8 @@ struct Theme;
 // bottom to 60 % of the height, can be dragged by its handle between 25 % and
 // 95 %, and closes when dragged down to 25 % or when the dimmed area outside
 // it is clicked. One card per saved entry, with Open, Duplicate and Delete.
+// A deletion is offered back for a few seconds: the message bar's "Undo",
+// or Ctrl+Z while the sheet is open.
 // It is a modal layer: the keyboard stays in it and Escape closes it. It
 // follows the language (texts and dates) and the theme while it is open.
 class SavedPanel : public ModalLayer
@@ -46,10 +48,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void placeContent() override;
 
 private:
     void rebuild();
+    void deleteOfferingUndo(const HistoryEntry &entry, std::size_t position);
 
     Workspace &m_workspace;
     Translator &m_translator;

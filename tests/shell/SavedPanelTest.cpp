@@ -3,6 +3,7 @@
 #include "Eventually.h"
 #include "FakeSettings.h"
 #include "core/FixedClock.h"
+#include "core/JsonText.h"
 #include "core/SampleDocument.h"
 #include "kit/Theme.h"
 #include "kit/TransientMessageBar.h"
@@ -137,6 +138,64 @@ TEST_F(SavedPanelTest, DeleteKeepsTheSheetOpenOpenClosesIt)
     EXPECT_TRUE(!alive || !alive->isVisible());
     EXPECT_EQ(workspace.currentId(), "x");
     EXPECT_EQ(workspace.document().invoiceNumber, "INV-9");
+}
+
+// A deletion comes back, in its place, from the bar's Undo or from Ctrl+Z in
+// the sheet, and is stored so; once the bar has gone, it stays deleted.
+TEST_F(SavedPanelTest, DeleteOffersUndoByTheBarAndByCtrlZ)
+{
+    const auto ids = [&] {
+        std::vector<std::string> out;
+        for (const HistoryEntry &e : workspace.history())
+            out.push_back(e.id);
+        return out;
+    };
+    const std::vector<std::string> all{"a", "b", "c"};
+    seed({entry("a", "INV-1", "Acme", 5), entry("b", "INV-2", "Beta", 6), entry("c", "INV-3", "Gamma", 7)});
+    SavedPanel *panel = open();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto ctrlZ = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : panel, Qt::Key_Z, Qt::ControlModifier);
+    };
+    const auto deleteCard = [&](int card) {
+        const auto buttons = window.findChildren<QToolButton *>(QStringLiteral("savedDelete"));
+        ASSERT_GT(buttons.size(), card);
+        QTest::mouseClick(buttons[card], Qt::LeftButton);
+        ASSERT_TRUE(test::eventually([&] { return workspace.history().size() == 2; }));
+    };
+    TransientMessageBar *bar = window.messages();
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "Ctrl+Z" : "the bar's Undo");
+        deleteCard(1);
+        EXPECT_EQ(ids(), (std::vector<std::string>{"a", "c"}));
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->text(), QStringLiteral("Saved invoice deleted."));
+        auto *undo = window.findChild<QToolButton *>(QStringLiteral("transientMessageAction"));
+        ASSERT_TRUE(undo && undo->isVisible());
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+        if (byKeyboard)
+            ctrlZ();
+        else
+            QTest::mouseClick(undo, Qt::LeftButton);
+        ASSERT_TRUE(test::eventually([&] { return ids() == all; }));
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(bar->offersAction());
+    }
+    // What a restart reads: the read waits for the writes before it.
+    const std::optional<QString> stored = test::await(workspace.store().readText(QStringLiteral("history")));
+    ASSERT_TRUE(stored);
+    const auto list = parseJsonText(stored->toStdString());
+    ASSERT_TRUE(list && list->is_array() && list->size() == 3u);
+    EXPECT_EQ((*list)[1]["id"], "b");
+
+    deleteCard(0);
+    QTest::qWait(TransientMessageBar::actionDurationMs + 200);
+    EXPECT_FALSE(bar->isVisible());
+    ctrlZ();
+    QApplication::processEvents();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"b", "c"}));
 }
 
 TEST_F(SavedPanelTest, DraggingAndClickingOutside)
