@@ -90,4 +90,28 @@ const std::vector<std::string> &CurrencyInfo::listed()
     return table().listed;
 }
 
+std::string CurrencyInfo::name(std::string_view code, const std::string &locale)
+{
+    const std::string text(code);
+    if (text.size() != 3)
+        return text;
+    IcuDataSource::ensure();
+    UChar wide[4];
+    u_charsToUChars(text.c_str(), wide, 4);
+    UBool isChoiceFormat = false;
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar *found = ucurr_getName(wide, locale.c_str(), UCURR_LONG_NAME, &isChoiceFormat, &length, &status);
+    if (U_FAILURE(status) || !found || length <= 0)
+        return text;
+    std::string utf8(std::size_t(length) * 3 + 1, '\0');
+    int32_t written = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(utf8.data(), int32_t(utf8.size()), &written, found, length, &status);
+    if (U_FAILURE(status))
+        return text;
+    utf8.resize(std::size_t(written));
+    return utf8;
+}
+
 } // namespace fennick

@@ -19,6 +19,10 @@ public:
     // The eight long-standing currencies in their order, then every other
     // active code in alphabetical order.
     static const std::vector<std::string> &listed();
+    // The currency's name in a language (an ICU locale id such as "de" or
+    // "ar"), as CLDR has it ("Euro", "يورو"); the code itself where CLDR has
+    // no name.
+    static std::string name(std::string_view code, const std::string &locale);
 };
 
 } // namespace fennick

@@ -8,8 +8,10 @@
 namespace fennick {
 
 // The currency drop-down: the eight long-standing currencies first, then
-// every other active ISO 4217 code by code. Typing searches the list (a code
-// or part of one, in any case); only a listed code is ever stored.
+// every other active ISO 4217 code by code, each shown with its name in the
+// interface language ("EUR · Euro"). Typing searches the list by any part of
+// a code or a name, in any case; the field shows the code alone, and only a
+// listed code is ever stored.
 class CurrencyList : public QComboBox
 {
     Q_OBJECT
@@ -23,9 +25,12 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void choose(const QString &text);
+    // The one currency a text names: its code, or the only entry it is part of.
+    std::string codeNamedBy(const QString &text) const;
 
     std::function<void(const std::string &)> m_onChosen;
     QString m_chosen;

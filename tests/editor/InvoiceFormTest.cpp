@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -771,11 +772,58 @@ TEST_F(InvoiceFormTest, CurrencySearchAsYouType)
     QAbstractItemView *popup = currency->completer()->popup();
     ASSERT_TRUE(test::eventually([&] { return popup->isVisible(); }));
     ASSERT_EQ(popup->model()->rowCount(), 2);
-    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("KWD"));
-    EXPECT_EQ(popup->model()->index(1, 0).data().toString(), QStringLiteral("TWD"));
+    EXPECT_EQ(popup->model()->index(0, 0).data().toString(), QStringLiteral("KWD \u00b7 Kuwaiti Dinar"));
+    EXPECT_EQ(popup->model()->index(1, 0).data().toString(), QStringLiteral("TWD \u00b7 New Taiwan Dollar"));
     popup->setCurrentIndex(popup->model()->index(0, 0));
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_EQ(workspace.document().currency, "KWD");
+    QApplication::processEvents();
+    EXPECT_EQ(currency->currentText(), QStringLiteral("KWD"));
+}
+
+// The names are the interface language's, and a part of a name finds its
+// currency when it names only one; a part shared by several picks none.
+TEST_F(InvoiceFormTest, CurrencyNamesInTheInterfaceLanguageAreSearchable)
+{
+    auto *currency = form->findChild<QComboBox *>(QStringLiteral("currencyList"));
+    ASSERT_TRUE(currency);
+    const QLocale before;
+    struct Case
+    {
+        const char *language;
+        QString typed;
+        std::string code;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"en", QStringLiteral("japanese"), "JPY", QStringLiteral("JPY \u00b7 Japanese Yen")},
+        {"de", QStringLiteral("schweizer"), "CHF", QStringLiteral("CHF \u00b7 Schweizer Franken")},
+        {"ar", QStringLiteral("\u064a\u0648\u0631\u0648"), "EUR",
+         QStringLiteral("EUR \u00b7 \u064a\u0648\u0631\u0648")},
+        {"en", QStringLiteral("dollar"), "EUR", QString()}, // many dollars: the code stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.language)));
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(currency, &change);
+        if (!c.shown.isEmpty()) {
+            const int row = currency->findData(QString::fromStdString(c.code), Qt::EditRole);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(currency->itemData(row, Qt::DisplayRole).toString(), c.shown);
+        }
+        QLineEdit *edit = currency->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        for (const QChar ch : c.typed) { // QTest types ASCII only
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(workspace.document().currency, c.code);
+        EXPECT_EQ(currency->currentText(), QString::fromStdString(c.code));
+    }
+    QLocale::setDefault(before);
 }
 namespace {
 // Every input of the window in the keyboard's order, by class and name.
