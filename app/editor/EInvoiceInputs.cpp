@@ -79,6 +79,15 @@ QWidget *EInvoiceInputs::partyFields(bool client, QWidget *parent)
         return input;
     };
     m_shown.boxes.push_back(box);
+    // The page prints postcode and town from the fields below: typed into
+    // the address too, they would be printed twice.
+    auto *streetNote = new QLabel(box);
+    streetNote->setObjectName(prefix + QStringLiteral("StreetNote"));
+    streetNote->setWordWrap(true);
+    streetNote->setProperty("muted", true);
+    LiveText::setText(streetNote, m_translator,
+                      "The address above then holds the street and number only: postcode, city and country go here.");
+    layout->addWidget(streetNote);
     auto *address = new QHBoxLayout;
     address->setSpacing(12);
     address->addWidget(field("Postcode", QString(),

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace fennick;
 
@@ -352,6 +353,36 @@ TEST(EInvoiceFields, PageAddressAddsPostcodeCityAndACountryAbroad)
     d.clientAddress.clear();
     d.clientCountry = "DE";
     EXPECT_EQ(postalAddress(d, true), "Paris");
+}
+
+// With the fields, postcode and town are printed once, from them, in the
+// order of the party's country; typed lines that only repeat them go.
+TEST(EInvoiceFields, PageAddressPrintsPostcodeAndTownOnceInTheCountrysOrder)
+{
+    struct Case
+    {
+        std::string typed, postcode, city, country, printed;
+    };
+    const std::vector<Case> cases = {
+        {"Kastanienallee 12\n10435 Berlin", "10435", "Berlin", "DE", "Kastanienallee 12\n10435 Berlin"},
+        {"Kastanienallee 12\nBerlin, 10435\nde", "10435", "Berlin", "DE", "Kastanienallee 12\n10435 Berlin"},
+        {"Kastanienallee 12\nBerlin", "10435", "Berlin", "DE", "Kastanienallee 12\n10435 Berlin"},
+        {"10 Downing Street\nLondon SW1A 2AA", "SW1A 2AA", "London", "GB", "10 Downing Street\nLondon\nSW1A 2AA"},
+        {"350 Fifth Avenue", "10118", "New York", "US", "350 Fifth Avenue\nNew York 10118"},
+        {"12 rue de la Paix", "75002", "Paris", "FR", "12 rue de la Paix\n75002 Paris"},
+        // A line that holds more than the place stays: it is the street's.
+        {"Berliner Str. 5", "10435", "Berlin", "DE", "Berliner Str. 5\n10435 Berlin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        InvoiceDocument d;
+        d.businessAddress = c.typed;
+        d.businessPostcode = c.postcode;
+        d.businessCity = c.city;
+        d.businessCountry = c.country;
+        d.clientCountry = c.country;
+        EXPECT_EQ(postalAddress(d, false), c.printed);
+    }
 }
 
 TEST(EInvoiceFields, TheNextDocumentKeepsTheSendersEInvoiceData)

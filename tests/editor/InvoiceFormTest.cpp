@@ -631,6 +631,11 @@ TEST_F(InvoiceFormTest, EInvoiceSwitchShowsItsFields)
     EXPECT_TRUE(workspace.document().eInvoice);
     ASSERT_TRUE(shown("fieldBusinessCountry"));
     ASSERT_TRUE(shown("fieldClientBuyerReference"));
+    for (const char *note : {"fieldBusinessStreetNote", "fieldClientStreetNote"}) {
+        auto *label = form->findChild<QLabel *>(QString::fromLatin1(note));
+        ASSERT_TRUE(label && label->isVisible()) << note;
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("The address above then holds the street"))) << note;
+    }
     QTest::keyClicks(field("fieldBusinessCountry")->input(), QStringLiteral("de"));
     QTest::keyClicks(field("fieldClientVatId")->input(), QStringLiteral("FR12345678901"));
     settle();
