@@ -43,6 +43,9 @@ foreach(file ${regulars})
 endforeach()
 
 set(FENNICK_FALLBACK_FILES)
+# Each copy's Debian file, "name=source": the package links to those instead
+# of carrying copies (cmake/FennickPackage.cmake).
+set(FENNICK_FALLBACK_SOURCES)
 set(index_arguments)
 foreach(family ${preferred} ${sans} ${serif})
     set(faces)
@@ -51,6 +54,7 @@ foreach(family ${preferred} ${sans} ${serif})
         if(EXISTS ${source})
             configure_file(${source} ${FENNICK_FALLBACK_DIR}/${family}-${weight}.ttf COPYONLY)
             list(APPEND FENNICK_FALLBACK_FILES ${FENNICK_FALLBACK_DIR}/${family}-${weight}.ttf)
+            list(APPEND FENNICK_FALLBACK_SOURCES ${family}-${weight}.ttf=${source})
             list(APPEND faces ${family}-${weight}.ttf)
         endif()
     endforeach()
@@ -65,6 +69,7 @@ foreach(weight Regular Bold)
     configure_file(${FENNICK_NOTO_CJK_DIR}/NotoSansCJK-${weight}.ttc ${FENNICK_FALLBACK_DIR}/NotoSansCJK-${weight}.ttc
         COPYONLY)
     list(APPEND FENNICK_FALLBACK_FILES ${FENNICK_FALLBACK_DIR}/NotoSansCJK-${weight}.ttc)
+    list(APPEND FENNICK_FALLBACK_SOURCES NotoSansCJK-${weight}.ttc=${FENNICK_NOTO_CJK_DIR}/NotoSansCJK-${weight}.ttc)
     foreach(face 2:zh-Hans 3:zh-Hant 0:ja 1:ko)
         list(APPEND cjk_faces NotoSansCJK-${weight}.ttc:${face})
     endforeach()
@@ -74,6 +79,7 @@ list(APPEND index_arguments "NotoSansCJK=${cjk_faces}")
 
 configure_file(${FENNICK_SYMBOLA_FILE} ${FENNICK_FALLBACK_DIR}/Symbola.ttf COPYONLY)
 list(APPEND FENNICK_FALLBACK_FILES ${FENNICK_FALLBACK_DIR}/Symbola.ttf)
+list(APPEND FENNICK_FALLBACK_SOURCES Symbola.ttf=${FENNICK_SYMBOLA_FILE})
 list(APPEND index_arguments "Symbola=Symbola.ttf")
 
 set(FENNICK_FALLBACK_INDEX ${FENNICK_FALLBACK_DIR}/index.txt)

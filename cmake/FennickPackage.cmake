@@ -10,11 +10,33 @@ set(FENNICK_LINUX_DIR ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(FENNICK_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS fennick fennick-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${FENNICK_FONT_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts)
-# The fallback faces for characters Public Sans lacks, with their index,
-# where the programs look for them beside the Public Sans files.
-install(FILES ${FENNICK_FALLBACK_FILES} ${FENNICK_FALLBACK_INDEX}
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts/fallback)
+set(FENNICK_INSTALLED_FONTS ${CMAKE_INSTALL_DATADIR}/fennick/packages/belrino_core/fonts)
+# Public Sans is the program's own (Debian has no package of it). The faces
+# Debian packages (Liberation Sans for the QR-bill, the fallback faces for
+# characters Public Sans lacks) are relative links to the files of those
+# packages, which the package depends on, where the programs look for them;
+# the build tree holds copies of the same files. The index is ours.
+set(own_fonts ${FENNICK_FONT_FILES})
+list(FILTER own_fonts INCLUDE REGEX "/PublicSans-[A-Za-z]+\\.ttf$")
+install(FILES ${own_fonts} DESTINATION ${FENNICK_INSTALLED_FONTS})
+install(FILES ${FENNICK_FALLBACK_INDEX} DESTINATION ${FENNICK_INSTALLED_FONTS}/fallback)
+foreach(pair IN LISTS FENNICK_DEBIAN_FONT_SOURCES FENNICK_FALLBACK_SOURCES)
+    string(REPLACE "=" ";" parts ${pair})
+    list(GET parts 0 name)
+    list(GET parts 1 source)
+    if(pair IN_LIST FENNICK_FALLBACK_SOURCES)
+        set(folder ${FENNICK_INSTALLED_FONTS}/fallback)
+    else()
+        set(folder ${FENNICK_INSTALLED_FONTS})
+    endif()
+    # Relative to where the link is installed, worked out at install time so
+    # that any prefix leads to the same Debian file.
+    install(CODE "
+        set(folder \"\${CMAKE_INSTALL_PREFIX}/${folder}\")
+        file(RELATIVE_PATH target \"\${folder}\" \"${source}\")
+        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+        file(CREATE_LINK \"\${target}\" \"\$ENV{DESTDIR}\${folder}/${name}\" SYMBOLIC)")
+endforeach()
 install(FILES ${FENNICK_LINUX_DIR}/${FENNICK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${FENNICK_LINUX_DIR}/fennick-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
     RENAME ${FENNICK_APP_ID}.xml)
@@ -79,9 +101,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (e-invoices), libqrencode (payment codes) and libpng (PNG logos), and
 # libzip for backups.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libfribidi0 (>= 1.0.8), libxml2 (>= 2.9.14), libqrencode4 (>= 4.1.1), \
-libpng16-16 (>= 1.6.39), ${FENNICK_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), qt6-qpa-plugins")
-# The fonts for the scripts of the interface languages.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, qt6-image-formats-plugins, qt6-translations-l10n")
+libpng16-16 (>= 1.6.39), ${FENNICK_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), qt6-qpa-plugins, \
+fonts-noto-core, fonts-noto-cjk, fonts-symbola, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fennick makes invoices and estimates and exports them as PDF files: one
 document at a time, totals while you type, a crash-safe autosave and a live

@@ -22,12 +22,34 @@ for loaded in libfribidi0 libxml2 libqrencode4 libpng16-16 libzip4; do
     dpkg-deb -f "$deb" Depends | grep -q "$loaded" || fail "Depends lacks $loaded, which the programs load at run time"
 done
 
-# lintian: no errors (the kept tags are listed in docs/PACKAGING.md).
-lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 ||
-    { cat "$work/lintian.txt"; fail "lintian reports errors"; }
+# lintian: no errors and no warnings (the kept tags are listed in docs/PACKAGING.md).
+lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt"; fail "lintian reports errors or warnings"; }
 
 root=$work/root
 dpkg -x "$deb" "$root"
+
+# The faces Debian packages are links to that package's files, never copies,
+# and the package depends on their packages. Resolved as installed, each link
+# leads to the very bytes the build tree's copy has, which the tests compose
+# with: the PDFs of this machine's Debian release are the PDFs the tests pin.
+fonts=usr/share/fennick/packages/belrino_core/fonts
+for package in fonts-noto-core fonts-noto-cjk fonts-symbola fonts-liberation2; do
+    dpkg-deb -f "$deb" Depends | grep -q "$package" || fail "Depends lacks $package, whose fonts the package links to"
+done
+while IFS= read -r -d '' file; do
+    relative=${file#"$root"/}
+    [ -L "$file" ] || fail "$relative is a copy, not a link to Debian's file"
+    case "$(readlink "$file")" in /*) fail "$relative links to an absolute path" ;; esac
+    installed=$(realpath -m "/$(dirname "$relative")/$(readlink "$file")")
+    dpkg -S "$installed" >/dev/null 2>&1 || fail "$relative leads to $installed, which no installed package holds"
+    cmp -s "$installed" "$build_dir/packages/belrino_core/fonts/${relative#"$fonts"/}" ||
+        fail "$relative leads to $installed, which differs from the build tree's copy"
+done < <(find "$root/$fonts" \( -name '*.ttf' -o -name '*.ttc' \) ! -name 'PublicSans-*' -print0)
+# Every face of the build tree is there.
+faces() { (cd "$1" && find . \( -name '*.ttf' -o -name '*.ttc' \) | sort); }
+[ "$(faces "$root/$fonts")" = "$(faces "$build_dir/packages/belrino_core/fonts")" ] ||
+    fail "the package's fonts are not the build tree's"
 app_id=example.belrino.Fennick
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.txt" 2>&1 ||
