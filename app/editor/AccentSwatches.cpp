@@ -1,5 +1,6 @@
 #include "AccentSwatches.h"
 
+#include "kit/LiveText.h"
 #include "kit/Theme.h"
 
 #include <QAbstractButton>
@@ -12,15 +13,17 @@ namespace {
 class Swatch : public QAbstractButton
 {
 public:
-    Swatch(const QString &hex, const Theme &theme, QWidget *parent)
+    Swatch(const QString &hex, const Theme &theme, const Translator &translator, QWidget *parent)
         : QAbstractButton(parent), m_color(hex), m_theme(theme)
     {
         setObjectName(QStringLiteral("swatch-") + hex.mid(1));
         setFixedSize(34, 34);
         setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
-        // Not translated: the hex text names the colour in every language.
-        setAccessibleName(QStringLiteral("Accent colour ") + hex);
+        // Named as people name colours, in the interface language; the hex
+        // code is in the field below.
+        LiveText::setAccessibleName(this, translator, AccentSwatches::colourName(hex));
+        LiveText::setToolTip(this, translator, AccentSwatches::colourName(hex));
     }
 
 protected:
@@ -52,7 +55,15 @@ const QStringList AccentSwatches::presets = {QStringLiteral("#036efc"), QStringL
                                              QStringLiteral("#7c3aed"), QStringLiteral("#be123c"),
                                              QStringLiteral("#b45309"), QStringLiteral("#111827")};
 
-AccentSwatches::AccentSwatches(const Theme &theme, std::function<void(const QString &)> onPick, QWidget *parent)
+const char *AccentSwatches::colourName(const QString &hex)
+{
+    const char *names[] = {"Blue", "Teal", "Violet", "Crimson", "Amber", "Charcoal"};
+    const auto at = presets.indexOf(hex.toLower());
+    return at >= 0 && at < qsizetype(std::size(names)) ? names[at] : "Accent colour";
+}
+
+AccentSwatches::AccentSwatches(const Theme &theme, const Translator &translator,
+                               std::function<void(const QString &)> onPick, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("accentSwatches"));
@@ -60,7 +71,7 @@ AccentSwatches::AccentSwatches(const Theme &theme, std::function<void(const QStr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const QString &hex : presets) {
-        auto *swatch = new Swatch(hex, theme, this);
+        auto *swatch = new Swatch(hex, theme, translator, this);
         // Checked only through setSelected: a tap asks, the document decides.
         connect(swatch, &QAbstractButton::clicked, this, [swatch, onPick, hex] {
             swatch->setChecked(!swatch->isChecked());

@@ -9,6 +9,7 @@ class QAbstractButton;
 
 namespace fennick {
 
+class Translator;
 struct Theme;
 
 // The six preset accent colours as 34-pixel circles 8 apart; the selected one
@@ -22,7 +23,11 @@ class AccentSwatches : public QWidget
 public:
     static const QStringList presets;
 
-    AccentSwatches(const Theme &theme, std::function<void(const QString &)> onPick, QWidget *parent = nullptr);
+    // Each preset's colour name, in English (through tr()).
+    static const char *colourName(const QString &hex);
+
+    AccentSwatches(const Theme &theme, const Translator &translator, std::function<void(const QString &)> onPick,
+                   QWidget *parent = nullptr);
 
     // The circle of `hex` (lower case) is selected, or none when no preset
     // is `hex`.

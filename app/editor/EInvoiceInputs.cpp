@@ -143,7 +143,9 @@ QWidget *EInvoiceInputs::profileFields(QWidget *parent)
     layout->addWidget(label);
     auto *profile = new QComboBox(box);
     profile->setObjectName(QStringLiteral("eInvoiceProfileList"));
-    profile->addItems({m_translator.tr("Factur-X / ZUGFeRD (PDF)"), m_translator.tr("XRechnung (XML)")});
+    // LiveText: the entries follow a change of language like every label.
+    LiveText::setItems(profile, m_translator,
+                       {QStringLiteral("Factur-X / ZUGFeRD (PDF)"), QStringLiteral("XRechnung (XML)")});
     profile->setCurrentIndex(int(m_workspace.document().eInvoiceProfile));
     LiveText::setAccessibleName(profile, m_translator, "E-invoice format");
     label->setBuddy(profile);
@@ -176,8 +178,9 @@ QWidget *EInvoiceInputs::taxCategoryFields(QWidget *parent)
     layout->addWidget(label);
     auto *category = new QComboBox(box);
     category->setObjectName(QStringLiteral("zeroRateCategory"));
-    category->addItems({m_translator.tr("Zero-rated"), m_translator.tr("Exempt"), m_translator.tr("Reverse charge"),
-                        m_translator.tr("Intra-community supply")});
+    LiveText::setItems(category, m_translator,
+                       {QStringLiteral("Zero-rated"), QStringLiteral("Exempt"), QStringLiteral("Reverse charge"),
+                        QStringLiteral("Intra-community supply")});
     category->setCurrentIndex(int(doc.zeroRateCategory));
     LiveText::setAccessibleName(category, m_translator, "Rows at 0 % tax are");
     label->setBuddy(category);

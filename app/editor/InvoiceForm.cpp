@@ -26,6 +26,7 @@
 #include "kit/EnterKey.h"
 #include "kit/LiveText.h"
 #include "kit/MessageBanner.h"
+#include "kit/StatusText.h"
 #include "kit/Theme.h"
 #include "kit/ThemedIcon.h"
 #include "kit/Translator.h"
@@ -138,7 +139,7 @@ int InvoiceForm::madeHeight() const
 std::vector<QWidget *> InvoiceForm::buildTail()
 {
     QWidget *content = widget();
-    m_totals = new TotalsCard(m_workspace, content);
+    m_totals = new TotalsCard(m_workspace, m_translator, content);
     m_column->addWidget(m_totals);
 
     m_banner = new MessageBanner(m_translator, m_theme, content);
@@ -186,8 +187,11 @@ bool InvoiceForm::isComplete() const
 void InvoiceForm::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    // The status line and the totals are translated as they are shown.
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::LanguageChange)
         showStatus();
+    if (event->type() == QEvent::LanguageChange && m_totals)
+        m_totals->refresh();
 }
 
 void InvoiceForm::setWide(bool wide)
@@ -247,13 +251,14 @@ void InvoiceForm::refreshDocument(Workspace::Changes what)
 
 void InvoiceForm::showStatus()
 {
-    // The English status starts at the start side of a mirrored layout too,
-    // whatever direction its own letters have.
+    // The status starts at the start side of a mirrored layout too,
+    // whatever direction its own letters have (a file name left as it is).
     const Qt::Alignment start =
         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     if (m_status->alignment() != start)
         m_status->setAlignment(start);
-    const QString status = m_workspace.status().isEmpty() ? idleStatus() : m_workspace.status();
+    const QString status =
+        StatusText::translated(m_translator, m_workspace.status().isEmpty() ? idleStatus() : m_workspace.status());
     if (m_status->text() != status) {
         m_status->setText(status);
         m_status->setAccessibleName(status);
@@ -588,6 +593,8 @@ SectionCard *InvoiceForm::ratesSection()
                    [](const std::string &stored) { return stored == defaultTaxLabel ? QString() : q(stored); }},
                   int(maxTaxLabelLength), 1, FormTextField::Keyboard::text, QStringLiteral("Tax"));
     label->setObjectName(QStringLiteral("fieldTaxLabel"));
+    // What the page prints when the label is left empty.
+    LiveText::setPlaceholder(label->input(), m_translator, "Tax");
     row->addWidget(discount, 1);
     row->addWidget(tax, 1);
     row->addWidget(label, 1);
@@ -686,7 +693,7 @@ SectionCard *InvoiceForm::styleSection()
     m_template->setObjectName(QStringLiteral("templateSwitch"));
     card->body()->addWidget(m_template);
     m_swatches = new AccentSwatches(
-        m_theme,
+        m_theme, m_translator,
         [this](const QString &hex) {
             m_workspace.document().accentColor = hex.toStdString();
             // The hex input shows the picked colour.

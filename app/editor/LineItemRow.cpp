@@ -96,9 +96,10 @@ LineItemRow::LineItemRow(Workspace &workspace, const Translator &translator, con
     remove->setObjectName(QStringLiteral("itemRemove"));
     remove->setProperty("iconButton", true);
     ThemedIcon::set(remove, QStringLiteral("close"), ThemedIcon::Role::mutedText, 20, theme);
-    // Not translated.
-    remove->setToolTip(QStringLiteral("Remove item %1").arg(index + 1));
-    remove->setAccessibleName(remove->toolTip());
+    // "Remove item {n}" with the row's number in it.
+    const QByteArray removeText = QStringLiteral("Remove item %1").arg(index + 1).toUtf8();
+    LiveText::setToolTip(remove, translator, removeText.constData());
+    LiveText::setAccessibleName(remove, translator, removeText.constData());
     connect(remove, &QToolButton::clicked, this, [this] { m_workspace.removeItem(m_index); });
     grid->addWidget(remove, 0, 4, Qt::AlignBottom);
 

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/TaxBreakdown.h"
 #include "kit/FittedLabel.h"
+#include "kit/Translator.h"
 #include "pdf/TaxTexts.h"
 #include "workspace/Workspace.h"
 
@@ -12,8 +13,8 @@
 
 namespace fennick {
 
-TotalsCard::TotalsCard(Workspace &workspace, QWidget *parent)
-    : QFrame(parent), m_workspace(workspace), m_rows(new QGridLayout(this))
+TotalsCard::TotalsCard(Workspace &workspace, const Translator &translator, QWidget *parent)
+    : QFrame(parent), m_workspace(workspace), m_translator(translator), m_rows(new QGridLayout(this))
 {
     setObjectName(QStringLiteral("totalsCard"));
     setProperty("card", true);
@@ -33,14 +34,17 @@ void TotalsCard::refresh()
     const TaxBreakdown breakdown = taxBreakdown(doc);
     const Totals &totals = breakdown.totals;
     int row = 0;
+    // The fixed names in the interface language; the value's object name
+    // keeps the English one.
     const auto addRow = [&](const QString &label, const QString &value, bool emphasised) {
-        auto *name = new QLabel(label, this);
+        const QString shown = m_translator.tr(label);
+        auto *name = new QLabel(shown, this);
         auto *amount = new FittedLabel(value, this);
         name->setObjectName(QStringLiteral("totalsLabel"));
         amount->setObjectName(QStringLiteral("totalsValue-") + label);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setAccessibleName(value);
-        amount->setAccessibleDescription(label);
+        amount->setAccessibleDescription(shown);
         if (emphasised) {
             QFont big = amount->font();
             big.setPointSizeF(big.pointSizeF() * 1.4);

@@ -6,6 +6,7 @@ class QGridLayout;
 
 namespace fennick {
 
+class Translator;
 class Workspace;
 
 // Subtotal, the discount and tax rows when their rates are set (one tax row
@@ -16,11 +17,12 @@ class TotalsCard : public QFrame
     Q_OBJECT
 
 public:
-    explicit TotalsCard(Workspace &workspace, QWidget *parent = nullptr);
+    TotalsCard(Workspace &workspace, const Translator &translator, QWidget *parent = nullptr);
     void refresh();
 
 private:
     Workspace &m_workspace;
+    const Translator &m_translator;
     QGridLayout *m_rows;
 };
 

@@ -25,6 +25,8 @@ public:
     static void setAccessibleDescription(QWidget *widget, const Translator &translator, const char *english);
     // A QLineEdit's or a QPlainTextEdit's hint.
     static void setPlaceholder(QWidget *widget, const Translator &translator, const char *english);
+    // A QComboBox's entries, in order.
+    static void setItems(QWidget *widget, const Translator &translator, const QStringList &english);
 
     // Every text set above, on `root` and all its descendants.
     static void retranslate(QWidget *root, const Translator &translator);

@@ -40,7 +40,7 @@ bool writePdfFile(const QString &path, const QByteArray &bytes)
 
 PdfExporter::PdfExporter(Workspace &workspace, Translator &translator, TransientMessageBar *messages, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_messages(messages),
-      m_dialog(std::make_unique<FileSaveDialog>())
+      m_dialog(std::make_unique<FileSaveDialog>(translator))
 {}
 
 PdfExporter::~PdfExporter() = default;
@@ -111,16 +111,17 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     const bool eInvoice = isEInvoice(copy);
     // An XRechnung is XML alone: its XML is what the dialog offers first.
     const bool xmlFirst = isXRechnung(copy);
-    const ExportOffer pdf{QStringLiteral("All Files (*.*)"), ExportFileType::pdf};
+    // The file types in the interface language, as the dialog around them.
+    const ExportOffer pdf{m_translator.tr("All Files (*.*)"), ExportFileType::pdf};
     QList<ExportOffer> offers{pdf};
     if (xmlFirst)
-        offers = {{QStringLiteral("XRechnung CII (*.xml)"), ExportFileType::cii},
-                  {QStringLiteral("XRechnung UBL (*.xml)"), ExportFileType::ubl},
+        offers = {{m_translator.tr("XRechnung CII (*.xml)"), ExportFileType::cii},
+                  {m_translator.tr("XRechnung UBL (*.xml)"), ExportFileType::ubl},
                   pdf};
     else if (eInvoice)
         offers = {pdf,
-                  {QStringLiteral("E-invoice XML (*.xml)"), ExportFileType::cii},
-                  {QStringLiteral("Peppol BIS UBL (*.xml)"), ExportFileType::ubl}};
+                  {m_translator.tr("E-invoice XML (*.xml)"), ExportFileType::cii},
+                  {m_translator.tr("Peppol BIS UBL (*.xml)"), ExportFileType::ubl}};
     QString suggested = QString::fromStdString(pdfFileName(m_workspace.document()));
     if (xmlFirst && suggested.endsWith(QStringLiteral(".pdf")))
         suggested = suggested.chopped(4) + QStringLiteral(".xml");

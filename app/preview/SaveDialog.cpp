@@ -1,6 +1,7 @@
 #include "SaveDialog.h"
 
 #include "kit/FileDialogRun.h"
+#include "kit/Translator.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,10 +18,10 @@ QString suffixOf(ExportFileType type)
 
 QCoro::Task<std::optional<QString>> FileSaveDialog::chooseFile(QString suggestedName)
 {
-    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save File"));
+    auto *dialog = new QFileDialog(nullptr, m_translator.tr("Save File"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("All Files (*.*)"));
+    dialog->setNameFilter(m_translator.tr("All Files (*.*)"));
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
     dialog->selectFile(suggestedName);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -59,7 +60,7 @@ QCoro::Task<std::optional<ExportChoice>> FileSaveDialog::chooseExportFile(QStrin
     QStringList filters;
     for (const ExportOffer &offer : offers)
         filters << offer.filter;
-    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save File"));
+    auto *dialog = new QFileDialog(nullptr, m_translator.tr("Save File"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(filters);

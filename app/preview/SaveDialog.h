@@ -8,6 +8,8 @@
 
 namespace fennick {
 
+class Translator;
+
 // What an export writes: the PDF, or an e-invoice's XML alone in one of its
 // syntaxes (CII, or UBL as Peppol BIS or XRechnung in UBL).
 enum class ExportFileType
@@ -46,16 +48,21 @@ public:
     virtual QCoro::Task<std::optional<ExportChoice>> chooseExportFile(QString suggestedName, QList<ExportOffer> offers);
 };
 
-// The platform's save-file dialog: "Save File", one filter "All Files (*.*)",
-// the suggested name, "pdf" added to a name typed without an extension, a
+// The platform's save-file dialog in the interface language: "Save File",
+// one filter "All Files (*.*)", the suggested name, "pdf" added to a name typed without an extension, a
 // question before replacing a file, and no owner window, so the main window
 // keeps painting and accepting input while it is open.
 class FileSaveDialog : public SaveDialog
 {
 public:
+    explicit FileSaveDialog(const Translator &translator) : m_translator(translator) {}
+
     QCoro::Task<std::optional<QString>> chooseFile(QString suggestedName) override;
     QCoro::Task<std::optional<ExportChoice>> chooseExportFile(QString suggestedName,
                                                               QList<ExportOffer> offers) override;
+
+private:
+    const Translator &m_translator;
 };
 
 } // namespace fennick

@@ -128,12 +128,13 @@ private:
 };
 } // namespace
 
-QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &noun)
+QString SavedPanel::entryTitle(const HistoryEntry &entry, const std::string &noun, const Translator &translator)
 {
     const QString number = QString::fromStdString(entry.data.invoiceNumber);
     const QString client = QString::fromStdString(entry.data.clientName);
-    return (number.isEmpty() ? QStringLiteral("Untitled ") + QString::fromStdString(noun) : number) +
-           QStringLiteral(" \u00b7 ") + (client.isEmpty() ? QStringLiteral("No client") : client);
+    const QString untitled = translator.tr(QStringLiteral("Untitled ") + QString::fromStdString(noun));
+    return (number.isEmpty() ? untitled : number) + QStringLiteral(" \u00b7 ") +
+           (client.isEmpty() ? translator.tr("No client") : client);
 }
 
 namespace {
@@ -215,10 +216,13 @@ SavedPanel::SavedPanel(Workspace &workspace, Translator &translator, const Theme
     heading->setFont(headingFont);
     list->addWidget(heading);
     const DocumentProfile &profile = workspace.profile();
-    auto *intro = new QLabel(QStringLiteral("The last %1 %2s you saved or exported.")
-                                 .arg(profile.historyLimit)
-                                 .arg(QString::fromStdString(profile.noun)),
-                             content);
+    auto *intro = new QLabel(content);
+    // "The last {n} invoices …": the translations hold the number's place.
+    const QByteArray introText = QStringLiteral("The last %1 %2s you saved or exported.")
+                                     .arg(profile.historyLimit)
+                                     .arg(QString::fromStdString(profile.noun))
+                                     .toUtf8();
+    LiveText::setText(intro, translator, introText.constData());
     intro->setObjectName(QStringLiteral("savedIntro"));
     intro->setProperty("muted", true);
     intro->setWordWrap(true);
@@ -271,7 +275,7 @@ void SavedPanel::rebuild()
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("savedCard"));
         card->setProperty("card", true);
-        const QString title = entryTitle(entry, m_workspace.profile().noun);
+        const QString title = entryTitle(entry, m_workspace.profile().noun, m_translator);
         card->setAccessibleDescription(title);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(14, 12, 14, 8);

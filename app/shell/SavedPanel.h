@@ -41,7 +41,7 @@ public:
 
     // The medium date of the interface language without the year ("Fri, Jul 14").
     static QString savedDate(const HistoryEntry &entry, const QString &languageCode);
-    static QString entryTitle(const HistoryEntry &entry, const std::string &noun);
+    static QString entryTitle(const HistoryEntry &entry, const std::string &noun, const Translator &translator);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

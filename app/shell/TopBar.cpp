@@ -74,7 +74,7 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    auto *maker = new QLabel(QStringLiteral("by belrino"), this);
+    auto *maker = new QLabel(translator.tr("by {maker}", {{QStringLiteral("maker"), QStringLiteral("belrino")}}), this);
     maker->setObjectName(QStringLiteral("appMaker"));
     QFont makerFont = maker->font();
     makerFont.setPointSizeF(makerFont.pointSizeF() * 0.85);
@@ -136,7 +136,7 @@ TopBar::TopBar(Translator &translator, const Theme &theme, const QString &displa
             if (action.menuOnly && !separated && !menu->isEmpty())
                 menu->addSeparator();
             separated = separated || action.menuOnly;
-            QAction *entry = menu->addAction(action.menuLabel);
+            QAction *entry = menu->addAction(translator.tr(action.menuLabel));
             entry->setObjectName(QStringLiteral("menu-") + QString::fromLatin1(action.label));
             if (!action.shortcut.isEmpty()) {
                 // Shown beside the entry; only the open menu itself answers it,

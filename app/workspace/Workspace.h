@@ -36,7 +36,8 @@ namespace fennick {
 // (and at least every 2 s while edits keep coming) and recomposes the preview
 // 400 ms after it.
 //
-// The status and validation texts are English and shown as they are.
+// The status and validation texts are English; the screens translate them
+// (the status sentence by sentence, kit's StatusText).
 class Workspace : public QObject
 {
     Q_OBJECT

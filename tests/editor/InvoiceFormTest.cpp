@@ -310,8 +310,8 @@ TEST_F(InvoiceFormTest, AccentColour)
     type(QStringLiteral("Accent colour (hex)"), QString()); // focus
     line(QStringLiteral("Accent colour (hex)"))->selectAll();
     type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#0F766E"));
-    EXPECT_EQ(workspace.document().accentColor, "#0F766E");                      // capitals kept
-    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #0f766e")}); // as typed, no other step
+    EXPECT_EQ(workspace.document().accentColor, "#0F766E");     // capitals kept
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Teal")}); // as typed, no other step
     line(QStringLiteral("Accent colour (hex)"))->selectAll();
     type(QStringLiteral("Accent colour (hex)"), QStringLiteral("#123456"));
     EXPECT_EQ(selected(), QStringList{}); // valid, but no preset
@@ -323,7 +323,7 @@ TEST_F(InvoiceFormTest, AccentColour)
     settle();
     EXPECT_EQ(workspace.document().accentColor, "#7c3aed");
     EXPECT_EQ(line(QStringLiteral("Accent colour (hex)"))->text(), QStringLiteral("#7c3aed"));
-    EXPECT_EQ(selected(), QStringList{QStringLiteral("Accent colour #7c3aed")});
+    EXPECT_EQ(selected(), QStringList{QStringLiteral("Violet")});
 
     for (QPushButton *segment :
          form->findChild<QWidget *>(QStringLiteral("templateSwitch"))->findChildren<QPushButton *>())

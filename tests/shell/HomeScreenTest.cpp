@@ -11,12 +11,15 @@
 #include "workspace/FontAssets.h"
 #include "workspace/Workspace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -108,7 +111,96 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
     EXPECT_TRUE(home()->isWide());
 }
 
-TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
+namespace {
+// Every text the window shows: labels, buttons, tooltips, accessible names,
+// placeholders, list entries and menu entries of the visible widgets.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(window) && !qobject_cast<QMenu *>(w))
+            continue;
+        texts << w->toolTip() << w->accessibleName();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
+            texts << line->placeholderText();
+        else if (auto *multi = qobject_cast<QPlainTextEdit *>(w))
+            texts << multi->placeholderText();
+        else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        } else if (auto *menu = qobject_cast<QMenu *>(w)) {
+            for (const QAction *action : menu->actions())
+                texts << action->text();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+} // namespace
+
+// A change of language at run time leaves nothing the translations hold in
+// English: the menu, the status line, the totals, the saved sheet, the
+// e-invoice lists, the swatches and each row's button; tooltips write the
+// shortcut in the new language; the sheet's sentence and titles follow.
+TEST_F(HomeScreenTest, GermanAndArabicLeaveNoTranslatedTextInEnglish)
+{
+    resizeTo(900);
+    workspace.loadSample();
+    workspace.document().eInvoice = true; // the e-invoice lists too
+    workspace.markStructureChanged();
+    InvoiceDocument untitled = workspace.document();
+    untitled.invoiceNumber.clear();
+    untitled.clientName.clear();
+    workspace.openDocument(untitled);
+    ASSERT_TRUE(QCoro::waitFor(workspace.saveToList(true)));
+    settle();
+    // The sheet open over the window, so its texts are checked as well.
+    find<QToolButton>("moreButton")->menu()->findChild<QAction *>(QStringLiteral("menu-Saved"))->trigger();
+    settle();
+    ASSERT_TRUE(find<QWidget>("savedPanel"));
+    for (const char *language : {"de", "ar"}) {
+        SCOPED_TRACE(language);
+        choose(language);
+        QStringList english;
+        for (const QString &text : shownTexts(root->window()))
+            if (translator.tr(text) != text)
+                english << text;
+        EXPECT_EQ(english, QStringList()) << english.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(find<QLabel>("appMaker")->text(),
+                  translator.tr("by {maker}", {{QStringLiteral("maker"), QStringLiteral("belrino")}}));
+        EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
+        const QString native = QKeySequence(Qt::CTRL | Qt::Key_E).toString(QKeySequence::NativeText);
+        EXPECT_TRUE(
+            find<QPushButton>("formExportButton")->toolTip().endsWith(QStringLiteral("(") + native + QLatin1Char(')')))
+            << find<QPushButton>("formExportButton")->toolTip().toStdString();
+    }
+    // Each text the check above relies on is in the German table indeed.
+    choose("de");
+    EXPECT_EQ(find<QLabel>("savedIntro")->text(),
+              QString::fromUtf8("Die letzten 10 Rechnungen, die Sie gespeichert oder exportiert haben."));
+    EXPECT_EQ(find<QWidget>("savedTitle")->accessibleName(), QStringLiteral("Rechnung ohne Nummer \u00b7 Kein Kunde"));
+    EXPECT_EQ(find<QWidget>("swatch-036efc")->accessibleName(), QStringLiteral("Blau"));
+    QStringList totals;
+    for (QLabel *label : find<QWidget>("totalsCard")->findChildren<QLabel *>(QStringLiteral("totalsLabel")))
+        totals << label->text();
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("Zwischensumme"), QStringLiteral("Rabatt"), QStringLiteral("Steuer"),
+                                   QStringLiteral("Gesamt")}));
+    // A status of joined sentences, each translated.
+    workspace.newDocument();
+    settle();
+    EXPECT_EQ(find<QLabel>("statusLine")->text(),
+              QString::fromUtf8("Neue Rechnung bereit. Die Firmenangaben wurden übernommen."));
+}
+
+// The German menu: every entry translated, the window's shortcuts listed with
+// their keys.
+TEST_F(HomeScreenTest, GermanMenuListsTheShortcutsWithTheirKeys)
 {
     resizeTo(900);
     choose("de");
@@ -119,11 +211,10 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
     QStringList entries;
     for (const QAction *action : more->menu()->actions())
         entries << action->text();
-    EXPECT_EQ(entries.mid(0, 6), (QStringList{QStringLiteral("Load sample"), QStringLiteral("New invoice"),
-                                              QStringLiteral("Save on this device"), QStringLiteral("Saved invoices"),
-                                              QStringLiteral("Documents"), QString()})); // then a separator
-    // Issuing and the file actions are new texts of the interface, so they
-    // are translated.
+    EXPECT_EQ(entries.mid(0, 6),
+              (QStringList{QStringLiteral("Beispiel laden"), QStringLiteral("Neue Rechnung"),
+                           QString::fromUtf8("Auf diesem Gerät speichern"), QStringLiteral("Gespeicherte Rechnungen"),
+                           QStringLiteral("Dokumente"), QString()})); // then a separator
     EXPECT_EQ(entries.size(), 16);
     EXPECT_EQ(entries[6], QStringLiteral("Rechnung ausstellen\u2026"));
     EXPECT_NE(entries[7], QStringLiteral("Save as file\u2026"));
@@ -137,10 +228,10 @@ TEST_F(HomeScreenTest, GermanMenuTooltipWithEnglishEntriesAndFixedTitles)
     EXPECT_EQ(actions[14]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(actions[15]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
-    EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("by belrino"));
+    EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("von belrino"));
     EXPECT_EQ(find<QToolButton>("languagePicker")->toolTip(), QStringLiteral("Sprache"));
-    // The status line stays the workspace's English.
-    EXPECT_EQ(find<QLabel>("statusLine")->text(), QStringLiteral("Everything is saved on this device as you type."));
+    EXPECT_EQ(find<QLabel>("statusLine")->text(),
+              QString::fromUtf8("Alles wird beim Tippen auf diesem Gerät gespeichert."));
 
     resizeTo(1200);
     // The shortcut as the platform writes it in German.

@@ -217,14 +217,15 @@ TEST_F(SavedPanelTest, DraggingAndClickingOutside)
     EXPECT_TRUE(!second || !second->isVisible());
 }
 
-TEST_F(SavedPanelTest, FrenchButtonsWithTheEnglishSentence)
+TEST_F(SavedPanelTest, FrenchSheetWithItsSentenceAndTitles)
 {
     QCoro::waitFor(translator.applyLanguage(QStringLiteral("fr")));
     seed({entry("a", "", "", std::nullopt)});
     open();
     EXPECT_EQ(texts("savedHeading"), QStringList{QString::fromUtf8("Enregistré sur cet appareil")});
-    EXPECT_EQ(texts("savedIntro"), QStringList{QStringLiteral("The last 10 invoices you saved or exported.")});
-    EXPECT_EQ(texts("savedTitle"), QStringList{QStringLiteral("Untitled invoice \u00b7 No client")});
+    EXPECT_EQ(texts("savedIntro"),
+              QStringList{QString::fromUtf8("Les 10 dernières factures que vous avez enregistrées ou exportées.")});
+    EXPECT_EQ(texts("savedTitle"), QStringList{QString::fromUtf8("Facture sans numéro \u00b7 Aucun client")});
     EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("savedDuplicate"))->text(), QStringLiteral("Dupliquer"));
     EXPECT_EQ(window.findChild<QToolButton *>(QStringLiteral("savedDelete"))->text(), QStringLiteral("Supprimer"));
 }

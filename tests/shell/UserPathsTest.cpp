@@ -383,6 +383,35 @@ TEST_F(UserPathsTest, ExportCancelledInTheSaveDialogWritesNothing)
     EXPECT_EQ(workspace.history().size(), 1u); // recorded before the dialog opened
 }
 
+// The save dialog's title and file types are the interface language's, for
+// the plain PDF and for an e-invoice's two types.
+TEST_F(UserPathsTest, TheSaveDialogSpeaksTheInterfaceLanguage)
+{
+    QCoro::waitFor(translator.applyLanguage(QStringLiteral("de")));
+    for (const bool eInvoice : {false, true}) {
+        SCOPED_TRACE(eInvoice ? "e-invoice" : "PDF");
+        if (eInvoice) {
+            InvoiceDocument &doc = workspace.document();
+            doc.eInvoice = true;
+            doc.businessCountry = "US";
+            doc.businessVatId = "US842190042";
+            doc.clientCountry = "US";
+        }
+        std::optional<QCoro::Task<>> exporting;
+        test::asUser([&] { exporting.emplace(root->exporter().exportPdf(find<QWidget>("invoiceForm"))); });
+        auto *dialog = test::shownDialog<QFileDialog>();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Datei speichern"));
+        const QStringList expected =
+            eInvoice ? QStringList{QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("E-Rechnung XML (*.xml)"),
+                                   QStringLiteral("Peppol BIS UBL (*.xml)")}
+                     : QStringList{QStringLiteral("Alle Dateien (*.*)")};
+        EXPECT_EQ(dialog->nameFilters(), expected);
+        ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::RejectRole));
+        EXPECT_TRUE(test::eventually([&] { return exporting->isReady(); }));
+    }
+}
+
 TEST_F(UserPathsTest, ChosenLogoIsStoredInTheDraft)
 {
     chooseLogo(writeFile(QStringLiteral("logo.png"), png(40, 20)));
