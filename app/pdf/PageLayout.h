@@ -112,6 +112,8 @@ public:
     std::vector<Page> finish(const std::function<Block(int, int)> &footer);
 
     double available() const { return m_bodyHeight; }
+    // Whether a block of that height fits below what the page holds so far.
+    bool fitsOnThisPage(double height) const { return fits(height); }
 
 private:
     void place(const Block &block);

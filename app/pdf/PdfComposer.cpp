@@ -35,6 +35,8 @@ constexpr RgbColor rgb(unsigned hex)
 }
 
 constexpr double unbounded = std::numeric_limits<double>::max();
+// The totals column beside the notes, at the right of the content area.
+constexpr double totalsColumnWidth = 220;
 // How small an amount may be set to stay on one line: the widest amount a
 // stored document can hold fits every column at this size.
 constexpr double minimumAmountSize = 4.5;
@@ -81,6 +83,32 @@ public:
         }
     }
 
+    // The totals stay with the last rows. When the notes column beside them
+    // does not fit on the page too, its parts that do stay beside the
+    // totals and the rest follow on the next page, each part whole, so no
+    // page is left half empty for a block that moved as a whole. A block
+    // that fits is laid out as it always was.
+    void addNotesAndTotals(PageFlow &flow) const
+    {
+        Block whole = notesAndTotals();
+        const std::vector<NotesPart> parts = notesParts();
+        if (flow.fitsOnThisPage(whole.height) || parts.empty()) {
+            flow.add(std::move(whole));
+            return;
+        }
+        for (std::size_t kept = parts.size(); kept-- > 0;) {
+            Block first = notesAndTotals(kept);
+            if (!flow.fitsOnThisPage(first.height))
+                continue;
+            flow.add(std::move(first));
+            for (std::size_t i = kept; i < parts.size(); ++i)
+                flow.add(notesPartBlock(parts[i]));
+            return;
+        }
+        // Not even the totals fit below the rows: all of it moves on, as one.
+        flow.add(std::move(whole));
+    }
+
     std::vector<Page> layOut()
     {
         // The one-page and many-page footers may differ in height only when
@@ -100,7 +128,7 @@ public:
         for (const LineItem &item : m_doc.items)
             rows.push_back(itemRow(item));
         flow.addTable(tableHeader(), std::move(rows));
-        flow.add(notesAndTotals());
+        addNotesAndTotals(flow);
         if (m_swissBill) {
             flow.addAtPageBottom(swissQrSlip());
             // The payment part stands alone at the foot of its page.
@@ -498,45 +526,110 @@ private:
         return tableRow(cells, 11, std::nullopt, rgb(0xEDF1F5), note);
     }
 
-    Block notesAndTotals() const
+    // What the notes column holds, in order; each part is kept whole when
+    // the column is carried over to the next page.
+    enum class NotesPart
+    {
+        notes,
+        payment,
+        taxNote,
+        transfer
+    };
+    std::vector<NotesPart> notesParts() const
+    {
+        std::vector<NotesPart> parts;
+        if (!trimmedView(m_doc.notes).empty())
+            parts.push_back(NotesPart::notes);
+        if (!trimmedView(m_doc.paymentInstructions).empty())
+            parts.push_back(NotesPart::payment);
+        if (m_eInvoice && !taxNote(m_doc, m_texts).empty())
+            parts.push_back(NotesPart::taxNote);
+        if (transferDetails())
+            parts.push_back(NotesPart::transfer);
+        return parts;
+    }
+    // A QR-bill's payment part carries the account and its own reference:
+    // a transfer block beside it would give the document number as one.
+    std::optional<PaymentDetails> transferDetails() const
+    {
+        return m_swissBill ? std::nullopt : paymentDetailsOf(m_doc);
+    }
+    double notesWidth() const { return std::max(1.0, m_contentWidth - 40 - totalsColumnWidth); }
+    void notesSection(Block &block, double &y, std::string_view label, std::string_view body) const
+    {
+        const TextBox heading = sectionLabel(label);
+        stack(block, heading, 0, y, notesWidth(), 6);
+        const TextBox paragraph = text(FontWeight::regular, 7.5, rgb(0x697688), 0, 1.6, body, notesWidth());
+        stack(block, paragraph, 0, y, notesWidth());
+    }
+    Block transferBlock(const PaymentDetails &details) const
+    {
+        return paymentBlock(
+            details, EpcQrPayload::forDocument(m_doc), notesWidth(),
+            [this](const TextStyle &style, std::string_view value, double width) {
+                return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
+            },
+            m_texts, m_rightToLeft);
+    }
+    // One part of the notes column on its own, after the part before it.
+    Block notesPartBlock(NotesPart part) const
+    {
+        Block block = contentBlock();
+        double y = 14;
+        switch (part) {
+        case NotesPart::notes:
+            notesSection(block, y, m_texts("NOTES"), trimmedView(m_doc.notes));
+            break;
+        case NotesPart::payment:
+            notesSection(block, y, m_texts("PAYMENT"), trimmedView(m_doc.paymentInstructions));
+            break;
+        case NotesPart::taxNote:
+            notesSection(block, y, m_texts("TAX NOTE"), taxNote(m_doc, m_texts));
+            break;
+        case NotesPart::transfer: {
+            Block transfer = transferBlock(*transferDetails());
+            const double height = transfer.height;
+            block.draw(std::move(transfer), 0, y);
+            y += height;
+            break;
+        }
+        }
+        block.height = y;
+        return block;
+    }
+
+    // The totals and, beside them, the first `shownParts` parts of the notes
+    // column (all of them by default).
+    Block notesAndTotals(std::size_t shownParts = std::size_t(-1)) const
     {
         Block block = contentBlock();
         block.fill(0, 24, m_contentWidth, 1, rgb(0xE4E9EF));
         const double top = 49;
-        const double totalsWidth = 220;
-        const double notesWidth = std::max(1.0, m_contentWidth - 40 - totalsWidth);
+        const double totalsWidth = totalsColumnWidth;
 
         double y = top;
+        std::size_t drawn = 0;
+        const auto shown = [&] { return drawn++ < shownParts; };
         const auto section = [&](std::string_view label, std::string_view body) {
-            const TextBox heading = sectionLabel(label);
-            stack(block, heading, 0, y, notesWidth, 6);
-            const TextBox paragraph = text(FontWeight::regular, 7.5, rgb(0x697688), 0, 1.6, body, notesWidth);
-            stack(block, paragraph, 0, y, notesWidth);
+            notesSection(block, y, label, body);
         };
         const std::string_view notes = trimmedView(m_doc.notes);
         const std::string_view payment = trimmedView(m_doc.paymentInstructions);
-        if (!notes.empty()) {
+        if (!notes.empty() && shown()) {
             section(m_texts("NOTES"), notes);
             y += 14;
         }
-        if (!payment.empty())
+        if (!payment.empty() && shown())
             section(m_texts("PAYMENT"), payment);
-        if (const std::string note = taxNote(m_doc, m_texts); m_eInvoice && !note.empty()) {
+        if (const std::string note = taxNote(m_doc, m_texts); m_eInvoice && !note.empty() && shown()) {
             if (!notes.empty() || !payment.empty())
                 y += 14;
             section(m_texts("TAX NOTE"), note);
         }
-        // A QR-bill's payment part carries the account and its own reference:
-        // a transfer block beside it would give the document number as one.
-        if (const std::optional<PaymentDetails> details = m_swissBill ? std::nullopt : paymentDetailsOf(m_doc)) {
+        if (const std::optional<PaymentDetails> details = transferDetails(); details && shown()) {
             if (!payment.empty())
                 y += 14;
-            Block transfer = paymentBlock(
-                *details, EpcQrPayload::forDocument(m_doc), notesWidth,
-                [this](const TextStyle &style, std::string_view value, double width) {
-                    return layoutText(m_faces[static_cast<int>(style.weight)], style, value, width, m_fallback.get());
-                },
-                m_texts, m_rightToLeft);
+            Block transfer = transferBlock(*details);
             const double transferHeight = transfer.height;
             block.draw(std::move(transfer), 0, y);
             y += transferHeight;

@@ -294,6 +294,46 @@ TEST(PdfComposerLayout, LongDocumentsRunOntoMorePages)
     EXPECT_TRUE(pushedWhole);
 }
 
+// A short invoice with a logo, notes and a bank transfer with its QR code:
+// with any number of rows, a first page that hands something to a second is
+// more than half full, and each part of the notes column is whole on one
+// page (the case, six rows, among them).
+TEST(PdfComposerLayout, NoPageIsLeftHalfEmptyByABlockThatMovedWhole)
+{
+    InvoiceDocument doc = sample();
+    doc.currency = "EUR";
+    doc.logo = encodeBase64(test::makePng(400, 200, 0x204080FF));
+    doc.iban = "DE89370400440532013000";
+    doc.bic = "COBADEFFXXX";
+    doc.notes = "Thank you for your business.\nDelivery as agreed on the phone.\nQuestions: call us any weekday.";
+    int splits = 0;
+    for (int rows = 1; rows <= 14; ++rows) {
+        SCOPED_TRACE(rows);
+        doc.items.assign(std::size_t(rows), LineItem{"Consulting", 1, 100});
+        const auto pages = layOut(doc).pages;
+        ASSERT_LE(pages.size(), 2u);
+        if (pages.size() == 1)
+            continue;
+        const double pageHeight = 842;
+        double lowest = 0;
+        const auto texts = test::textsOf(pages[0]);
+        for (std::size_t i = 0; i + 1 < texts.size(); ++i) // the last one is the footer
+            lowest = std::max(lowest, texts[i]->baseline);
+        EXPECT_GT(lowest, pageHeight / 2) << "page 1 ends at " << lowest << " pt";
+        // Each part on one page: its heading and its last line together.
+        for (const char *heading : {"NOTES", "PAYMENT", "BANK TRANSFER"}) {
+            const bool first = findText(pages[0], heading), second = findText(pages[1], heading);
+            EXPECT_NE(first, second) << heading;
+        }
+        EXPECT_EQ(bool(findText(pages[0], "Questions: call us any weekday.")), bool(findText(pages[0], "NOTES")));
+        if (rows == 6) {
+            EXPECT_TRUE(findText(pages[0], "Total")) << "the totals stay with the rows";
+        }
+        ++splits;
+    }
+    EXPECT_GT(splits, 0) << "no row count reached a second page";
+}
+
 TEST(PdfComposerLayout, BlockTallerThanAPageFailsWithItsHeight)
 {
     InvoiceDocument doc = sample();
