@@ -84,7 +84,8 @@ DocumentFormatRow::DocumentFormatRow(Workspace &workspace, const Translator &t, 
     paper->setObjectName(QStringLiteral("pageSizeList"));
     paper->addItem(QStringLiteral("A4"), QStringLiteral("a4"));
     paper->addItem(t.tr("Letter"), QStringLiteral("letter"));
-    LiveText::setItems(paper, t, {QStringLiteral("A4"), QStringLiteral("Letter")}); // follows the language
+    // Follows the language; "A4" is the same in every one.
+    LiveText::setItems(paper, t, {paper->itemText(0), QStringLiteral("Letter")});
     paper->setCurrentIndex(doc.pageSize == PageSize::letter ? 1 : 0);
     LiveText::setAccessibleName(paper, t, "Paper size");
 
