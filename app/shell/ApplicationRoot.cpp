@@ -9,6 +9,8 @@
 #include "ShortcutMap.h"
 #include "ShortcutsDialog.h"
 #include "SystemColorScheme.h"
+#include "core/DocumentJson.h"
+#include "core/JsonText.h"
 #include "kit/LiveText.h"
 #include "kit/ModalLayer.h"
 #include "kit/ThemedIcon.h"
@@ -49,6 +51,19 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     // signal, and the rebuild deletes that menu.
     connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::followLanguage,
             Qt::QueuedConnection);
+    // Where the user looks, for longer than the status keeps it, with the
+    // undo that brings the draft back.
+    // Only while the document is still the one that replaced it: an undo
+    // after later edits would take back those instead.
+    connect(&workspace, &Workspace::draftKept, this, [this] {
+        Workspace *workspace = &m_workspace;
+        const std::string replacement = toJsonText(documentToJson(workspace->document()));
+        m_window->messages()->showMessage(m_translator.tr("The previous draft is in your saved documents."),
+                                          m_translator.tr("Undo"), [workspace, replacement] {
+                                              if (toJsonText(documentToJson(workspace->document())) == replacement)
+                                                  workspace->undo();
+                                          });
+    });
     connect(this, &ApplicationRoot::savedPanelRequested, this,
             [this] { new SavedPanel(m_workspace, m_translator, m_theme, m_window->messages(), m_window.get()); });
     connect(this, &ApplicationRoot::documentsScreenRequested, this,

@@ -378,6 +378,8 @@ void Workspace::setReplacedStatus(const std::string &text, bool keptDraft)
     if (keptDraft)
         m_status += QStringLiteral(" The previous draft is in your saved documents.");
     notify(keptDraft ? Changes(Change::status) | Change::savedList : Changes(Change::status));
+    if (keptDraft)
+        Q_EMIT draftKept();
 }
 
 // The screens refresh synchronously on `changed`, so the actions below tell

@@ -263,6 +263,9 @@ public:
 
 Q_SIGNALS:
     void changed(fennick::Workspace::Changes what);
+    // A replacement kept the draft it replaced (see newDocument); the status
+    // says so too, until the autosave's word replaces it.
+    void draftKept();
 
 private:
     // The restore at start-up fills the workspace from the store behind every

@@ -119,8 +119,12 @@ QStringList shownTexts(QWidget *window)
     QStringList texts;
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
+    const QWidget *message = window->findChild<QWidget *>(QStringLiteral("transientMessage"));
     for (QWidget *w : widgets) {
         if (!w->isVisibleTo(window) && !qobject_cast<QMenu *>(w))
+            continue;
+        // A message said before the change stays as it was said.
+        if (message && (w == message || message->isAncestorOf(w)))
             continue;
         texts << w->toolTip() << w->accessibleName();
         if (auto *label = qobject_cast<QLabel *>(w))

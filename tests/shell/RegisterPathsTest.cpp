@@ -188,6 +188,7 @@ TEST_F(RegisterPathsTest, EveryReplacementKeepsTheTypedDraftAndUndoBringsItBack)
         replace();
         ASSERT_TRUE(eventually([&] { return workspace->status().endsWith(keptSentence); }))
             << workspace->status().toStdString();
+        EXPECT_EQ(message(), keptSentence); // the message bar, with its Undo, as well
         EXPECT_NE(workspace->document().clientName, typed.toStdString());
         ASSERT_TRUE(eventually([&] { return rowsWithClient(typed) == 1; }));
 

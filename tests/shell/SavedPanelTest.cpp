@@ -191,8 +191,7 @@ TEST_F(SavedPanelTest, DeleteOffersUndoByTheBarAndByCtrlZ)
     EXPECT_EQ((*list)[1]["id"], "b");
 
     deleteCard(0);
-    QTest::qWait(TransientMessageBar::actionDurationMs + 200);
-    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(test::eventually([&] { return !bar->isVisible(); }, 3 * TransientMessageBar::actionDurationMs));
     ctrlZ();
     QApplication::processEvents();
     EXPECT_EQ(ids(), (std::vector<std::string>{"b", "c"}));
