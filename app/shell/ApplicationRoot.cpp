@@ -13,6 +13,7 @@
 #include "core/JsonText.h"
 #include "kit/LiveText.h"
 #include "kit/ModalLayer.h"
+#include "kit/QtTextFallback.h"
 #include "kit/ThemedIcon.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
@@ -45,6 +46,8 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
       m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this)),
       m_fileActions(new DocumentFileActions(workspace, translator, m_window.get(), this))
 {
+    m_qtFallback = std::make_unique<QtTextFallback>(translator);
+    QCoreApplication::installTranslator(m_qtFallback.get());
     m_theme = Theme::forScheme(m_scheme->isDark());
     connect(m_scheme, &SystemColorScheme::changed, this, &ApplicationRoot::setDark);
     // Queued: the change is announced from inside the language menu's own

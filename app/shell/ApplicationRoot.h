@@ -16,6 +16,7 @@ class DocumentFileActions;
 class HomeScreen;
 class MainWindow;
 class PdfExporter;
+class QtTextFallback;
 class SystemColorScheme;
 class Translator;
 class Workspace;
@@ -65,6 +66,7 @@ private:
     SystemColorScheme *m_scheme;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QTranslator> m_qtTranslator;
+    std::unique_ptr<QtTextFallback> m_qtFallback; // installed before it, so asked after it
     PdfExporter *m_exporter;
     DocumentFileActions *m_fileActions;
 };

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,6 +411,23 @@ TEST_F(UserPathsTest, TheSaveDialogSpeaksTheInterfaceLanguage)
         ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::RejectRole));
         EXPECT_TRUE(test::eventually([&] { return exporting->isReady(); }));
     }
+    // A folder's type, which Qt's Arabic catalogue lacks, comes from ours.
+    QCoro::waitFor(translator.applyLanguage(QStringLiteral("ar")));
+    QApplication::processEvents(); // the window follows the language
+    std::optional<QCoro::Task<>> exporting;
+    test::asUser([&] { exporting.emplace(root->exporter().exportPdf(find<QWidget>("invoiceForm"))); });
+    auto *dialog = test::shownDialog<QFileDialog>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/a-folder")));
+    dialog->setDirectory(folder);
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    ASSERT_TRUE(files);
+    const auto folderType = [&] { return files->type(files->index(folder + QStringLiteral("/a-folder"))); };
+    EXPECT_TRUE(test::eventually([&] { return folderType() == translator.tr("Folder"); }))
+        << folderType().toStdString();
+    EXPECT_NE(translator.tr("Folder"), QStringLiteral("Folder"));
+    ASSERT_TRUE(test::clickDialogButton(dialog, QDialogButtonBox::RejectRole));
+    EXPECT_TRUE(test::eventually([&] { return exporting->isReady(); }));
 }
 
 TEST_F(UserPathsTest, ChosenLogoIsStoredInTheDraft)
