@@ -55,16 +55,16 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     connect(&translator.notifier(), &LanguageNotifier::currentLanguageChanged, this, &ApplicationRoot::followLanguage,
             Qt::QueuedConnection);
     // Where the user looks, for longer than the status keeps it, with the
-    // undo that brings the draft back.
-    // Only while the document is still the one that replaced it: an undo
-    // after later edits would take back those instead.
+    // undo that brings the draft back: only while the document is still the
+    // one that replaced it, since an undo after later edits would take back
+    // those instead.
     connect(&workspace, &Workspace::draftKept, this, [this] {
-        Workspace *workspace = &m_workspace;
-        const std::string replacement = toJsonText(documentToJson(workspace->document()));
+        Workspace *ws = &m_workspace;
+        const std::string replacement = toJsonText(documentToJson(ws->document()));
         m_window->messages()->showMessage(m_translator.tr("The previous draft is in your saved documents."),
-                                          m_translator.tr("Undo"), [workspace, replacement] {
-                                              if (toJsonText(documentToJson(workspace->document())) == replacement)
-                                                  workspace->undo();
+                                          m_translator.tr("Undo"), [ws, replacement] {
+                                              if (toJsonText(documentToJson(ws->document())) == replacement)
+                                                  ws->undo();
                                           });
     });
     connect(this, &ApplicationRoot::savedPanelRequested, this,
