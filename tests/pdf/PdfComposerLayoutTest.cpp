@@ -297,7 +297,7 @@ TEST(PdfComposerLayout, LongDocumentsRunOntoMorePages)
 // A short invoice with a logo, notes and a bank transfer with its QR code:
 // with any number of rows, a first page that hands something to a second is
 // more than half full, and each part of the notes column is whole on one
-// page (the case, six rows, among them).
+// page (six rows among them: they once put the totals on page 2).
 TEST(PdfComposerLayout, NoPageIsLeftHalfEmptyByABlockThatMovedWhole)
 {
     InvoiceDocument doc = sample();
