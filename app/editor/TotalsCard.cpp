@@ -36,8 +36,9 @@ void TotalsCard::refresh()
     int row = 0;
     // The fixed names in the interface language; the value's object name
     // keeps the English one.
-    const auto addRow = [&](const QString &label, const QString &value, bool emphasised) {
-        const QString shown = m_translator.tr(label);
+    const auto addRow = [&](const QString &label, const QString &value, bool emphasised, QString shown = {}) {
+        if (shown.isEmpty())
+            shown = m_translator.tr(label);
         auto *name = new QLabel(shown, this);
         auto *amount = new FittedLabel(value, this);
         name->setObjectName(QStringLiteral("totalsLabel"));
@@ -70,7 +71,12 @@ void TotalsCard::refresh()
     const std::string label = taxLabelOf(doc);
     if (breakdown.groups.size() > 1) {
         for (const TaxGroup &group : breakdown.groups)
-            addRow(QString::fromStdString(taxGroupLabel(label, group, doc.currency)), money(group.tax), false);
+            addRow(QString::fromStdString(taxGroupLabel(label, group, doc.currency)), money(group.tax), false,
+                   m_translator.tr(
+                       "{label} {rate}% on {amount}",
+                       {{QStringLiteral("label"), m_translator.tr(QString::fromStdString(label))},
+                        {QStringLiteral("rate"), QString::fromStdString(percentText(group.rate))},
+                        {QStringLiteral("amount"), QString::fromStdString(formatMoney(doc.currency, group.base))}}));
     } else if (totals.taxRate > 0) {
         addRow(QString::fromStdString(label), money(totals.tax), false);
     }

@@ -195,11 +195,24 @@ TEST_F(HomeScreenTest, GermanAndArabicLeaveNoTranslatedTextInEnglish)
         totals << label->text();
     EXPECT_EQ(totals, (QStringList{QStringLiteral("Zwischensumme"), QStringLiteral("Rabatt"), QStringLiteral("Steuer"),
                                    QStringLiteral("Gesamt")}));
-    // A status of joined sentences, each translated.
+    // With rows at several rates, one row per rate, in German too.
+    workspace.document().taxRate = 19;
+    workspace.document().items = {LineItem{.description = "A", .qty = 1, .rate = 100},
+                                  LineItem{.description = "B", .qty = 1, .rate = 50, .taxRate = 7}};
+    workspace.markStructureChanged();
+    settle();
+    QStringList rates;
+    for (QLabel *label : find<QWidget>("totalsCard")->findChildren<QLabel *>(QStringLiteral("totalsLabel")))
+        rates << label->text();
+    EXPECT_TRUE(rates.contains(QStringLiteral("Steuer 7 % auf $47.50")))
+        << rates.join(QStringLiteral(" | ")).toStdString();
+    // A status of joined sentences, each translated (the rows above made
+    // the draft worth keeping).
     workspace.newDocument();
     settle();
     EXPECT_EQ(find<QLabel>("statusLine")->text(),
-              QString::fromUtf8("Neue Rechnung bereit. Die Firmenangaben wurden übernommen."));
+              QString::fromUtf8("Neue Rechnung bereit. Die Firmenangaben wurden übernommen. "
+                                "Der vorherige Entwurf ist in Ihren gespeicherten Dokumenten."));
 }
 
 // The German menu: every entry translated, the window's shortcuts listed with
