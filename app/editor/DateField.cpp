@@ -1,6 +1,7 @@
 #include "DateField.h"
 
 #include "core/IsoDate.h"
+#include "core/LocaleFormat.h"
 #include "core/Money.h"
 #include "kit/FieldError.h"
 #include "kit/FileDialogRun.h"
@@ -12,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace fennick {
 
@@ -197,7 +201,7 @@ DateField::DateField(const Translator &translator, const Theme &theme, const cha
     connect(m_button, &QAbstractButton::clicked, this, [this] { [[maybe_unused]] auto picking = pick(); });
     setLabel(label);
     setValue(value);
-    static_cast<DateButton *>(m_button)->setDate(QString::fromStdString(displayDate(value)));
+    showValue();
 }
 
 void DateField::setClearable(const Translator &translator)
@@ -235,11 +239,39 @@ void DateField::setValue(const std::string &value)
     if (value == m_value && !shownDate().isEmpty())
         return;
     m_value = value;
-    const QString shown = QString::fromStdString(displayDate(value));
-    static_cast<DateButton *>(m_button)->setDate(shown);
-    m_button->setAccessibleDescription(shown);
+    showValue();
     if (m_clear)
         m_clear->setVisible(!value.empty());
+}
+
+QString DateField::display(const std::string &value) const
+{
+    const QString language = m_translator.currentLanguage();
+    // English keeps the form's own "Dec 20, 2026"; every other language
+    // its medium date, as ICU writes it ("20.12.2026").
+    if (language.isEmpty() || language == u"en" || language.startsWith(u"en-"))
+        return QString::fromStdString(displayDate(value));
+    // One formatter a language for the whole run: ICU's take milliseconds
+    // to open.
+    static std::map<QString, std::unique_ptr<LocaleFormat>> formats;
+    auto &format = formats[language];
+    if (!format)
+        format = std::make_unique<LocaleFormat>(language.toStdString());
+    return QString::fromStdString(format->date(value));
+}
+
+void DateField::showValue()
+{
+    const QString shown = display(m_value);
+    static_cast<DateButton *>(m_button)->setDate(shown);
+    m_button->setAccessibleDescription(shown);
+}
+
+void DateField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showValue();
 }
 
 QString DateField::shownDate() const

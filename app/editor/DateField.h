@@ -48,8 +48,14 @@ public:
     // The dialog that asks; tests answer it themselves.
     static void setPickerForTests(Picker picker);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QCoro::Task<> pick();
+    // The date as the interface language writes it.
+    QString display(const std::string &value) const;
+    void showValue();
 
     const Translator &m_translator;
     QLabel *m_caption;

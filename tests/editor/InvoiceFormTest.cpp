@@ -1339,3 +1339,30 @@ TEST_F(InvoiceFormTest, TheDiscountsMinusStaysInFrontInARightToLeftInterface)
     EXPECT_LT(left(minus), left(text.indexOf(QLatin1Char('$'))));
     EXPECT_LT(left(minus), left(text.indexOf(QLatin1Char('0'))));
 }
+
+// A date field writes the date as the interface language does, and follows a
+// change of language at once.
+TEST_F(InvoiceFormTest, DatesShowInTheInterfaceLanguage)
+{
+    workspace.document().issueDate = "2026-12-20";
+    workspace.markStructureChanged();
+    settle();
+    auto *issue = form->findChild<DateField *>(QStringLiteral("fieldIssueDate"));
+    const struct
+    {
+        const char *language;
+        QString shown;
+    } cases[] = {
+        {"de", QStringLiteral("20.12.2026")},
+        {"ar", QStringLiteral("\u0662\u0660\u0662\u0666")}, // the year, in Arabic-Indic digits
+        {"en", QStringLiteral("Dec 20, 2026")},
+    };
+    for (const auto &c : cases) {
+        QCoro::waitFor(translator.applyLanguage(QString::fromLatin1(c.language)));
+        // As the window passes a change of language down to its widgets.
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(form, &change);
+        settle();
+        EXPECT_TRUE(issue->shownDate().contains(c.shown)) << c.language << ": " << issue->shownDate().toStdString();
+    }
+}
