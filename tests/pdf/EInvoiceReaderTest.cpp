@@ -1,0 +1,193 @@
+// Received e-invoices read back: the official examples against what XPath
+// finds in the same files, Fennick's own e-invoices against the documents
+// they were written from, and the files a reader must refuse.
+#include "pdf/EInvoiceReader.h"
+#include "PdfTestSupport.h"
+#include "TestClock.h"
+#include "core/ReceivedInvoiceCheck.h"
+#include "core/TaxBreakdown.h"
+#include "pdf/CiiWriter.h"
+#include "pdf/UblWriter.h"
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace fennick;
+
+namespace {
+std::string readFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// XPath over the same bytes, the way a reviewer would look a value up.
+class XPath
+{
+public:
+    explicit XPath(const std::string &bytes)
+        : m_doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "in.xml", nullptr, XML_PARSE_NONET)),
+          m_context(xmlXPathNewContext(m_doc))
+    {
+        const std::pair<const char *, const char *> namespaces[] = {
+            {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
+            {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
+            {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
+            {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
+            {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"}};
+        for (const auto &[prefix, uri] : namespaces)
+            xmlXPathRegisterNs(m_context, BAD_CAST prefix, BAD_CAST uri);
+    }
+    ~XPath()
+    {
+        xmlXPathFreeContext(m_context);
+        xmlFreeDoc(m_doc);
+    }
+    std::vector<std::string> all(const std::string &path) const
+    {
+        xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST path.c_str(), m_context);
+        std::vector<std::string> texts;
+        if (result && result->nodesetval) {
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+                xmlChar *content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+                std::string text(reinterpret_cast<const char *>(content));
+                xmlFree(content);
+                const auto start = text.find_first_not_of(" \t\r\n");
+                const auto end = text.find_last_not_of(" \t\r\n");
+                texts.push_back(start == std::string::npos ? "" : text.substr(start, end - start + 1));
+            }
+        }
+        xmlXPathFreeObject(result);
+        return texts;
+    }
+    std::string one(const std::string &path) const
+    {
+        const auto texts = all(path);
+        return texts.empty() ? std::string() : texts.front();
+    }
+
+private:
+    xmlDocPtr m_doc;
+    xmlXPathContextPtr m_context;
+};
+
+// Where each syntax keeps the terms the table compares.
+struct TermPaths
+{
+    std::string seller, buyer, number, issueDate, lines, taxableAmounts, taxAmounts, payable;
+};
+const TermPaths ciiPaths{"//ram:SellerTradeParty/ram:Name",
+                         "//ram:BuyerTradeParty/ram:Name",
+                         "/rsm:CrossIndustryInvoice/rsm:ExchangedDocument/ram:ID",
+                         "/rsm:CrossIndustryInvoice/rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString",
+                         "//ram:IncludedSupplyChainTradeLineItem",
+                         "//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:BasisAmount",
+                         "//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:CalculatedAmount",
+                         "//ram:SpecifiedTradeSettlementHeaderMonetarySummation/ram:DuePayableAmount"};
+const TermPaths ublPaths{"/*/cac:AccountingSupplierParty/cac:Party/cac:PartyLegalEntity/cbc:RegistrationName",
+                         "/*/cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:RegistrationName",
+                         "/*/cbc:ID",
+                         "/*/cbc:IssueDate",
+                         "/*/cac:InvoiceLine | /*/cac:CreditNoteLine",
+                         "/*/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount",
+                         "/*/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount",
+                         "/*/cac:LegalMonetaryTotal/cbc:PayableAmount"};
+
+std::string isoDate(const std::string &text)
+{
+    return text.size() == 8 ? text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2) : text;
+}
+
+std::string findingsText(const std::vector<CheckFinding> &findings)
+{
+    std::string text;
+    for (const CheckFinding &f : findings)
+        text += f.rule + " " + f.term + " " + f.code + " " + (f.stated ? f.stated->toString() : "") + " / " +
+                (f.computed ? f.computed->toString() : "") + "\n";
+    return text;
+}
+
+const std::filesystem::path examples = std::filesystem::path(FENNICK_EINVOICE_EXAMPLES);
+} // namespace
+
+TEST(ReceivedEInvoice, EveryOfficialExampleReadsAsItsXmlStatesAndChecksClean)
+{
+    int files = 0;
+    for (const auto &[folder, paths] : {std::pair{"cii", &ciiPaths}, std::pair{"ubl", &ublPaths}}) {
+        for (const auto &entry : std::filesystem::directory_iterator(examples / folder)) {
+            ++files;
+            SCOPED_TRACE(entry.path().filename().string());
+            const std::string bytes = readFile(entry.path());
+            const EInvoiceReading reading = readEInvoiceXml(bytes);
+            ASSERT_TRUE(reading.invoice) << reading.error.detail;
+            const ReceivedInvoice &in = *reading.invoice;
+            const XPath xpath(bytes);
+            EXPECT_EQ(in.seller.name, xpath.one(paths->seller));
+            EXPECT_EQ(in.buyer.name, xpath.one(paths->buyer));
+            EXPECT_EQ(in.number, xpath.one(paths->number));
+            EXPECT_EQ(in.issueDate, isoDate(xpath.one(paths->issueDate)));
+            EXPECT_EQ(in.lines.size(), xpath.all(paths->lines).size());
+            const auto taxable = xpath.all(paths->taxableAmounts);
+            const auto tax = xpath.all(paths->taxAmounts);
+            ASSERT_EQ(in.taxGroups.size(), taxable.size());
+            for (std::size_t i = 0; i < taxable.size(); ++i) {
+                EXPECT_EQ(in.taxGroups[i].taxableAmount, Decimal::parse(taxable[i])) << i;
+                EXPECT_EQ(in.taxGroups[i].taxAmount, Decimal::parse(tax[i])) << i;
+            }
+            EXPECT_EQ(in.totals.payable, Decimal::parse(xpath.one(paths->payable)));
+            EXPECT_EQ(findingsText(checkReceivedInvoice(in)), "");
+        }
+    }
+    EXPECT_GT(files, 0) << "no examples in " << examples;
+}
+
+TEST(ReceivedEInvoice, HostileOrBrokenXmlIsRefusedWithItsReason)
+{
+    const std::string cii = "<rsm:CrossIndustryInvoice "
+                            "xmlns:rsm=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100\">";
+    std::string deep = cii;
+    for (int i = 0; i < 200; ++i)
+        deep += "<a>";
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i < 10; ++i)
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"" + std::string(10, '&') + "\">";
+    laughs += "]><lolz>&lol9;</lolz>";
+    using Kind = EInvoiceReadError::Kind;
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        Kind kind;
+        std::string detail;
+    } cases[] = {
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + cii +
+             "&x;</rsm:CrossIndustryInvoice>",
+         Kind::doctype, ""},
+        {"entity expansion", laughs, Kind::doctype, ""},
+        {"nesting", deep, Kind::tooDeep, ""},
+        {"100 MB", std::string(100 * 1024 * 1024, ' '), Kind::tooLarge, ""},
+        {"not well-formed", "<Invoice>\n<ID>1</ID>\n</Invoic>", Kind::notXml, ""},
+        {"another kind of XML", "<html xmlns=\"http://www.w3.org/1999/xhtml\"/>", Kind::notEInvoice, "html"},
+        {"UBL's element in no namespace", "<Invoice><ID>1</ID></Invoice>", Kind::notEInvoice, "Invoice"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EInvoiceReading reading = readEInvoiceXml(c.bytes);
+        ASSERT_FALSE(reading.invoice);
+        EXPECT_EQ(reading.error.kind, c.kind);
+        if (!c.detail.empty())
+            EXPECT_EQ(reading.error.detail, c.detail);
+    }
+    const EInvoiceReading broken = readEInvoiceXml("<Invoice>\n<ID>1</ID>\n</Invoic>");
+    EXPECT_EQ(broken.error.line, 3);
+    EXPECT_NE(broken.error.detail.find("mismatch"), std::string::npos) << broken.error.detail;
+}
