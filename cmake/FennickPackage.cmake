@@ -98,10 +98,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://belrino.example/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries loaded at run time, which dpkg-shlibdeps cannot see: the
 # keyring support's, the composer's FriBidi (right-to-left text), libxml2
-# (e-invoices), libqrencode (payment codes) and libpng (PNG logos), and
-# libzip for backups.
+# (e-invoices), libqrencode (payment codes) and libpng (PNG logos), libzip
+# for backups, and qpdf for received e-invoices in a PDF.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsecret-1-0, libfribidi0 (>= 1.0.8), libxml2 (>= 2.9.14), libqrencode4 (>= 4.1.1), \
-libpng16-16 (>= 1.6.39), ${FENNICK_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), qt6-qpa-plugins, \
+libpng16-16 (>= 1.6.39), ${FENNICK_LIBZIP_PACKAGE} (>= ${LIBZIP_VERSION}), ${FENNICK_QPDF_PACKAGE} (>= 11.3.0), qt6-qpa-plugins, \
 fonts-noto-core, fonts-noto-cjk, fonts-symbola, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-image-formats-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

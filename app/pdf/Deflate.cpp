@@ -1,5 +1,6 @@
 #include "Deflate.h"
 
+#include <algorithm>
 #include <libdeflate.h>
 #include <memory>
 #include <new>
@@ -57,6 +58,31 @@ std::optional<std::string> inflateBytes(std::string_view data, std::size_t size)
         written != size)
         return std::nullopt;
     return out;
+}
+
+std::optional<std::string> inflateBytesAtMost(std::string_view data, std::size_t limit)
+{
+    struct Free
+    {
+        void operator()(libdeflate_decompressor *d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw std::bad_alloc();
+    std::size_t capacity = std::min(limit, std::max<std::size_t>(data.size() * 4, 4096));
+    for (;;) {
+        std::string out(capacity, '\0');
+        std::size_t written = 0;
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressor.get(), data.data(), data.size(), out.data(), out.size(), &written);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(written);
+            return out;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity == limit)
+            return std::nullopt;
+        capacity = std::min(limit, capacity * 2);
+    }
 }
 
 } // namespace fennick

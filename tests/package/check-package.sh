@@ -18,7 +18,7 @@ deb=$(ls "$build_dir"/package/fennick_*_amd64.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = fennick ] || fail "wrong package name"
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependencies from dpkg-shlibdeps"
 # The libraries the programs open only when a document or a backup needs them.
-for loaded in libfribidi0 libxml2 libqrencode4 libpng16-16 libzip4; do
+for loaded in libfribidi0 libxml2 libqrencode4 libpng16-16 libzip4 libqpdf29; do
     dpkg-deb -f "$deb" Depends | grep -q "$loaded" || fail "Depends lacks $loaded, which the programs load at run time"
 done
 

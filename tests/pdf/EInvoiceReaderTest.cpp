@@ -4,9 +4,16 @@
 #include "pdf/EInvoiceReader.h"
 #include "PdfTestSupport.h"
 #include "TestClock.h"
+#include "core/DocumentJson.h"
+#include "core/EInvoiceValidation.h"
+#include "core/NumberText.h"
+#include "core/Numbering.h"
 #include "core/ReceivedInvoiceCheck.h"
 #include "core/TaxBreakdown.h"
 #include "pdf/CiiWriter.h"
+#include "pdf/PdfComposer.h"
+#include "pdf/PdfWriter.h"
+#include "pdf/ReceivedFile.h"
 #include "pdf/UblWriter.h"
 
 #include <libxml/parser.h>
@@ -116,6 +123,51 @@ std::string findingsText(const std::vector<CheckFinding> &findings)
 }
 
 const std::filesystem::path examples = std::filesystem::path(FENNICK_EINVOICE_EXAMPLES);
+
+const FixedClock &pinnedClock()
+{
+    static const FixedClock fixed(test::pinnedNow());
+    return fixed;
+}
+
+InvoiceDocument ownInvoice()
+{
+    InvoiceDocument d = makeDocument({.invoiceNumber = "RE-2025-0107",
+                                      .currency = "EUR",
+                                      .businessName = "Lindenhof Grafik GmbH",
+                                      .businessEmail = "rechnung@lindenhof.example",
+                                      .businessPhone = "+49 30 5550 1234",
+                                      .businessAddress = "Kastanienallee 12",
+                                      .clientName = "Bezirksamt Mitte von Berlin",
+                                      .clientEmail = "rechnungseingang@ba-mitte.example",
+                                      .clientAddress = "Karl-Marx-Allee 31",
+                                      .iban = "DE89370400440532013000",
+                                      .bic = "COBADEFFXXX",
+                                      .taxRate = 19},
+                                     pinnedClock());
+    d.eInvoice = true;
+    d.businessCountry = "DE";
+    d.businessPostcode = "10435";
+    d.businessCity = "Berlin";
+    d.businessVatId = "DE123456789";
+    d.clientCountry = "DE";
+    d.clientPostcode = "10178";
+    d.clientCity = "Berlin";
+    d.clientVatId = "DE987654321";
+    d.buyerReference = "04011000-12345-34";
+    d.deliveryDate = "2025-03-10";
+    d.clientEndpointScheme = "0088";
+    d.clientEndpointId = "4000002000004";
+    d.businessEndpointScheme = "0088";
+    d.businessEndpointId = "4000001000005";
+    d.items = {{"Layout", 12.5, 85, std::nullopt, 0, "h"}, {"Print run", 200, 1.35}, {"Proofs", 3, 19.99}};
+    return d;
+}
+
+Decimal cents(double amount)
+{
+    return *Decimal::parse(fixedHalfUp(amount, 2));
+}
 } // namespace
 
 TEST(ReceivedEInvoice, EveryOfficialExampleReadsAsItsXmlStatesAndChecksClean)
@@ -190,4 +242,109 @@ TEST(ReceivedEInvoice, HostileOrBrokenXmlIsRefusedWithItsReason)
     const EInvoiceReading broken = readEInvoiceXml("<Invoice>\n<ID>1</ID>\n</Invoic>");
     EXPECT_EQ(broken.error.line, 3);
     EXPECT_NE(broken.error.detail.find("mismatch"), std::string::npos) << broken.error.detail;
+}
+
+// Each document written in every syntax and profile Fennick has, read back:
+// the figures are those the document was written from, and they add up.
+TEST(ReceivedEInvoice, FennicksOwnEInvoicesReadBackIntoTheirFigures)
+{
+    InvoiceDocument several = ownInvoice();
+    several.items[1].taxRate = 7;
+    several.items.push_back({"Export note", 1, 10, 0});
+    several.zeroRateCategory = ZeroRateCategory::exempt;
+    several.exemptionReason = "Steuerfreie Leistung nach \u00a7 4 Nr. 14 UStG";
+    InvoiceDocument discounted = ownInvoice();
+    discounted.discountRate = 7.5;
+    discounted.items[0].discountRate = 10;
+    const InvoiceDocument credit = creditNoteFrom(normalisedCopy(ownInvoice(), pinnedClock()), "GS-1", pinnedClock());
+    for (const auto &[name, document] : {std::pair{"one rate", ownInvoice()}, std::pair{"several rates", several},
+                                         std::pair{"discounts", discounted}, std::pair{"credit note", credit}}) {
+        for (const EInvoiceProfile profile : {EInvoiceProfile::facturX, EInvoiceProfile::xrechnung}) {
+            InvoiceDocument d = document;
+            d.eInvoiceProfile = profile;
+            if (const auto issue = validateDocument(d))
+                FAIL() << name << ": " << issue->message;
+            const InvoiceDocument copy = normalisedCopy(d, pinnedClock());
+            const TaxBreakdown breakdown = taxBreakdown(copy);
+            for (const auto &[syntax, xml] : {std::pair{"CII", writeCii(copy)}, std::pair{"UBL", writeUbl(copy)}}) {
+                SCOPED_TRACE(std::string(name) + ", " + syntax +
+                             (profile == EInvoiceProfile::xrechnung ? ", XRechnung" : ""));
+                const EInvoiceReading reading = readEInvoiceXml(xml);
+                ASSERT_TRUE(reading.invoice);
+                const ReceivedInvoice &in = *reading.invoice;
+                EXPECT_EQ(in.number, copy.invoiceNumber);
+                EXPECT_EQ(in.issueDate, copy.issueDate);
+                EXPECT_EQ(in.isCreditNote(), isCreditNote(copy));
+                EXPECT_EQ(in.seller.name, copy.businessName);
+                EXPECT_EQ(in.buyer.name, copy.clientName);
+                EXPECT_EQ(in.seller.vatId, copy.businessVatId);
+                ASSERT_EQ(in.lines.size(), copy.items.size());
+                for (std::size_t i = 0; i < copy.items.size(); ++i) {
+                    EXPECT_EQ(in.lines[i].name, copy.items[i].description);
+                    EXPECT_EQ(in.lines[i].quantity->toDouble(), copy.items[i].qty);
+                }
+                ASSERT_EQ(in.taxGroups.size(), breakdown.groups.size());
+                for (std::size_t i = 0; i < breakdown.groups.size(); ++i) {
+                    EXPECT_EQ(in.taxGroups[i].taxableAmount, cents(breakdown.groups[i].base));
+                    EXPECT_EQ(in.taxGroups[i].taxAmount, cents(breakdown.groups[i].tax));
+                }
+                EXPECT_EQ(in.totals.taxExclusive, cents(breakdown.totals.subtotal - breakdown.totals.discount));
+                EXPECT_EQ(in.totals.payable, cents(breakdown.totals.total));
+                ASSERT_EQ(in.payment.accounts.size(), 1u);
+                EXPECT_EQ(in.payment.accounts[0].iban, copy.iban);
+                EXPECT_EQ(findingsText(checkReceivedInvoice(in)), "");
+            }
+        }
+    }
+}
+
+// The Factur-X PDF Fennick exports, and an official example wrapped into a
+// PDF/A-3 here, open as their XML does; a PDF without an e-invoice, a
+// damaged one and XML of another kind say so.
+TEST(ReceivedEInvoice, HybridPdfsOpenAsTheirXml)
+{
+    const InvoiceDocument own = normalisedCopy(ownInvoice(), pinnedClock());
+    const std::string example = readFile(examples / "cii" / "CII_example1.xml");
+    const ComposedPages pages = layOutDocument(own, test::testFonts());
+    const PdfArchive archive{example};
+    const std::string wrapped =
+        PdfWriter(pages.pageWidth, pages.pageHeight, 6).write(pages.pages, pages.images, PdfInfo{}, &archive);
+    for (const auto &[pdf, xml] :
+         {std::pair{compose(own, test::testFonts(), pinnedClock()), writeCii(own)}, std::pair{wrapped, example}}) {
+        const ReceivedFile fromPdf = readReceivedFile(pdf);
+        ASSERT_TRUE(fromPdf.invoice) << static_cast<int>(fromPdf.problem) << " " << fromPdf.detail;
+        const ReceivedFile fromXml = readReceivedFile(xml);
+        ASSERT_TRUE(fromXml.invoice);
+        EXPECT_EQ(fromPdf.source, ReceivedFile::Source::pdf);
+        EXPECT_EQ(fromPdf.xmlName, "factur-x.xml");
+        EXPECT_EQ(fromPdf.invoice->number, fromXml.invoice->number);
+        EXPECT_EQ(fromPdf.invoice->totals.payable, fromXml.invoice->totals.payable);
+        EXPECT_EQ(fromPdf.invoice->lines.size(), fromXml.invoice->lines.size());
+        EXPECT_EQ(fromPdf.findings.size(), fromXml.findings.size());
+        ASSERT_FALSE(fromPdf.attachments.empty());
+        EXPECT_EQ(fromPdf.attachments.back().content, xml);
+    }
+
+    InvoiceDocument plain = own;
+    plain.eInvoice = false;
+    std::string damaged = compose(plain, test::testFonts(), pinnedClock());
+    damaged.resize(damaged.size() / 3);
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        ReceivedFileProblem problem;
+    } refused[] = {
+        {"a PDF without an e-invoice", compose(plain, test::testFonts(), pinnedClock()),
+         ReceivedFileProblem::pdfWithoutEInvoice},
+        {"a cut PDF", damaged, ReceivedFileProblem::pdfDamaged},
+        {"not a PDF either", "%PDF-1.7\nnothing here", ReceivedFileProblem::pdfDamaged},
+        {"41 MB", std::string(41 * 1024 * 1024, 'x'), ReceivedFileProblem::tooLarge},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const ReceivedFile file = readReceivedFile(c.bytes);
+        EXPECT_FALSE(file.invoice);
+        EXPECT_EQ(file.problem, c.problem) << file.detail;
+    }
 }
