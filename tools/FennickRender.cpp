@@ -5,6 +5,7 @@
 #include "RegisterCommands.h"
 #include "core/IsoDate.h"
 #endif
+#include "ReceivedView.h"
 #include "RenderOptions.h"
 #include "Utf8Path.h"
 #include "core/HeapReuse.h"
@@ -139,6 +140,9 @@ int run(int argc, char **argv)
         return usageError("this build of fennick-render reads no register files");
 #endif
     }
+    if (options.view)
+        return viewReceivedInvoice(*options.view, *options.output, *fonts,
+                                   fixed ? static_cast<const Clock &>(*fixed) : Clock::system());
     if (options.outDir) {
         std::error_code error;
         std::filesystem::create_directories(utf8Path(*options.outDir), error);

@@ -15,7 +15,7 @@ struct InputError
 };
 
 // The whole text of a file, or of standard input for "-"; refuses more than
-// maxInputBytes without reading further.
-std::variant<std::string, InputError> readInputText(const std::string &path);
+// `limit` bytes without reading further.
+std::variant<std::string, InputError> readInputText(const std::string &path, std::size_t limit = maxInputBytes);
 
 } // namespace fennick

@@ -14,6 +14,7 @@ const char *const renderUsage = R"(Usage: fennick-render INPUT.json -o OUTPUT.pd
        fennick-render --verify REGISTER.sqlite
        fennick-render --register-csv REGISTER.sqlite [-o OUTPUT.csv]
        fennick-render --due REGISTER.sqlite --out-dir FOLDER
+       fennick-render --view E-INVOICE -o OUTPUT.pdf
 
 Composes invoices and estimates into PDFs, exactly as Fennick exports them.
 
@@ -76,6 +77,13 @@ Composes invoices and estimates into PDFs, exactly as Fennick exports them.
                    the --out-dir FOLDER, named by its number (INV-0043.json).
                    One line per draft; a repeat is prepared once, however often
                    this runs.
+  --view E-INVOICE a received e-invoice (CII or UBL XML, or a PDF with
+                   factur-x.xml, zugferd-invoice.xml or xrechnung.xml
+                   attached; "-" reads standard input) as Fennick shows it:
+                   a page of its own with the check's result, written to -o.
+                   Exits 0 when the check finds nothing, 2 when it finds
+                   problems (the page says which), 1 when the file cannot be
+                   read as an e-invoice (standard error says why).
   --no-validate    skip the checks an export makes (business and client names,
                    e-mail addresses, dates, at least one item, IBAN and BIC)
                    for ordinary PDFs. An e-invoice (the document's switch,
@@ -131,6 +139,12 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
             if (target)
                 return UsageError{arg + " is given twice"};
             target = argv[i];
+        } else if (arg == "--view") {
+            if (++i == argc)
+                return UsageError{"--view needs an e-invoice file"};
+            if (options.view)
+                return UsageError{"--view is given twice"};
+            options.view = argv[i];
         } else if (arg == "--cii" || arg == "--xrechnung" || arg == "--ubl") {
             if (++i == argc)
                 return UsageError{arg + " needs a file name"};
@@ -165,6 +179,11 @@ std::variant<RenderOptions, UsageError> parseRenderOptions(int argc, const char 
         if (!options.inputs.empty() || options.outDir || options.check || options.ciiOutput ||
             (options.verifyRegister && (options.registerCsv || options.output)))
             return UsageError{"--verify and --register-csv take a register file alone (--register-csv also -o)"};
+        return options;
+    }
+    if (options.view) {
+        if (!options.inputs.empty() || options.outDir || options.check || options.ciiOutput || !options.output)
+            return UsageError{"--view takes an e-invoice file and -o OUTPUT.pdf alone"};
         return options;
     }
     if (options.inputs.empty())

@@ -26,6 +26,7 @@ struct RenderOptions
     std::optional<std::string> verifyRegister; // --verify: a register file's issued bytes against their hashes
     std::optional<std::string> registerCsv;    // --register-csv: a register file's documents as CSV
     std::optional<std::string> dueRegister;    // --due: a register file's due repeats made drafts, into --out-dir
+    std::optional<std::string> view;           // --view: a received e-invoice's page, to -o
     bool help = false;
     bool version = false;
 };

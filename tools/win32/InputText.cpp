@@ -6,7 +6,7 @@
 
 namespace fennick {
 
-std::variant<std::string, InputError> readInputText(const std::string &path)
+std::variant<std::string, InputError> readInputText(const std::string &path, std::size_t limit)
 {
     const bool standardInput = path == "-";
     HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE)
@@ -20,7 +20,7 @@ std::variant<std::string, InputError> readInputText(const std::string &path)
     }
     std::string text;
     LARGE_INTEGER size{};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= LONGLONG(maxInputBytes))
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart <= LONGLONG(limit))
         text.reserve(std::size_t(size.QuadPart) + 1);
     std::string error;
     char buffer[65536];
@@ -35,8 +35,10 @@ std::variant<std::string, InputError> readInputText(const std::string &path)
         if (n == 0)
             break;
         text.append(buffer, n);
-        if (text.size() > maxInputBytes) {
-            error = "larger than 8 MiB (8388608 bytes), the most Fennick reads from a stored file";
+        if (text.size() > limit) {
+            error = limit == maxInputBytes
+                        ? "larger than 8 MiB (8388608 bytes), the most Fennick reads from a stored file"
+                        : "larger than " + std::to_string(limit) + " bytes, the most Fennick reads";
             break;
         }
     }
