@@ -38,6 +38,9 @@ public:
     QString tr(const QString &text, const Values &values = {}) const;
 
     QString currentLanguage() const { return m_currentLanguage; }
+    // The current language's table, a copy that a worker may read while the
+    // language changes (for texts looked up off the GUI thread).
+    TranslationTable table() const { return m_table; }
     bool isRightToLeft() const { return languageOption(m_currentLanguage).rightToLeft; }
     // False until restoreLanguage has run; the language menu hides until then.
     bool choiceAvailable() const { return m_choiceAvailable; }

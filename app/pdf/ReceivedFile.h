@@ -14,6 +14,7 @@ namespace fennick {
 enum class ReceivedFileProblem
 {
     none,
+    unreadable,          // the file cannot be read (missing, not a regular file)
     tooLarge,            // larger than maxReceivedFileBytes
     xmlUnavailable,      // libxml2 cannot be loaded
     notXml,              // `detail` (the parser's words) at `line`

@@ -88,6 +88,8 @@ std::string ReceivedTexts::problem(const ReceivedFile &file) const
     switch (file.problem) {
     case ReceivedFileProblem::none:
         return {};
+    case ReceivedFileProblem::unreadable:
+        return tr("This file cannot be read.");
     case ReceivedFileProblem::tooLarge:
         return tr("This file is too large to be an e-invoice.");
     case ReceivedFileProblem::xmlUnavailable:

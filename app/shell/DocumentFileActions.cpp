@@ -1,11 +1,13 @@
 #include "DocumentFileActions.h"
 
 #include "MainWindow.h"
+#include "ReceivedInvoiceOpener.h"
 #include "ShortcutMap.h"
 #include "kit/FileDialogRun.h"
 #include "kit/TransientMessageBar.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
+#include "workspace/ReceivedInvoiceFiles.h"
 #include "workspace/Workspace.h"
 
 #include <QDateTime>
@@ -51,7 +53,8 @@ QString fileNameFor(const InvoiceDocument &document, const QString &suffix)
 
 DocumentFileActions::DocumentFileActions(Workspace &workspace, Translator &translator, MainWindow *window,
                                          QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_translator(translator), m_window(window), m_files(workspace)
+    : QObject(parent), m_workspace(workspace), m_translator(translator), m_window(window), m_files(workspace),
+      m_received(new ReceivedInvoiceOpener(workspace, translator, window, this))
 {}
 
 DocumentFileActions::~DocumentFileActions() = default;
@@ -122,10 +125,17 @@ QCoro::Task<> DocumentFileActions::openFile()
     Running running{self, m_running};
     QFileDialog *dialog =
         fileDialog(m_translator.tr("Open file"), m_translator.tr("Fennick documents (*.fennick)"), false);
+    dialog->setNameFilters({m_translator.tr("Fennick documents (*.fennick)"),
+                            m_translator.tr("Received e-invoices (*.xml *.pdf)"), QStringLiteral("* (*)")});
     auto choosing = runFileDialog(dialog);
     const std::optional<QString> path = co_await choosing;
     if (!self || !path)
         co_return;
+    if (ReceivedInvoiceFiles::isReceivedInvoicePath(*path)) {
+        auto showing = m_received->open(*path);
+        co_await showing;
+        co_return;
+    }
     auto opening = m_files.openFile(*path);
     const DocumentFiles::Opening opened = co_await opening;
     if (self)
@@ -136,6 +146,11 @@ QCoro::Task<> DocumentFileActions::openPath(QString path)
 {
     // Not held back by a dialog that is open: the file was asked for from
     // outside, and a dialog still open acts on whatever is current then.
+    if (ReceivedInvoiceFiles::isReceivedInvoicePath(path)) {
+        auto showing = m_received->open(path);
+        co_await showing;
+        co_return;
+    }
     QPointer<DocumentFileActions> self(this);
     auto opening = m_files.openFile(path);
     const DocumentFiles::Opening opened = co_await opening;

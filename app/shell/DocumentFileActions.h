@@ -15,6 +15,7 @@ class QWidget;
 namespace fennick {
 
 class MainWindow;
+class ReceivedInvoiceOpener;
 class Translator;
 class Workspace;
 
@@ -34,13 +35,16 @@ public:
     // The entries of the top bar's overflow menu, in the current language.
     std::vector<TopBarAction> menuActions();
     DocumentFiles &files() { return m_files; }
+    // Where .xml and PDF files go: received e-invoices are shown, not opened
+    // as documents.
+    ReceivedInvoiceOpener &receivedInvoices() { return *m_received; }
 
     QCoro::Task<> saveAsFile();
     QCoro::Task<> openFile();
     QCoro::Task<> backUp();
     QCoro::Task<> restoreFromBackup();
-    // Opens a document file given by path, as "Open file…" does after its
-    // dialog.
+    // Opens a document file (or a received e-invoice) given by path, as
+    // "Open file…" does after its dialog.
     QCoro::Task<> openPath(QString path);
 
 private:
@@ -53,6 +57,7 @@ private:
     Translator &m_translator;
     QPointer<MainWindow> m_window;
     DocumentFiles m_files;
+    ReceivedInvoiceOpener *m_received;
     bool m_running = false;
 };
 

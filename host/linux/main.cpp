@@ -47,7 +47,8 @@ int main(int argc, char **argv)
         const char *arg = argv[i];
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             std::printf("Usage: fennick [FILE.fennick]\n\nMakes invoices and estimates and exports them as PDF "
-                        "files.\nFILE: a document file to open; when Fennick already runs, it opens there.\n");
+                        "files.\nFILE: a document file to open, or a received e-invoice (.xml, or a PDF with one "
+                        "attached) to show; when Fennick already runs, it opens there.\n");
             return 0;
         }
         if (std::strcmp(arg, "--version") == 0) {
