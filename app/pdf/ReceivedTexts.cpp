@@ -72,14 +72,14 @@ std::string ReceivedTexts::finding(const CheckFinding &finding, LocaleFormat &fo
         return tr("The total does not match the lines: {stated} stated, {computed} computed.", values);
     if (term == "BT-115")
         return tr("The amount due does not match the total: {stated} stated, {computed} computed.", values);
+    // Each text stays one literal right after tr(, where the translation
+    // files' test finds it.
+    // clang-format off
     if (term == "BT-116")
-        return tr("The taxable amount of {category} {rate}% does not match the lines: {stated} stated, {computed} "
-                  "computed.",
-                  values);
+        return tr("The taxable amount of {category} {rate}% does not match the lines: {stated} stated, {computed} computed.", values);
     if (term == "BT-117")
-        return tr("The tax of {category} {rate}% does not match its taxable amount: {stated} stated, {computed} "
-                  "computed.",
-                  values);
+        return tr("The tax of {category} {rate}% does not match its taxable amount: {stated} stated, {computed} computed.", values);
+    // clang-format on
     return tr("{term} does not match ({rule}): {stated} stated, {computed} computed.", values);
 }
 
@@ -105,8 +105,7 @@ std::string ReceivedTexts::problem(const ReceivedFile &file) const
         return tr("This XML file is not an e-invoice: its root element is \u201c{root}\u201d.",
                   {{"root", file.detail}});
     case ReceivedFileProblem::pdfUnsupported:
-        return tr(
-            "This version of Fennick opens e-invoices as XML files only, not inside a PDF. Open the XML file, or the PDF on Linux.");
+        return tr("Fennick for Windows opens e-invoices as XML files, not inside a PDF: open the XML file.");
     case ReceivedFileProblem::pdfUnavailable:
         return tr("PDF e-invoices cannot be read on this system: libqpdf is missing.");
     case ReceivedFileProblem::pdfDamaged:
