@@ -1,14 +1,18 @@
 // What hostile stored documents and picked logo files cost: reading a stored
 // document and composing it cold (every cache empty), as the preview does at
 // start; the logo intake's normalisation of each hostile file; and the peak
-// memory of a fennick-render process given each document.
+// memory of a fennick-render process given each document. Also hostile
+// received e-invoices: reading and checking each, and the peak memory of
+// `fennick-render --view` given it.
 #include "HostileImages.h"
 #include "core/DocumentJson.h"
 #include "core/Logo.h"
 #include "core/SampleDocument.h"
 #include "editor/LogoNormalizer.h"
 #include "pdf/ComposeError.h"
+#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
+#include "pdf/ReceivedFile.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -135,6 +139,104 @@ const std::vector<std::pair<std::string, QByteArray>> &logoFiles()
     return all;
 }
 
+std::string repeated(std::string_view text, std::size_t count)
+{
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// A PDF whose one embedded file, factur-x.xml, is a deflated stream of
+// `inflated` zero bytes: a compression bomb where the invoice should be.
+std::string pdfWithInflatingAttachment(std::size_t inflated)
+{
+    const std::string stream = deflateBytes(std::string(inflated, '\0'), 9);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 3 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [] /Count 0 >>",
+        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 4 0 R >> >>",
+        "<< /Type /EmbeddedFile /Filter /FlateDecode /Length " + std::to_string(stream.size()) + " >>\nstream\n" +
+            stream + "\nendstream"};
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+const std::vector<std::pair<std::string, std::string>> &receivedFiles()
+{
+    const auto fileBytes = [](const char *path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i < 10; ++i)
+        laughs +=
+            "<!ENTITY lol" + std::to_string(i) + " \"" + repeated("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+    laughs += "]><lolz>&lol9;</lolz>";
+    static const std::vector<std::pair<std::string, std::string>> all = {
+        {"largest_official_example", fileBytes(FENNICK_EINVOICE_EXAMPLES "/cii/huf_example_cii.xml")},
+        {"xxe_file", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
+        {"billion_laughs", laughs},
+        {"nesting_100k", repeated("<a>", 100000)},
+        {"text_node_19MB", "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"><Note>" +
+                               std::string(19 * 1024 * 1024, 'x') + "</Note></Invoice>"},
+        {"bytes_100MB", std::string(100 * 1024 * 1024, '<')},
+        {"pdf_bomb_1GB", pdfWithInflatingAttachment(std::size_t(1) << 30)},
+    };
+    return all;
+}
+
+// Reading and checking, as "Open file…" does on its worker once the bytes are in.
+void readReceived(benchmark::State &state)
+{
+    const auto &[name, bytes] = receivedFiles()[std::size_t(state.range(0))];
+    state.SetLabel(name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readReceivedFile(bytes));
+}
+
+// fennick-render --view: the file read from disk, refused or composed.
+void viewProcessPeakMemory(benchmark::State &state)
+{
+    const auto &[name, bytes] = receivedFiles()[std::size_t(state.range(0))];
+    state.SetLabel(name);
+    const std::string input = "/tmp/fennick-bench-received";
+    const std::string report = "/tmp/fennick-bench-received.rss";
+    std::ofstream(input, std::ios::binary) << bytes;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        pid_t pid;
+        const char *argv[] = {"/usr/bin/time", "-f",          "%M", "-o",        report.c_str(), FENNICK_RENDER,
+                              "--view",        input.c_str(), "-o", "/dev/null", nullptr};
+        posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        long kib = 0;
+        std::ifstream lines(report);
+        for (std::string line; std::getline(lines, line);)
+            kib = std::atol(line.c_str());
+        if (!WIFEXITED(status) || kib == 0)
+            state.SkipWithError("fennick-render crashed");
+        peakKiB = std::max(peakKiB, kib);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+}
+
 void normalizeHostileLogo(benchmark::State &state)
 {
     const auto &[name, file] = logoFiles()[std::size_t(state.range(0))];
@@ -151,5 +253,7 @@ BENCHMARK(readStored)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Repetit
 BENCHMARK(composeCold)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(renderProcessPeakMemory)->DenseRange(0, 12)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(normalizeHostileLogo)->DenseRange(0, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(readReceived)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(viewProcessPeakMemory)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -29,6 +29,9 @@ constexpr RgbColor cleanInk = rgb(0x1D6B3A);
 constexpr RgbColor faultFill = rgb(0xFDF1E3);
 constexpr RgbColor faultInk = rgb(0x8A4B08);
 constexpr double unbounded = std::numeric_limits<double>::max();
+// The most of one text a block sets: about forty lines in the narrowest
+// column, well within a page. Longer notes are set in pieces of this size.
+constexpr std::size_t maxFieldText = 1500;
 
 std::string pdfDate(std::chrono::system_clock::time_point at)
 {
@@ -98,8 +101,7 @@ public:
             flow.add(allowancesAndCharges());
         flow.add(taxAndTotals());
         flow.add(payment());
-        if (!m_in.notes.empty())
-            flow.add(section(tr("NOTES"), joined(m_in.notes, "\n\n")));
+        notes(flow);
         if (!m_in.attachments.empty() || !m_file.attachments.empty())
             flow.add(attachments());
         return flow.finish([&](int page, int count) { return footer(footerLine, page, count); });
@@ -112,12 +114,13 @@ private:
     {
         return m_texts.tr(english, values);
     }
-    // Text from the file, stream-safe and within what is left of the budget.
+    // Text from the file, stream-safe and within what is left of the budget,
+    // and no longer than one block can hold on a page.
     std::string cut(std::string_view text) const
     {
         if (m_budget == 0)
             return text.empty() ? std::string() : "\u2026";
-        std::string safe = streamSafe(text.substr(0, std::min(text.size(), m_budget)));
+        std::string safe = streamSafe(text.substr(0, std::min({text.size(), m_budget, maxFieldText})));
         if (safe.size() < text.size()) {
             // Back to a character boundary before the ellipsis.
             while (!safe.empty() && (static_cast<unsigned char>(safe.back()) & 0xC0) == 0x80)
@@ -526,8 +529,9 @@ private:
     Block section(const std::string &heading, const std::string &body) const
     {
         Block b = block();
-        double y = 16;
-        stack(b, label(heading), 0, y, m_width, 6);
+        double y = heading.empty() ? 4 : 16;
+        if (!heading.empty())
+            stack(b, label(heading), 0, y, m_width, 6);
         stack(b, text(FontWeight::regular, 8, muted, cut(body), m_width, 0, 1.55), 0, y, m_width);
         b.height = y;
         return b;
@@ -552,6 +556,31 @@ private:
         if (code == "48" || code == "54" || code == "55")
             return tr("Card payment");
         return {};
+    }
+
+    // Each note in pieces that a page holds, the heading on the first.
+    void notes(PageFlow &flow) const
+    {
+        bool first = true;
+        for (const std::string &note : m_in.notes) {
+            for (std::size_t at = 0; at < note.size() && m_budget > 0;) {
+                std::size_t end = std::min(note.size(), at + maxFieldText);
+                // At a line break or a blank where there is one, else a character boundary.
+                if (end < note.size()) {
+                    const std::size_t space = note.find_last_of("\n ", end);
+                    if (space != std::string::npos && space > at)
+                        end = space + 1;
+                    while (end > at && (static_cast<unsigned char>(note[end]) & 0xC0) == 0x80)
+                        --end;
+                    if (end == at) // no boundary at all: not UTF-8, cut where the size says
+                        end = at + maxFieldText;
+                }
+                Block piece = section(first ? tr("NOTES") : std::string(), note.substr(at, end - at));
+                first = false;
+                flow.add(std::move(piece));
+                at = end;
+            }
+        }
     }
 
     Block payment() const
