@@ -10,7 +10,6 @@
 #include "core/SampleDocument.h"
 #include "editor/LogoNormalizer.h"
 #include "pdf/ComposeError.h"
-#include "pdf/Deflate.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/ReceivedFile.h"
 
@@ -139,44 +138,6 @@ const std::vector<std::pair<std::string, QByteArray>> &logoFiles()
     return all;
 }
 
-std::string repeated(std::string_view text, std::size_t count)
-{
-    std::string out;
-    out.reserve(text.size() * count);
-    for (std::size_t i = 0; i < count; ++i)
-        out += text;
-    return out;
-}
-
-// A PDF whose one embedded file, factur-x.xml, is a deflated stream of
-// `inflated` zero bytes: a compression bomb where the invoice should be.
-std::string pdfWithInflatingAttachment(std::size_t inflated)
-{
-    const std::string stream = deflateBytes(std::string(inflated, '\0'), 9);
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(factur-x.xml) 3 0 R] >> >> >>",
-        "<< /Type /Pages /Kids [] /Count 0 >>",
-        "<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F 4 0 R >> >>",
-        "<< /Type /EmbeddedFile /Filter /FlateDecode /Length " + std::to_string(stream.size()) + " >>\nstream\n" +
-            stream + "\nendstream"};
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 const std::vector<std::pair<std::string, std::string>> &receivedFiles()
 {
     const auto fileBytes = [](const char *path) {
@@ -185,18 +146,18 @@ const std::vector<std::pair<std::string, std::string>> &receivedFiles()
     };
     std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
     for (int i = 1; i < 10; ++i)
-        laughs +=
-            "<!ENTITY lol" + std::to_string(i) + " \"" + repeated("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
+        laughs += "<!ENTITY lol" + std::to_string(i) + " \"" +
+                  hostile::repeated("&lol" + std::to_string(i - 1) + ";", 10) + "\">";
     laughs += "]><lolz>&lol9;</lolz>";
     static const std::vector<std::pair<std::string, std::string>> all = {
         {"largest_official_example", fileBytes(FENNICK_EINVOICE_EXAMPLES "/cii/huf_example_cii.xml")},
         {"xxe_file", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
         {"billion_laughs", laughs},
-        {"nesting_100k", repeated("<a>", 100000)},
+        {"nesting_100k", hostile::repeated("<a>", 100000)},
         {"text_node_19MB", "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"><Note>" +
                                std::string(19 * 1024 * 1024, 'x') + "</Note></Invoice>"},
         {"bytes_100MB", std::string(100 * 1024 * 1024, '<')},
-        {"pdf_bomb_1GB", pdfWithInflatingAttachment(std::size_t(1) << 30)},
+        {"pdf_bomb_1GB", hostile::pdfWithInflatingAttachment(std::size_t(1) << 30)},
     };
     return all;
 }

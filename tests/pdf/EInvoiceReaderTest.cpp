@@ -2,6 +2,7 @@
 // finds in the same files, Fennick's own e-invoices against the documents
 // they were written from, and the files a reader must refuse.
 #include "pdf/EInvoiceReader.h"
+#include "HostileImages.h"
 #include "PdfTestSupport.h"
 #include "TestClock.h"
 #include "core/DocumentJson.h"
@@ -340,7 +341,17 @@ TEST(ReceivedEInvoice, HybridPdfsOpenAsTheirXml)
         {"a cut PDF", damaged, ReceivedFileProblem::pdfDamaged},
         {"not a PDF either", "%PDF-1.7\nnothing here", ReceivedFileProblem::pdfDamaged},
         {"41 MB", std::string(41 * 1024 * 1024, 'x'), ReceivedFileProblem::tooLarge},
+        {"factur-x.xml inflating to 100 MB", test::hostile::pdfWithInflatingAttachment(100 << 20),
+         ReceivedFileProblem::attachmentUnreadable},
+        {"factur-x.xml behind a filter not read", test::hostile::pdfWithAttachment("factur-x.xml", "xyz", "LZWDecode"),
+         ReceivedFileProblem::attachmentUnreadable},
+        {"a photo attached", test::hostile::pdfWithAttachment("photo.jpg", "\xFF\xD8", ""),
+         ReceivedFileProblem::pdfWithoutEInvoice},
     };
+    // ZUGFeRD 2.0's name, stored without a filter, in any case.
+    const ReceivedFile zugferd = readReceivedFile(test::hostile::pdfWithAttachment("ZUGFeRD-invoice.xml", example, ""));
+    ASSERT_TRUE(zugferd.invoice) << static_cast<int>(zugferd.problem);
+    EXPECT_EQ(zugferd.xmlName, "ZUGFeRD-invoice.xml");
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
         const ReceivedFile file = readReceivedFile(c.bytes);

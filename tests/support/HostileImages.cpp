@@ -1,5 +1,7 @@
 #include "HostileImages.h"
 
+#include <cstdio>
+#include <vector>
 #include <zlib.h>
 
 namespace fennick::test::hostile {
@@ -69,6 +71,36 @@ std::string jpegClaiming100kBy100k()
     jpeg += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\x00", 14);
     jpeg += std::string(64, '\0') + "\xFF\xD9";
     return jpeg;
+}
+
+std::string pdfWithAttachment(const std::string &name, const std::string &stream, const std::string &filter)
+{
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(" + name + ") 3 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [] /Count 0 >>",
+        "<< /Type /Filespec /F (" + name + ") /UF (" + name + ") /EF << /F 4 0 R >> >>",
+        "<< /Type /EmbeddedFile " + (filter.empty() ? "" : "/Filter /" + filter + " ") + "/Length " +
+            std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"};
+    std::string pdf = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string pdfWithInflatingAttachment(std::size_t inflated)
+{
+    return pdfWithAttachment("factur-x.xml", deflated(std::string(inflated, '\0')), "FlateDecode");
 }
 
 std::string repeated(const std::string &unit, std::size_t n)

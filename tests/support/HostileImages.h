@@ -25,5 +25,10 @@ std::string pngProfileClaiming4Gb();
 std::string pngProfileInflatingTo64Mb();
 // A baseline JPEG header for 100 000 x 100 000 pixels with a scan that ends at once.
 std::string jpegClaiming100kBy100k();
+// A PDF whose one embedded file, `name`, is `stream` with `filter` ("" for
+// none) as its /Filter: for the readers of received e-invoices.
+std::string pdfWithAttachment(const std::string &name, const std::string &stream, const std::string &filter);
+// That PDF with factur-x.xml a deflated stream of `inflated` zero bytes.
+std::string pdfWithInflatingAttachment(std::size_t inflated);
 
 } // namespace fennick::test::hostile
