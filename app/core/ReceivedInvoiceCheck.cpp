@@ -239,7 +239,20 @@ private:
                 base += entry.charge ? amount : -amount;
             }
             const std::string rule = "BR-" + (group.category == "K" ? std::string("IC") : group.category);
-            if (!group.taxableAmount || !listed(taxCategories, group.category))
+            if (!group.taxableAmount)
+                continue;
+            // BR-CO-17: whatever the category, the tax is the base at the
+            // rate, within a unit; at 0 % it rounds to nothing.
+            if (group.taxAmount && group.rate) {
+                if (group.rate->round(0).isZero()) {
+                    if (!group.taxAmount->round(0).isZero())
+                        mismatch("BR-CO-17", "BT-117", *group.taxAmount, Decimal(), &group);
+                } else {
+                    withinOneUnit("BR-CO-17", "BT-117", group.taxAmount->abs(),
+                                  (group.taxableAmount->abs() * group.rate->percent()).round(), group);
+                }
+            }
+            if (!listed(taxCategories, group.category))
                 continue;
             if (isRated(group.category)) {
                 withinOneUnit((rule + "-08").c_str(), "BT-116", *group.taxableAmount, base.round(), group);

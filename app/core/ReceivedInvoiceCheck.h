@@ -29,7 +29,7 @@ struct CheckFinding
     std::optional<Decimal> computed;
 };
 
-// The norm's arithmetic (BR-CO-10 to BR-CO-16, each VAT category's base and
+// The norm's arithmetic (BR-CO-10 to BR-CO-17, each VAT category's base and
 // tax), its mandatory terms and the code lists of currency, country,
 // document type, VAT category and payment means, recomputed from what the
 // file states with exact decimals and the rules' own rounding and

@@ -23,7 +23,8 @@ namespace {
     X(xmlCtxtGetLastError)                                                                                             \
     X(xmlStopParser)                                                                                                   \
     X(xmlFreeDoc)                                                                                                      \
-    X(xmlDocGetRootElement)
+    X(xmlDocGetRootElement)                                                                                            \
+    X(xmlSetGenericErrorFunc)
 
 struct LibXml2Reader
 {
@@ -40,6 +41,10 @@ const LibXml2Reader *libXml2()
     }();
     return loaded ? &*loaded : nullptr;
 }
+
+// Where libxml2 reports what no parser context receives (a failed encoding
+// conversion): nowhere, as the context's own errors are read back instead.
+void ignoreGenericError(void *, const char *, ...) {}
 
 // What the parser's callbacks found, kept in the context's _private.
 struct ParseGuard
@@ -684,6 +689,8 @@ EInvoiceReading readEInvoiceXml(std::string_view bytes)
     if (!xml)
         return fail(EInvoiceReadError::Kind::unavailable);
 
+    // The handler is the calling thread's: set for each read, on its thread.
+    xml->xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
     std::unique_ptr<xmlParserCtxt, FreeContext> context(xml->xmlNewParserCtxt(), FreeContext{xml});
     if (!context || !context->sax)
         return fail(EInvoiceReadError::Kind::unavailable);

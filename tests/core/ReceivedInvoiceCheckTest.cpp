@@ -161,7 +161,7 @@ TEST(ReceivedInvoiceCheck, EachRuleReportsWhatIsStatedAgainstWhatItComputes)
         {"the tax within a unit is accepted", [](ReceivedInvoice &in) { in.taxGroups[0].taxAmount = d("17.99"); },
          "BR-CO-14 BT-110 20.95/21.84;"},
         {"the tax a unit off is not", [](ReceivedInvoice &in) { in.taxGroups[0].taxAmount = d("18.10"); },
-         "BR-CO-14 BT-110 20.95/21.95;BR-S-09 BT-117 18.10/17.10;"},
+         "BR-CO-14 BT-110 20.95/21.95;BR-CO-17 BT-117 18.10/17.10;BR-S-09 BT-117 18.10/17.10;"},
         {"an exempt group with tax",
          [](ReceivedInvoice &in) {
              in.lines[2].taxCategory = "E";
@@ -169,7 +169,7 @@ TEST(ReceivedInvoiceCheck, EachRuleReportsWhatIsStatedAgainstWhatItComputes)
              in.allowancesCharges[1].taxCategory = "E";
              in.taxGroups[1] = {"E", d("0"), d("55.00"), d("3.85"), "Exempt", ""};
          },
-         "BR-E-09 BT-117 3.85/0;"},
+         "BR-CO-17 BT-117 3.85/0;BR-E-09 BT-117 3.85/0;"},
         {"mandatory terms missing",
          [](ReceivedInvoice &in) {
              in.number.clear();

@@ -14,8 +14,10 @@
 #include "core/Logo.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
+#include "core/ReceivedInvoiceCheck.h"
 #include "core/Validation.h"
 #include "pdf/CiiWriter.h"
+#include "pdf/EInvoiceReader.h"
 #include "pdf/PdfComposer.h"
 #include "pdf/UblWriter.h"
 
@@ -26,6 +28,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <set>
+#include <map>
 #include <sstream>
 
 using namespace fennick;
@@ -672,4 +675,63 @@ TEST_F(EInvoiceRules, TheElectronicAddressSchemesAreTheOfficialList)
     for (std::size_t at = text.find("<Id>"); at != std::string::npos; at = text.find("<Id>", at + 1))
         official.push_back(std::string_view(text).substr(at + 4, text.find("</Id>", at) - at - 4));
     EXPECT_EQ(official, std::vector<std::string_view>(easSchemes.begin(), easSchemes.end()));
+}
+
+// Official examples with one figure changed each: the received invoice's
+// check reports no rule the official rules do not, and every totals rule
+// they report (BR-CO-10 to BR-CO-16) it reports too.
+TEST_F(EInvoiceRules, TheReceivedInvoiceCheckFlagsWhatTheRulesFlag)
+{
+    const auto examples = rules / "examples";
+    const struct
+    {
+        const char *name;
+        const char *example;
+        const char *from;
+        const char *to;
+    } changes[] = {
+        {"grand-total", "cii/CII_example2.xml", "<ram:GrandTotalAmount>1801.78", "<ram:GrandTotalAmount>1901.78"},
+        {"tax-basis", "cii/CII_example2.xml", "<ram:TaxBasisTotalAmount>1436.5", "<ram:TaxBasisTotalAmount>1436.6"},
+        {"group-tax", "cii/CII_example2.xml", "<ram:CalculatedAmount>365.13", "<ram:CalculatedAmount>367.13"},
+        {"line-total", "ubl/ubl-tc434-example1.xml", "<cbc:LineExtensionAmount currencyID=\"EUR\">229.60",
+         "<cbc:LineExtensionAmount currencyID=\"EUR\">229.70"},
+        {"tax-total", "ubl/ubl-tc434-example1.xml", "<cbc:TaxAmount currencyID=\"EUR\">20.73",
+         "<cbc:TaxAmount currencyID=\"EUR\">21.73"},
+        {"payable", "ubl/ubl-tc434-example1.xml", "<cbc:PayableAmount currencyID=\"EUR\">250.33",
+         "<cbc:PayableAmount currencyID=\"EUR\">250.30"},
+    };
+    std::string files;
+    std::map<std::string, std::set<std::string>> ours;
+    for (const auto &c : changes) {
+        std::ifstream in(examples / c.example, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t at = xml.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        xml.replace(at, std::string(c.from).size(), c.to);
+        const auto path = m_folder / (std::string(c.name) + ".xml");
+        std::ofstream(path, std::ios::binary) << xml;
+        files += " '" + path.string() + "'";
+        const EInvoiceReading reading = readEInvoiceXml(xml);
+        ASSERT_TRUE(reading.invoice) << c.name;
+        for (const CheckFinding &finding : checkReceivedInvoice(*reading.invoice))
+            ours[path.string()].insert(finding.rule);
+        EXPECT_FALSE(ours[path.string()].empty()) << c.name;
+    }
+    int status = -1;
+    const std::string output = test::runCommand("'" + (rules / "validate").string() + "'" + files + " 2>&1", &status);
+    std::map<std::string, std::set<std::string>> theirs;
+    std::istringstream lines(fatalOrErrorLines(output));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        const std::size_t space = line.find(' ', colon + 2);
+        theirs[line.substr(0, colon)].insert(line.substr(colon + 2, space - colon - 2));
+    }
+    for (const auto &[file, rulesFound] : ours) {
+        for (const std::string &rule : rulesFound)
+            EXPECT_TRUE(theirs[file].count(rule)) << file << ": " << rule << " is not in\n" << output;
+        for (const std::string &rule : theirs[file]) {
+            if (rule.rfind("BR-CO-1", 0) == 0)
+                EXPECT_TRUE(rulesFound.count(rule)) << file << ": " << rule << " was not found by the check";
+        }
+    }
 }

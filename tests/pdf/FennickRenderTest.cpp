@@ -543,3 +543,37 @@ TEST(FennickRender, SourceDateEpochPinsNowAndTodayInAnyTimeZone)
         EXPECT_EQ(status, 64) << bad;
     }
 }
+
+// --view: a received e-invoice's page for scripts; the exit status says
+// whether the check found problems, standard error which.
+TEST(FennickRender, ViewWritesAReceivedInvoicesPageAndSaysWhatTheCheckFound)
+{
+    const fs::path example = fs::path(FENNICK_SOURCE_DIR) / "../shared/einvoice/examples/cii/XRechnung-O.xml";
+    ASSERT_TRUE(fs::exists(example)) << example;
+    RenderRun run = render("--view " + quoted(example) + " -o " + quoted(file("view.pdf")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string text = test::runCommand("pdftotext " + quoted(file("view.pdf")) + " -");
+    EXPECT_NE(text.find("150377292"), std::string::npos) << text;
+    EXPECT_NE(text.find("The check found no errors"), std::string::npos) << text;
+
+    // The total raised by a hundred: stated, not corrected, and reported.
+    std::string xml = test::readFileBytes(example);
+    const std::string total = "<ram:GrandTotalAmount>";
+    const std::size_t at = xml.find(total);
+    ASSERT_NE(at, std::string::npos);
+    xml.insert(at + total.size(), "1");
+    const fs::path changed = file("changed.xml");
+    std::ofstream(changed, std::ios::binary) << xml;
+    run = render("--view " + quoted(changed) + " -o " + quoted(file("changed.pdf")));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("BR-CO-15: The total does not match the lines:"), std::string::npos) << run.output;
+    EXPECT_NE(test::runCommand("pdftotext " + quoted(file("changed.pdf")) + " -").find("The check found"),
+              std::string::npos);
+
+    std::ofstream(file("page.xml")) << "<html/>";
+    run = render("--view " + quoted(file("page.xml")) + " -o " + quoted(file("none.pdf")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("This XML file is not an e-invoice"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(file("none.pdf")));
+    EXPECT_EQ(render("--view " + quoted(example)).status, 64);
+}
