@@ -90,12 +90,13 @@ private:
 // Where each syntax keeps the terms the table compares.
 struct TermPaths
 {
-    std::string seller, buyer, number, issueDate, lines, taxableAmounts, taxAmounts, payable;
+    std::string seller, buyer, number, issueDate, dueDate, lines, taxableAmounts, taxAmounts, payable;
 };
 const TermPaths ciiPaths{"//ram:SellerTradeParty/ram:Name",
                          "//ram:BuyerTradeParty/ram:Name",
                          "/rsm:CrossIndustryInvoice/rsm:ExchangedDocument/ram:ID",
                          "/rsm:CrossIndustryInvoice/rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString",
+                         "//ram:SpecifiedTradePaymentTerms/ram:DueDateDateTime/udt:DateTimeString",
                          "//ram:IncludedSupplyChainTradeLineItem",
                          "//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:BasisAmount",
                          "//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:CalculatedAmount",
@@ -104,6 +105,7 @@ const TermPaths ublPaths{"/*/cac:AccountingSupplierParty/cac:Party/cac:PartyLega
                          "/*/cac:AccountingCustomerParty/cac:Party/cac:PartyLegalEntity/cbc:RegistrationName",
                          "/*/cbc:ID",
                          "/*/cbc:IssueDate",
+                         "/*/cbc:DueDate | /*/cac:PaymentMeans/cbc:PaymentDueDate",
                          "/*/cac:InvoiceLine | /*/cac:CreditNoteLine",
                          "/*/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount",
                          "/*/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount",
@@ -187,6 +189,7 @@ TEST(ReceivedEInvoice, EveryOfficialExampleReadsAsItsXmlStatesAndChecksClean)
             EXPECT_EQ(in.buyer.name, xpath.one(paths->buyer));
             EXPECT_EQ(in.number, xpath.one(paths->number));
             EXPECT_EQ(in.issueDate, isoDate(xpath.one(paths->issueDate)));
+            EXPECT_EQ(in.dueDate, isoDate(xpath.one(paths->dueDate)));
             EXPECT_EQ(in.lines.size(), xpath.all(paths->lines).size());
             const auto taxable = xpath.all(paths->taxableAmounts);
             const auto tax = xpath.all(paths->taxAmounts);

@@ -186,3 +186,24 @@ TEST_F(ReceivedInvoiceTest, FilesThatAreNotEInvoicesSayWhatIsWrong)
     }
     EXPECT_EQ(workspace.document(), before);
 }
+
+TEST_F(ReceivedInvoiceTest, ThePageAndItsButtonsSpeakTheInterfaceLanguage)
+{
+    QCoro::waitFor(translator.chooseLanguage(QStringLiteral("de")));
+    fs::copy_file(fs::path(FENNICK_EINVOICE_EXAMPLES) / "ubl/ubl-tc434-creditnote1.xml", folder / "credit.xml");
+    drop(path("credit.xml"));
+    ReceivedInvoiceView *shown = shownView();
+    ASSERT_TRUE(shown) << message().toStdString();
+    const QString number = QString::fromStdString(shown->file().invoice->number);
+    EXPECT_EQ(shown->findChild<QLabel *>(QStringLiteral("receivedTitle"))->text(),
+              QStringLiteral("Empfangene Gutschrift ") + number);
+    EXPECT_EQ(shown->findChild<QPushButton *>(QStringLiteral("receivedCopyPayment"))->text(),
+              QStringLiteral("Zahlungsdaten kopieren"));
+    auto *exportButton = shown->findChild<QPushButton *>(QStringLiteral("receivedExport"));
+    test::asUser([exportButton] { exportButton->click(); });
+    answerDialog(path("gutschrift.pdf"));
+    ASSERT_TRUE(eventually([&] { return fs::exists(folder / "gutschrift.pdf"); }));
+    const QString text = pdfText(folder / "gutschrift.pdf");
+    EXPECT_TRUE(text.contains(QStringLiteral("Zahlbetrag"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Die Prüfung hat keine Fehler gefunden"))) << text.toStdString();
+}
