@@ -245,8 +245,15 @@ private:
 
     Block checkResult() const
     {
+        // BR-CO-17 and a category's own rule say the same of one group: once.
+        std::vector<std::string> sentences;
+        for (const CheckFinding &finding : m_file.findings) {
+            std::string sentence = m_texts.finding(finding, m_format, m_in.currency);
+            if (std::find(sentences.begin(), sentences.end(), sentence) == sentences.end())
+                sentences.push_back(std::move(sentence));
+        }
         Block b = block();
-        const bool clean = m_file.findings.empty();
+        const bool clean = sentences.empty();
         const double pad = 10;
         const double inner = m_width - 2 * pad;
         double y = pad;
@@ -254,15 +261,23 @@ private:
         const TextBox heading = text(FontWeight::bold, 9, clean ? cleanInk : faultInk,
                                      clean ? tr("The check found no errors: the totals and the tax add up.")
                                            : tr("The check found {count} problems. Nothing was corrected:",
-                                                {{"count", m_format.number(double(m_file.findings.size()))}}),
+                                                {{"count", m_format.number(double(sentences.size()))}}),
                                      inner);
         stack(content, heading, pad, y, inner, 4);
-        for (const CheckFinding &finding : m_file.findings) {
-            const TextBox line = text(FontWeight::regular, 8, faultInk,
-                                      "\u2022 " + m_texts.finding(finding, m_format, m_in.currency), inner);
+        // As many as leave room on the page for the block; a hostile file
+        // may have thousands.
+        const std::size_t shown = std::min<std::size_t>(sentences.size(), 30);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const TextBox line = text(FontWeight::regular, 8, faultInk, "\u2022 " + cut(sentences[i]), inner);
             stack(content, line, pad, y, inner, 2);
         }
-        y += pad - (m_file.findings.empty() ? 4 : 2);
+        if (shown < sentences.size()) {
+            const TextBox more = text(
+                FontWeight::regular, 8, faultInk,
+                tr("\u2026 and {count} more.", {{"count", m_format.number(double(sentences.size() - shown))}}), inner);
+            stack(content, more, pad, y, inner, 2);
+        }
+        y += pad - (clean ? 4 : 2);
         b.fill(0, 0, m_width, y, clean ? cleanFill : faultFill, 6);
         b.draw(std::move(content), 0, 0);
         b.height = y + 18;
