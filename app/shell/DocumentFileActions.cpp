@@ -125,7 +125,8 @@ QCoro::Task<> DocumentFileActions::openFile()
     Running running{self, m_running};
     QFileDialog *dialog =
         fileDialog(m_translator.tr("Open file"), m_translator.tr("Fennick documents (*.fennick)"), false);
-    dialog->setNameFilters({m_translator.tr("Fennick documents (*.fennick)"),
+    dialog->setNameFilters({m_translator.tr("Documents and received e-invoices (*.fennick *.xml *.pdf)"),
+                            m_translator.tr("Fennick documents (*.fennick)"),
                             m_translator.tr("Received e-invoices (*.xml *.pdf)"), QStringLiteral("* (*)")});
     auto choosing = runFileDialog(dialog);
     const std::optional<QString> path = co_await choosing;
