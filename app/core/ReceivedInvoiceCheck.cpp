@@ -2,6 +2,7 @@
 
 #include "CountryCodes.h"
 #include "CurrencyInfo.h"
+#include "UnitCode.h"
 
 #include <algorithm>
 #include <array>
@@ -165,8 +166,17 @@ private:
         };
         for (const ReceivedTaxGroup &group : in.taxGroups)
             category(group.category, "BT-118");
-        for (const ReceivedLine &line : in.lines)
+        std::vector<std::string> units; // each unknown unit once
+        for (const ReceivedLine &line : in.lines) {
             category(line.taxCategory, "BT-151");
+            // UN/ECE Recommendations 20 and 21 (BR-CL-23): a code as it
+            // stands, not a name the form would turn into one ("h").
+            if (line.unitCode.empty() || std::find(units.begin(), units.end(), line.unitCode) != units.end())
+                continue;
+            units.push_back(line.unitCode);
+            if (unitCode(line.unitCode) != line.unitCode)
+                unknown("BR-CL-23", "BT-130", line.unitCode);
+        }
         for (const ReceivedAllowanceCharge &entry : in.allowancesCharges)
             category(entry.taxCategory, entry.charge ? "BT-102" : "BT-95");
     }

@@ -31,7 +31,7 @@ struct CheckFinding
 
 // The norm's arithmetic (BR-CO-10 to BR-CO-17, each VAT category's base and
 // tax), its mandatory terms and the code lists of currency, country,
-// document type, VAT category and payment means, recomputed from what the
+// document type, VAT category, payment means and unit, recomputed from what the
 // file states with exact decimals and the rules' own rounding and
 // tolerances. Nothing is corrected; an empty list is a clean invoice.
 std::vector<CheckFinding> checkReceivedInvoice(const ReceivedInvoice &invoice);

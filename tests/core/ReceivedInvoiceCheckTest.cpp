@@ -184,8 +184,10 @@ TEST(ReceivedInvoiceCheck, EachRuleReportsWhatIsStatedAgainstWhatItComputes)
              in.currency = "EURO";
              in.seller.address.country = "XX";
              in.payment.meansCode = "80";
+             in.lines[0].unitCode = "h";
+             in.lines[1].unitCode = "h";
          },
-         "BR-CL-01 BT-3 999;BR-CL-04 BT-5 EURO;BR-CL-14 BT-40 XX;BR-CL-16 BT-81 80;"},
+         "BR-CL-01 BT-3 999;BR-CL-04 BT-5 EURO;BR-CL-14 BT-40 XX;BR-CL-16 BT-81 80;BR-CL-23 BT-130 h;"},
     };
     for (const auto &c : cases) {
         ReceivedInvoice in = cleanInvoice();
