@@ -27,8 +27,8 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <set>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace fennick;
