@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fennick {
@@ -61,6 +62,9 @@ struct ReceivedLine
     std::string buyerItemId;
     std::string standardItemId;
     std::string originCountry;
+    std::string objectId;                                        // BT-128
+    std::vector<std::string> classifications;                    // BT-158 [scheme]
+    std::vector<std::pair<std::string, std::string>> attributes; // BT-160, BT-161
     std::optional<Decimal> quantity;
     std::string unitCode;
     std::optional<Decimal> netAmount;

@@ -286,6 +286,15 @@ ReceivedLine ciiLine(const Node &item)
     line.name = product.text({"Name"});
     line.description = product.text({"Description"});
     line.originCountry = product.text({"OriginTradeCountry", "ID"});
+    for (const Node &classification : product.children("DesignatedProductClassification")) {
+        const Node code = classification.child("ClassCode");
+        std::string text = code.text();
+        if (const std::string list = code.attribute("listID"); !text.empty() && !list.empty())
+            text += " [" + list + "]";
+        appendIfStated(line.classifications, std::move(text));
+    }
+    for (const Node &characteristic : product.children("ApplicableProductCharacteristic"))
+        line.attributes.emplace_back(characteristic.text({"Description"}), characteristic.text({"Value"}));
     const Node agreement = item.child("SpecifiedLineTradeAgreement");
     line.orderLineReference = agreement.text({"BuyerOrderReferencedDocument", "LineID"});
     const Node gross = agreement.child("GrossPriceProductTradePrice");
@@ -310,6 +319,10 @@ ReceivedLine ciiLine(const Node &item)
         line.allowancesCharges.push_back(ciiAllowanceCharge(entry, true));
     line.netAmount = settlement.amount({"SpecifiedTradeSettlementLineMonetarySummation", "LineTotalAmount"});
     line.accountingReference = settlement.text({"ReceivableSpecifiedTradeAccountingAccount", "ID"});
+    for (const Node &reference : settlement.children("AdditionalReferencedDocument")) {
+        if (reference.text({"TypeCode"}) == "130")
+            line.objectId = withScheme(reference.child("IssuerAssignedID"));
+    }
     return line;
 }
 
@@ -531,6 +544,19 @@ ReceivedLine ublLine(const Node &item, bool creditNote)
     line.sellerItemId = product.text({"SellersItemIdentification", "ID"});
     line.standardItemId = withScheme(product.at({"StandardItemIdentification", "ID"}));
     line.originCountry = product.text({"OriginCountry", "IdentificationCode"});
+    for (const Node &classification : product.children("CommodityClassification")) {
+        const Node code = classification.child("ItemClassificationCode");
+        std::string text = code.text();
+        if (const std::string list = code.attribute("listID"); !text.empty() && !list.empty())
+            text += " [" + list + "]";
+        appendIfStated(line.classifications, std::move(text));
+    }
+    for (const Node &property : product.children("AdditionalItemProperty"))
+        line.attributes.emplace_back(property.text({"Name"}), property.text({"Value"}));
+    for (const Node &reference : item.children("DocumentReference")) {
+        if (reference.text({"DocumentTypeCode"}) == "130")
+            line.objectId = withScheme(reference.child("ID"));
+    }
     const Node tax = product.child("ClassifiedTaxCategory");
     line.taxCategory = tax.text({"ID"});
     line.taxRate = tax.amount({"Percent"});

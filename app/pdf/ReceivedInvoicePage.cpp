@@ -432,7 +432,15 @@ private:
             ids.push_back(date(line.periodStart) + " \u2013 " + date(line.periodEnd));
         if (!line.orderLineReference.empty())
             ids.push_back(tr("Order line {id}", {{"id", cut(line.orderLineReference)}}));
+        if (!line.objectId.empty())
+            ids.push_back(tr("Object {id}", {{"id", cut(line.objectId)}}));
+        for (const std::string &classification : line.classifications)
+            ids.push_back(cut(classification));
         details.push_back(joined(ids, " \u00b7 "));
+        std::vector<std::string> attributes;
+        for (const auto &[name, value] : line.attributes)
+            attributes.push_back(joined({cut(name), cut(value)}, ": "));
+        details.push_back(joined(attributes, " \u00b7 "));
         for (const ReceivedAllowanceCharge &entry : line.allowancesCharges)
             details.push_back(allowanceText(entry));
         if (line.grossPrice && line.priceDiscount)
