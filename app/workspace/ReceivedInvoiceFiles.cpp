@@ -1,13 +1,13 @@
 #include "ReceivedInvoiceFiles.h"
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
 #include "pdf/ComposeError.h"
 #include "pdf/ReceivedInvoicePage.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrent>
 
@@ -22,25 +22,13 @@ bool ReceivedInvoiceFiles::isReceivedInvoicePath(const QString &path)
 QCoro::Task<ReceivedFile> ReceivedInvoiceFiles::read(QString path)
 {
     auto reading = QtConcurrent::run([path] {
+        const RegularFile read = RegularFile::read(path, qint64(maxReceivedFileBytes));
+        if (read.ok())
+            return readReceivedFile(std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())));
         ReceivedFile file;
-        // Asked before opening: opening a FIFO would wait for a writer.
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) {
-            file.problem = ReceivedFileProblem::unreadable;
-            return file;
-        }
-        if (info.size() > qint64(maxReceivedFileBytes)) {
-            file.problem = ReceivedFileProblem::tooLarge;
-            return file;
-        }
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly)) {
-            file.problem = ReceivedFileProblem::unreadable;
-            return file;
-        }
-        // One byte more than allowed tells a file that grew since.
-        const QByteArray bytes = source.read(qint64(maxReceivedFileBytes) + 1);
-        return readReceivedFile(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        file.problem = read.outcome == RegularFile::Outcome::tooLarge ? ReceivedFileProblem::tooLarge
+                                                                      : ReceivedFileProblem::unreadable;
+        return file;
     });
     co_return co_await reading;
 }

@@ -23,9 +23,8 @@ public:
     // document file.
     static bool isReceivedInvoicePath(const QString &path);
 
-    // Reads and checks the file. Only a regular file of at most
-    // maxReceivedFileBytes is read at all: a FIFO, a device or a larger
-    // file is refused before a byte is.
+    // Reads and checks the file, read as every file from outside is
+    // (RegularFile): only a regular file of at most maxReceivedFileBytes.
     static QCoro::Task<ReceivedFile> read(QString path);
 
     // The page, composed on a worker. Throws ComposeError.
