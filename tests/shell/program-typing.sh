@@ -31,7 +31,7 @@ done
 [ -n "$server" ] || { echo "FAILED: no X server"; exit 1; }
 DISPLAY=$display bash -c '
     draft=$HOME/data/belrino/Fennick/fennick/draft.json
-    "$1" >/dev/null 2>&1 &
+    "$1" >/dev/null 2>"$HOME/program.err" &
     pid=$!
     id=
     for _ in $(seq 100); do
@@ -39,7 +39,7 @@ DISPLAY=$display bash -c '
         [ -n "$id" ] && break
         sleep 0.1
     done
-    [ -n "$id" ] || { echo "the window did not appear"; kill "$pid"; exit 1; }
+    [ -n "$id" ] || { echo "the window did not appear:"; tail -5 "$HOME/program.err"; kill "$pid"; exit 1; }
     sleep 2
     # The document number, the first input of the form.
     xdotool mousemove --window "$id" 240 291 click 1

@@ -9,7 +9,7 @@ chmod 0700 "$work"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work DBUS_SESSION_BUS_ADDRESS=disabled:
 "$own_xvfb" "-screen 0 1280x800x24" bash -c '
-    "$1" >/dev/null 2>&1 &
+    "$1" >/dev/null 2>"$HOME/program.err" &
     pid=$!
     id=
     for _ in $(seq 100); do
@@ -26,7 +26,7 @@ export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work DBUS_SESSION_BU
     done
     kill "$pid"
     wait "$pid" 2>/dev/null
-    [ -n "$id" ] || { echo "the window did not appear"; exit 1; }
+    [ -n "$id" ] || { echo "the window did not appear:"; tail -5 "$HOME/program.err"; exit 1; }
     case $icon in *"Icon ("*) ;; *) echo "the window has no icon: $icon"; exit 1 ;; esac
 ' _ "$program" || exit 1
 echo "1 passed, 0 failed"
