@@ -105,8 +105,8 @@ struct Printed
 std::vector<Printed> documentsToPrint()
 {
     std::vector<Printed> printed;
-    for (const auto &[what, doc] : {std::pair{"the sample", sampleDocument(fixedClock)},
-                                    std::pair{"a two-page QR-bill", twoPageBill()}}) {
+    for (const auto &[what, doc] :
+         {std::pair{"the sample", sampleDocument(fixedClock)}, std::pair{"a two-page QR-bill", twoPageBill()}}) {
         const std::string bytes = compose(normalisedCopy(doc, fixedClock), test::testFonts(), fixedClock);
         printed.push_back({what, QByteArray::fromStdString(bytes), pagesOf(test::writeTempFile(bytes))});
     }
@@ -156,13 +156,15 @@ TEST(RasterPrintJob, CancellingStopsAtTheNextBandAndAPageRangePrintsThoseAlone)
     again.setOutputFormat(QPrinter::PdfFormat);
     again.setOutputFileName(QString::fromStdString(second.string()));
     again.setResolution(600);
-    ASSERT_TRUE(RasterPrintJob::run(again, bill, 1, 1, [](int) {}, [] { return false; }));
+    ASSERT_TRUE(RasterPrintJob::run(
+        again, bill, 1, 1, [](int) {}, [] { return false; }));
     Pages lastPage = documents[1].exported;
     lastPage.sizes.erase(lastPage.sizes.begin());
     expectSamePages(lastPage, pagesOf(second), "page 2 alone");
 
     EXPECT_TRUE(RasterPrintJob::pageSizes(QByteArray("not a PDF")).empty());
-    EXPECT_FALSE(RasterPrintJob::run(again, QByteArray("not a PDF"), 0, 0, [](int) {}, [] { return false; }));
+    EXPECT_FALSE(RasterPrintJob::run(
+        again, QByteArray("not a PDF"), 0, 0, [](int) {}, [] { return false; }));
 }
 
 // Needs the queue print-to-private-cups.sh starts (as root); skipped without.
