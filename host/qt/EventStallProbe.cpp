@@ -1,6 +1,7 @@
 #include "EventStallProbe.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <cstdio>
 
@@ -24,10 +25,10 @@ EventStallProbe::EventStallProbe() : QObject(QCoreApplication::instance())
 void EventStallProbe::tick()
 {
     const qint64 gap = m_since.restart() - tickMs;
-    if (gap <= m_longest)
+    if (gap < reportedMs)
         return;
-    m_longest = gap;
-    std::printf("event-stall-ms=%lld\n", static_cast<long long>(m_longest));
+    std::printf("event-stall-ms=%lld at=%lld\n", static_cast<long long>(gap),
+                static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
     std::fflush(stdout);
 }
 

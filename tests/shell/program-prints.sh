@@ -2,7 +2,7 @@
 # The real window prints: Ctrl+P opens the print dialog, its Print sends the
 # document to a queue of a private CUPS (tests/support/private-cups.sh) whose
 # PDF printer writes it out; then once more to a file, the pages rasterised
-# on a worker. The longest stall of the event thread over the whole run
+# on a worker. The longest stall of the event thread from the first Ctrl+P on
 # (FENNICK_STALL_PROBE) is printed. Needs root for the private CUPS; others
 # get the skip code.
 set -u
@@ -36,6 +36,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     }
     main=$(window "^Fennick$") || fail "the window did not appear"
     sleep 0.5
+    date +%s%3N >"$work/printing-from"
     # printTo KEYS: Ctrl+P, then KEYS in the dialog (its printer list has the focus), then Print.
     printTo() {
         xdotool windowfocus --sync "$main" 2>/dev/null
@@ -67,5 +68,8 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     wait "$pid" 2>/dev/null
     exit 0
 ' _ "$work" "$program" || { cat "$work/program.err" >&2; exit 1; }
-echo "longest event-thread stall: $(tail -1 "$work/probe.txt" | cut -d= -f2) ms"
+from=$(cat "$work/printing-from")
+longest=$(sed -n "s/^event-stall-ms=\([0-9]*\) at=\([0-9]*\)$/\1 \2/p" "$work/probe.txt" |
+    awk -v from="$from" '$2 >= from && $1 > max { max = $1 } END { print max + 0 }')
+echo "longest event-thread stall while printing: ${longest} ms (gaps under 10 ms not counted)"
 echo "2 passed, 0 failed"
