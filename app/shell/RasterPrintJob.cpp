@@ -56,6 +56,8 @@ bool RasterPrintJob::run(QPrinter &printer, const QByteArray &pdf, int first, in
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
         if (page == first ? !painter.begin(&printer) : !printer.newPage())
             return false;
+        // A PDF file (print to file) would otherwise get the bands as JPEG.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         // Painter units are the printer's device pixels; the bitmap is made at
         // that resolution (up to maxDpi) and drawn at the page's size.
         const int deviceDpi = printer.resolution();
@@ -69,15 +71,22 @@ bool RasterPrintJob::run(QPrinter &printer, const QByteArray &pdf, int first, in
                 printer.abort();
                 return false;
             }
-            const QRect band(0, top, pixels.width(), std::min(bandRows, pixels.height() - top));
+            // One row more than the step: the next band is drawn over it, so a
+            // viewer that smooths image edges shows no seam between bands.
+            const QRect band(0, top, pixels.width(), std::min(bandRows + 1, pixels.height() - top));
             options.setScaledClipRect(band);
-            const QImage image = open.document.render(page, band.size(), options);
-            if (image.isNull()) {
+            const QImage rendered = open.document.render(page, band.size(), options);
+            if (rendered.isNull()) {
                 painter.end();
                 printer.abort();
                 return false;
             }
-            painter.drawImage(QRectF(0, top * toDevice, band.width() * toDevice, band.height() * toDevice), image);
+            // QtPdf leaves the paper transparent; the printer gets it white and
+            // opaque, with no mask to carry.
+            QImage opaque(band.size(), QImage::Format_RGB32);
+            opaque.fill(Qt::white);
+            QPainter(&opaque).drawImage(0, 0, rendered);
+            painter.drawImage(QRectF(0, top * toDevice, band.width() * toDevice, band.height() * toDevice), opaque);
         }
         done(page - first + 1);
     }
