@@ -11,6 +11,7 @@ namespace fennick {
 
 // The user's mail program, opened with a message ready to send: the
 // desktop's standard way (xdg-email, which follows the desktop's mailto
+// handler; on Windows, Simple MAPI, which reaches the registered mail
 // handler). Tests give a program of their own.
 class MailProgram
 {
@@ -39,5 +40,16 @@ public:
     static constexpr int settleMs = 8000;
     QCoro::Task<Outcome> compose(MailDraft draft, QStringList attachments) override;
 };
+
+#ifdef Q_OS_WIN
+// MAPISendMailW of the system's MAPI32.DLL with its dialog, so the user sees
+// the message in the mail program before it goes. It returns when the
+// compose window is done with, so it runs on a thread of its own.
+class SimpleMapiMail : public MailProgram
+{
+public:
+    QCoro::Task<Outcome> compose(MailDraft draft, QStringList attachments) override;
+};
+#endif
 
 } // namespace fennick
