@@ -87,6 +87,8 @@ protected:
         root = std::make_unique<ApplicationRoot>(workspace, translator);
         root->exporter().setSaveDialog(std::unique_ptr<SaveDialog>(dialog));
         root->window()->show();
+        root->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root->window()));
         QCoro::waitFor(workspace.openRegister());
     }
     void TearDown() override
