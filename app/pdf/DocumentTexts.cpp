@@ -140,7 +140,10 @@ const std::vector<std::string_view> &DocumentTexts::mailTexts()
         "Please find attached estimate {number} for {total}, valid until {date}.",
         "Please find attached estimate {number} for {total}.",
         "Please find attached credit note {number} for {total}.",
-        "Kind regards,"};
+        "Kind regards,",
+        "Corrective invoice {number} from {business}",
+        "Please find attached corrective invoice {number} for {total}, due on {date}.",
+        "Please find attached corrective invoice {number} for {total}."};
     return texts;
 }
 

@@ -65,6 +65,11 @@ MailDraft mailDraftOf(const InvoiceDocument &doc)
         body = sentence("Please find attached estimate {number} for {total}, valid until {date}.",
                         "Please find attached estimate {number} for {total}.");
         break;
+    case DocumentKind::correctiveInvoice:
+        draft.subject = subject("Corrective invoice {number} from {business}", "Corrective invoice");
+        body = sentence("Please find attached corrective invoice {number} for {total}, due on {date}.",
+                        "Please find attached corrective invoice {number} for {total}.");
+        break;
     case DocumentKind::creditNote:
         draft.subject = subject("Credit note {number} from {business}", "Credit note");
         body = sentence({}, "Please find attached credit note {number} for {total}.");

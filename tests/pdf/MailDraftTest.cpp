@@ -27,6 +27,10 @@ TEST(MailDraft, EachKindItsSentenceAndMissingFieldsLeftOut)
         {"a credit note", [](InvoiceDocument &doc) { doc.documentType = DocumentKind::creditNote; }, "ap@acme.example",
          "Credit note INV-0042 from Northstar Studio",
          "Please find attached credit note INV-0042 for $200.00.\n\nKind regards,\nNorthstar Studio"},
+        {"a corrective invoice", [](InvoiceDocument &doc) { doc.documentType = DocumentKind::correctiveInvoice; },
+         "ap@acme.example", "Corrective invoice INV-0042 from Northstar Studio",
+         "Please find attached corrective invoice INV-0042 for $200.00, due on Mar 29, 2025.\n\nKind regards,\n"
+         "Northstar Studio"},
         {"no business name, no client address",
          [](InvoiceDocument &doc) {
              doc.businessName = "  ";
