@@ -60,7 +60,8 @@ void rasterPrintPerPage(benchmark::State &state)
     for (auto _ : state) {
         QPrinter printer(QPrinter::HighResolution);
         printInto(printer, dir.filePath(QStringLiteral("out.pdf")), int(state.range(0)));
-        RasterPrintJob::run(printer, pdf, 0, 0, [](int) {}, [] { return false; });
+        RasterPrintJob::run(
+            printer, pdf, 0, 0, [](int) {}, [] { return false; });
     }
     state.counters["bytes"] = double(QFileInfo(dir.filePath(QStringLiteral("out.pdf"))).size());
 }
