@@ -4,7 +4,7 @@
 // running meanwhile: a 5 ms timer ticks throughout a 10-page job on a pool
 // thread, and the worst gap between ticks is reported.
 #include "BenchDocuments.h"
-#include "pdf/HeapReuse.h"
+#include "core/HeapReuse.h"
 #include "pdf/PdfComposer.h"
 #include "shell/RasterPrintJob.h"
 

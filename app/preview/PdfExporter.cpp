@@ -112,7 +112,7 @@ QCoro::Task<std::optional<PdfExporter::Written>> PdfExporter::exportFiles(QWidge
         // The composer refused the document: there is no PDF to save.
         if (self && stillShown())
             m_messages->showMessage(m_translator.tr(refusalText(error.reason())));
-        co_return;
+        co_return std::nullopt;
     } catch (const std::exception &) {
         if (self && stillShown())
             m_messages->showMessage(m_translator.tr("The PDF could not be made."));
