@@ -43,6 +43,8 @@ protected:
     void SetUp() override
     {
         // Never a real queue: a machine's own printer stays out of the test.
+        if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+            cupsServer = qgetenv("CUPS_SERVER");
         qputenv("CUPS_SERVER", QByteArray::fromStdString((test::testHome() / "no-cups.sock").string()));
         QCoro::waitFor(translator.restoreLanguage());
         root = std::make_unique<ApplicationRoot>(workspace, translator);
@@ -53,8 +55,12 @@ protected:
     void TearDown() override
     {
         root.reset();
-        qunsetenv("CUPS_SERVER");
+        if (cupsServer)
+            qputenv("CUPS_SERVER", *cupsServer);
+        else
+            qunsetenv("CUPS_SERVER");
     }
+    std::optional<QByteArray> cupsServer;
     QString message() const { return root->exporter().messages()->text(); }
 
     // Ctrl+P and the dialog's Print, into `output`.

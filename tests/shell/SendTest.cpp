@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace fennick;
 
@@ -72,15 +74,15 @@ protected:
                       " %u\nMimeType=x-scheme-handler/mailto;\n");
         setMailProgramExit(0);
         registerMailProgram(true);
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("xdg/data")).toUtf8());
-        qputenv("XDG_DATA_DIRS", home.filePath(QStringLiteral("xdg/data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("xdg/config")).toUtf8());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qunsetenv("MAILER");
+        setEnvironment("XDG_DATA_HOME", home.filePath(QStringLiteral("xdg/data")).toUtf8());
+        setEnvironment("XDG_DATA_DIRS", home.filePath(QStringLiteral("xdg/data")).toUtf8());
+        setEnvironment("XDG_CONFIG_HOME", home.filePath(QStringLiteral("xdg/config")).toUtf8());
+        setEnvironment("XDG_CURRENT_DESKTOP", std::nullopt);
+        setEnvironment("MAILER", std::nullopt);
         // xdg-open asks the mailto handler only when there is a display; no
         // browser stands in for a missing one.
-        qputenv("DISPLAY", ":fennick-test");
-        qputenv("BROWSER", "fennick-test-no-browser");
+        setEnvironment("DISPLAY", ":fennick-test");
+        setEnvironment("BROWSER", "fennick-test-no-browser");
         FileReveal::setForTests([this](const QString &path) { revealed = path; });
 
         QCoro::waitFor(translator.restoreLanguage());
@@ -95,7 +97,22 @@ protected:
     {
         FileReveal::setForTests({});
         root.reset();
-        for (const char *name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "DISPLAY", "BROWSER"})
+        // As it was, for the tests after this one in the same process.
+        for (const auto &[name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> saved;
+    void setEnvironment(const char *name, std::optional<QByteArray> value)
+    {
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
             qunsetenv(name);
     }
 
