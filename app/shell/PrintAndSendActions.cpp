@@ -2,6 +2,7 @@
 
 #include "DocumentSender.h"
 #include "MainWindow.h"
+#include "ShortcutMap.h"
 #include "kit/ModalLayer.h"
 #include "kit/Translator.h"
 #include "preview/PdfExporter.h"
@@ -33,9 +34,9 @@ PrintAndSendActions::PrintAndSendActions(Workspace &workspace, Translator &trans
         m_window->addAction(shortcut);
     };
     if (m_printer)
-        addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &PrintAndSendActions::print);
+        addShortcut(ShortcutMap::key(ShortcutMap::Command::print), &PrintAndSendActions::print);
     if (m_sender->available())
-        addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &PrintAndSendActions::send);
+        addShortcut(ShortcutMap::key(ShortcutMap::Command::send), &PrintAndSendActions::send);
 }
 
 PrintAndSendActions::~PrintAndSendActions() = default;
@@ -57,13 +58,14 @@ std::vector<TopBarAction> PrintAndSendActions::menuActions() const
 {
     std::vector<TopBarAction> actions;
     if (m_printer) {
-        TopBarAction print{"Print", m_translator.tr("Print\u2026"),    QString(), [this] { this->print(); },
-                           true,    QKeySequence(Qt::CTRL | Qt::Key_P)};
+        TopBarAction print{"Print",   m_translator.tr("Print\u2026"),
+                           QString(), [this] { this->print(); },
+                           true,      ShortcutMap::key(ShortcutMap::Command::print)};
         actions.push_back(std::move(print));
     }
     if (m_sender->available()) {
-        TopBarAction send{"Send", m_translator.tr("Send by e-mail\u2026"),       QString(), [this] { this->send(); },
-                          true,   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)};
+        TopBarAction send{"Send", m_translator.tr("Send by e-mail\u2026"),     QString(), [this] { this->send(); },
+                          true,   ShortcutMap::key(ShortcutMap::Command::send)};
         actions.push_back(std::move(send));
     }
     return actions;
