@@ -22,7 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -253,7 +253,7 @@ TEST_F(SendTest, WithoutAMailProgramItSaysSoAndOffersTheFile)
     EXPECT_FALSE(QFile::exists(recorded));
     EXPECT_TRUE(readAll(file("none.pdf")).startsWith("%PDF-"));
     EXPECT_EQ(workspace.document(), before);
-    auto *show = root->window()->findChild<QPushButton *>(QStringLiteral("transientMessageAction"));
+    auto *show = root->window()->findChild<QAbstractButton *>(QStringLiteral("transientMessageAction"));
     ASSERT_TRUE(show && show->isVisible());
     EXPECT_EQ(show->text(), QStringLiteral("Show in folder"));
     QTest::mouseClick(show, Qt::LeftButton);

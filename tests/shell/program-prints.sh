@@ -8,6 +8,7 @@
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+own_xvfb=$here/../support/own-xvfb
 . "$here/../support/private-cups.sh"
 work=$(mktemp -d /tmp/fennick-print-window.XXXXXX)
 chmod 0755 "$work"
@@ -21,7 +22,7 @@ if ! start_private_cups "$work/cups" fennick-test >"$work/cups-start.log" 2>&1; 
 fi
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_RUNTIME_DIR=$work/run DBUS_SESSION_BUS_ADDRESS=disabled:
 export FENNICK_STALL_PROBE=1 LANG=C.UTF-8
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+"$own_xvfb" "-screen 0 1600x1000x24" bash -c '
     work=$1
     "$2" >"$work/probe.txt" 2>"$work/program.err" &
     pid=$!

@@ -29,7 +29,8 @@ export XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config XDG_DATA_DI
 wineserver -k 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-exec xvfb-run -a -s "-screen 0 1600x1000x24" bash -s "$work" "$program_dir" <<'TESTS'
+own_xvfb=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/own-xvfb
+exec "$own_xvfb" "-screen 0 1600x1000x24" bash -s "$work" "$program_dir" <<'TESTS'
 set -u
 work=$1 program_dir=$2
 passed=0 failed=0
