@@ -129,4 +129,22 @@ const std::vector<std::string_view> &DocumentTexts::pageTexts()
     return texts;
 }
 
+const std::vector<std::string_view> &DocumentTexts::mailTexts()
+{
+    static const std::vector<std::string_view> texts{
+        "Invoice {number} from {business}",
+        "Estimate {number} from {business}",
+        "Credit note {number} from {business}",
+        "Please find attached invoice {number} for {total}, due on {date}.",
+        "Please find attached invoice {number} for {total}.",
+        "Please find attached estimate {number} for {total}, valid until {date}.",
+        "Please find attached estimate {number} for {total}.",
+        "Please find attached credit note {number} for {total}.",
+        "Kind regards,",
+        "Corrective invoice {number} from {business}",
+        "Please find attached corrective invoice {number} for {total}, due on {date}.",
+        "Please find attached corrective invoice {number} for {total}."};
+    return texts;
+}
+
 } // namespace fennick

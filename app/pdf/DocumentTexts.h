@@ -29,6 +29,8 @@ public:
 
     // Every English text the page can show, for the tables' completeness test.
     static const std::vector<std::string_view> &pageTexts();
+    // And every text of the mail that carries a document (MailDraft).
+    static const std::vector<std::string_view> &mailTexts();
 
 private:
     static DocumentTexts parse(std::string_view text);

@@ -5,6 +5,7 @@
 #include "core/EInvoiceFields.h"
 #include "core/EInvoiceValidation.h"
 #include "core/UnicodeText.h"
+#include "kit/FileReveal.h"
 #include "kit/LiveText.h"
 #include "kit/Theme.h"
 #include "kit/ThemedIcon.h"
@@ -85,10 +86,24 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
 {
     QPointer<PdfExporter> self(this);
     QPointer<QWidget> shown(screen);
+    auto exporting = exportFiles(screen, Purpose::file);
+    const std::optional<Written> written = co_await exporting;
+    if (!self || !written || !shown || !shown->isVisible())
+        co_return;
+    const QString path = written->pdf.isEmpty() ? written->xml : written->pdf;
+    m_messages->showMessage(written->pdf.isEmpty() ? m_translator.tr("E-invoice XML saved.")
+                                                   : m_translator.tr("PDF saved."),
+                            m_translator.tr("Show in folder"), [path] { FileReveal::show(path); });
+}
+
+QCoro::Task<std::optional<PdfExporter::Written>> PdfExporter::exportFiles(QWidget *screen, Purpose purpose)
+{
+    QPointer<PdfExporter> self(this);
+    QPointer<QWidget> shown(screen);
     const auto stillShown = [&] { return shown && shown->isVisible(); };
     m_workspace.validateCurrent();
     if (!stillShown())
-        co_return;
+        co_return std::nullopt;
     std::optional<QByteArray> bytes;
     try {
         auto preparing = m_workspace.prepareExport();
@@ -97,20 +112,25 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
         // The composer refused the document: there is no PDF to save.
         if (self && stillShown())
             m_messages->showMessage(m_translator.tr(refusalText(error.reason())));
-        co_return;
+        co_return std::nullopt;
     } catch (const std::exception &) {
         if (self && stillShown())
             m_messages->showMessage(m_translator.tr("The PDF could not be made."));
-        co_return;
+        co_return std::nullopt;
     }
     if (!self || !bytes || !stillShown())
-        co_return;
+        co_return std::nullopt;
     // An e-invoice can also be saved as its XML alone, in either syntax: the
     // same XML the PDF carries, or the UBL of the same copy of the document.
-    const InvoiceDocument copy = normalisedCopy(m_workspace.document(), m_workspace.clock());
+    Written written;
+    written.document = normalisedCopy(m_workspace.document(), m_workspace.clock());
+    const InvoiceDocument &copy = written.document;
     const bool eInvoice = isEInvoice(copy);
+    // A mail carries the PDF, and an e-invoice's XML beside it under the same
+    // name: the dialog asks for the PDF alone.
+    const bool forMail = purpose == Purpose::mail;
     // An XRechnung is XML alone: its XML is what the dialog offers first.
-    const bool xmlFirst = isXRechnung(copy);
+    const bool xmlFirst = !forMail && isXRechnung(copy);
     // The file types in the interface language, as the dialog around them.
     const ExportOffer pdf{m_translator.tr("All Files (*.*)"), ExportFileType::pdf};
     QList<ExportOffer> offers{pdf};
@@ -118,7 +138,7 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
         offers = {{m_translator.tr("XRechnung CII (*.xml)"), ExportFileType::cii},
                   {m_translator.tr("XRechnung UBL (*.xml)"), ExportFileType::ubl},
                   pdf};
-    else if (eInvoice)
+    else if (eInvoice && !forMail)
         offers = {pdf,
                   {m_translator.tr("E-invoice XML (*.xml)"), ExportFileType::cii},
                   {m_translator.tr("Peppol BIS UBL (*.xml)"), ExportFileType::ubl}};
@@ -128,39 +148,47 @@ QCoro::Task<> PdfExporter::exportPdf(QWidget *screen)
     auto choosing = m_dialog->chooseExportFile(suggested, offers);
     std::optional<ExportChoice> choice = co_await choosing;
     if (!self || !choice)
-        co_return;
+        co_return std::nullopt;
     // A name typed as .xml under "All Files" asks for the XML.
-    if (eInvoice && choice->type == ExportFileType::pdf &&
+    if (eInvoice && !forMail && choice->type == ExportFileType::pdf &&
         choice->path.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
         choice->type = ExportFileType::cii;
-    const bool asXml = choice->type != ExportFileType::pdf;
     if (choice->type == ExportFileType::ubl && !xmlFirst) {
         // Peppol delivers to electronic addresses: without them there is no
         // Peppol document to save.
         if (const auto issue = validatePeppol(copy)) {
             if (stillShown())
                 m_messages->showMessage(QString::fromStdString(issue->message));
-            co_return;
+            co_return std::nullopt;
         }
     }
-    QByteArray data = *bytes;
-    if (choice->type == ExportFileType::cii)
-        data = QByteArray::fromStdString(writeCii(copy));
-    else if (choice->type == ExportFileType::ubl)
-        data = QByteArray::fromStdString(writeUbl(copy));
-    const QString target = choice->path;
+    QByteArray xml;
+    if (choice->type == ExportFileType::pdf) {
+        written.pdf = choice->path;
+        if (eInvoice && forMail) {
+            const QString &path = choice->path;
+            written.xml = (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path.chopped(4) : path) +
+                          QStringLiteral(".xml");
+            xml = QByteArray::fromStdString(writeCii(copy));
+        }
+    } else {
+        written.xml = choice->path;
+        xml = QByteArray::fromStdString(choice->type == ExportFileType::ubl ? writeUbl(copy) : writeCii(copy));
+    }
     // On a worker: a slow or network folder (or a pipe nobody reads yet)
     // must not freeze the window while the file is written and committed.
-    auto writing = QtConcurrent::run([target, data] { return writePdfFile(target, data); });
-    const bool written = co_await writing;
+    auto writing = QtConcurrent::run([pdfPath = written.pdf, xmlPath = written.xml, pdf = *bytes, xml] {
+        return (pdfPath.isEmpty() || writePdfFile(pdfPath, pdf)) && (xmlPath.isEmpty() || writePdfFile(xmlPath, xml));
+    });
+    const bool done = co_await writing;
     if (!self || !stillShown())
-        co_return;
-    if (asXml)
-        m_messages->showMessage(written ? m_translator.tr("E-invoice XML saved.")
-                                        : m_translator.tr("The XML could not be saved."));
-    else
-        m_messages->showMessage(written ? m_translator.tr("PDF saved.")
-                                        : m_translator.tr("The PDF could not be saved."));
+        co_return std::nullopt;
+    if (!done) {
+        m_messages->showMessage(written.pdf.isEmpty() ? m_translator.tr("The XML could not be saved.")
+                                                      : m_translator.tr("The PDF could not be saved."));
+        co_return std::nullopt;
+    }
+    co_return written;
 }
 
 } // namespace fennick

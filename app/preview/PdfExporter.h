@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/InvoiceDocument.h"
 #include "pdf/ComposeError.h"
 #include "pdf/PdfFileName.h"
 
@@ -20,7 +21,6 @@ struct Theme;
 class TransientMessageBar;
 class Translator;
 class Workspace;
-struct InvoiceDocument;
 
 // Writes the PDF whole: beside the target and renamed over it, so a failed
 // write never leaves half a PDF or spoils the file it replaces; a pipe or a
@@ -41,6 +41,23 @@ public:
 
     // `screen` holds the pressed button; nothing is shown once it is gone.
     QCoro::Task<> exportPdf(QWidget *screen);
+
+    // What an export wrote: the PDF, or the XML alone (an e-invoice saved as
+    // XML), or, for a mail, the PDF with an e-invoice's XML beside it.
+    struct Written
+    {
+        QString pdf;
+        QString xml;
+        InvoiceDocument document; // the normalised copy that was exported
+    };
+    enum class Purpose
+    {
+        file, // the user's choice of the PDF or the XML
+        mail  // the PDF and, for an e-invoice, its XML under the same name
+    };
+    // The export up to the written files; nothing when it stopped (the
+    // message bar has said why, or the user cancelled).
+    QCoro::Task<std::optional<Written>> exportFiles(QWidget *screen, Purpose purpose);
     void setSaveDialog(std::unique_ptr<SaveDialog> dialog);
     TransientMessageBar *messages() const { return m_messages; }
     // The "Export PDF" button of a screen: it exports with that screen.

@@ -5,6 +5,7 @@
 #include "FileDropFilter.h"
 #include "HomeScreen.h"
 #include "MainWindow.h"
+#include "PrintAndSendActions.h"
 #include "SavedPanel.h"
 #include "ShortcutMap.h"
 #include "ShortcutsDialog.h"
@@ -44,7 +45,8 @@ ApplicationRoot::ApplicationRoot(Workspace &workspace, Translator &translator, Q
     : QObject(parent), m_workspace(workspace), m_translator(translator), m_scheme(new SystemColorScheme(this)),
       m_window(std::make_unique<MainWindow>()),
       m_exporter(new PdfExporter(workspace, translator, m_window->messages(), this)),
-      m_fileActions(new DocumentFileActions(workspace, translator, m_window.get(), this))
+      m_fileActions(new DocumentFileActions(workspace, translator, m_window.get(), this)),
+      m_printAndSend(new PrintAndSendActions(workspace, translator, *m_exporter, m_window.get(), this))
 {
     m_qtFallback = std::make_unique<QtTextFallback>(translator);
     QCoreApplication::installTranslator(m_qtFallback.get());
@@ -213,6 +215,8 @@ std::vector<TopBarAction> ApplicationRoot::topBarActions()
                        }};
     issue.menuOnly = true;
     actions.push_back(std::move(issue));
+    for (TopBarAction &action : m_printAndSend->menuActions())
+        actions.push_back(std::move(action));
     for (TopBarAction &action : m_fileActions->menuActions())
         actions.push_back(std::move(action));
     // The menu shows the rest of the window's shortcuts too; the window

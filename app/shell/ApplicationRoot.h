@@ -17,6 +17,7 @@ class HomeScreen;
 class MainWindow;
 class PdfExporter;
 class QtTextFallback;
+class PrintAndSendActions;
 class SystemColorScheme;
 class Translator;
 class Workspace;
@@ -41,6 +42,7 @@ public:
     const Theme &theme() const { return m_theme; }
     PdfExporter &exporter() const { return *m_exporter; }
     DocumentFileActions &fileActions() const { return *m_fileActions; }
+    PrintAndSendActions &printAndSend() const { return *m_printAndSend; }
     // "Fennick – belrino" in the current language, for the toolkit's
     // application title; the window's own caption stays "Fennick".
     QString applicationTitle() const;
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<QtTextFallback> m_qtFallback; // installed before it, so asked after it
     PdfExporter *m_exporter;
     DocumentFileActions *m_fileActions;
+    PrintAndSendActions *m_printAndSend;
 };
 
 } // namespace fennick

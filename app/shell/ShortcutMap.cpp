@@ -18,6 +18,10 @@ const std::vector<ShortcutMap::Entry> &ShortcutMap::entries()
         {Command::saveAsFile, "Save as file\u2026", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}},
         {Command::openFile, "Open file\u2026", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
         {Command::exportPdf, "Export PDF", {QKeySequence(Qt::CTRL | Qt::Key_E)}},
+#if FENNICK_PRINTING
+        {Command::print, "Print\u2026", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+#endif
+        {Command::send, "Send by e-mail\u2026", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)}},
         {Command::undo, "Undo", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         // Both: Ctrl+Y is redo on Windows and in many programs on Linux too.
         {Command::redo, "Redo", {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},

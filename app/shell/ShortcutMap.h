@@ -31,6 +31,8 @@ public:
         saveAsFile,
         openFile,
         exportPdf,
+        print,
+        send,
         undo,
         redo,
         shortcuts,

@@ -1,4 +1,5 @@
 // fennick: the desktop program.
+#include "EventStallProbe.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "core/HeapReuse.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Fennick"));
     QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
     QApplication app(argc, argv);
+    fennick::EventStallProbe::installIfAsked();
     // The desktop entry and the icon the package installs; the icon built in
     // for a run from the build tree. Looking the icon up walks the icon
     // themes' folders, so the window gets it right after its first frame.

@@ -87,10 +87,13 @@ TEST(DocumentLanguage, EveryLanguageHasEveryPageText)
         if (language == "en")
             continue;
         const DocumentTexts &texts = DocumentTexts::forLanguage(language);
-        EXPECT_EQ(texts.size(), DocumentTexts::pageTexts().size()) << language;
-        for (std::string_view english : DocumentTexts::pageTexts()) {
+        std::vector<std::string_view> every = DocumentTexts::pageTexts();
+        every.insert(every.end(), DocumentTexts::mailTexts().begin(), DocumentTexts::mailTexts().end());
+        EXPECT_EQ(texts.size(), every.size()) << language;
+        for (std::string_view english : every) {
             const std::string_view translated = texts(english);
-            for (const char *placeholder : {"{rate}", "{page}", "{count}", "{label}", "{amount}"})
+            for (const char *placeholder :
+                 {"{rate}", "{page}", "{count}", "{label}", "{amount}", "{number}", "{business}", "{total}", "{date}"})
                 EXPECT_EQ(english.find(placeholder) == std::string_view::npos,
                           translated.find(placeholder) == std::string_view::npos)
                     << language << ": " << english;

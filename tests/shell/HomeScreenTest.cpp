@@ -95,7 +95,8 @@ TEST_F(HomeScreenTest, WideAndNarrowArrangements)
         wideEntries << action->text();
     EXPECT_EQ(
         wideEntries,
-        (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Save as file\u2026"),
+        (QStringList{QStringLiteral("Issue invoice\u2026"), QStringLiteral("Print\u2026"),
+                     QStringLiteral("Send by e-mail\u2026"), QStringLiteral("Save as file\u2026"),
                      QStringLiteral("Open file\u2026"), QStringLiteral("Back up all documents\u2026"),
                      QStringLiteral("Restore from backup\u2026"), QStringLiteral("Export PDF"), QStringLiteral("Undo"),
                      QStringLiteral("Redo"), QStringLiteral("Keyboard shortcuts"), QStringLiteral("Quit")}));
@@ -232,18 +233,22 @@ TEST_F(HomeScreenTest, GermanMenuListsTheShortcutsWithTheirKeys)
               (QStringList{QStringLiteral("Beispiel laden"), QStringLiteral("Neue Rechnung"),
                            QString::fromUtf8("Auf diesem Gerät speichern"), QStringLiteral("Gespeicherte Rechnungen"),
                            QStringLiteral("Dokumente"), QString()})); // then a separator
-    EXPECT_EQ(entries.size(), 16);
+    EXPECT_EQ(entries.size(), 18);
     EXPECT_EQ(entries[6], QStringLiteral("Rechnung ausstellen\u2026"));
-    EXPECT_NE(entries[7], QStringLiteral("Save as file\u2026"));
+    EXPECT_EQ(entries[7], QStringLiteral("Drucken\u2026"));
+    EXPECT_EQ(entries[8], QStringLiteral("Per E-Mail senden\u2026"));
+    EXPECT_NE(entries[9], QStringLiteral("Save as file\u2026"));
     // The rest of the window's shortcuts, each with its keys.
-    EXPECT_EQ(entries.mid(11), (QStringList{QStringLiteral("PDF exportieren"), QStringLiteral("R\u00fcckg\u00e4ngig"),
+    EXPECT_EQ(entries.mid(13), (QStringList{QStringLiteral("PDF exportieren"), QStringLiteral("R\u00fcckg\u00e4ngig"),
                                             QStringLiteral("Wiederholen"), QStringLiteral("Tastenk\u00fcrzel"),
                                             QStringLiteral("Beenden")}));
     const QList<QAction *> actions = more->menu()->actions();
-    EXPECT_EQ(actions[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
-    EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    EXPECT_EQ(actions[14]->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(actions[15]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(actions[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(actions[8]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    EXPECT_EQ(actions[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(actions[15]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    EXPECT_EQ(actions[16]->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(actions[17]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(find<QLabel>("appTitle")->text(), QStringLiteral("Fennick"));
     EXPECT_EQ(find<QLabel>("appMaker")->text(), QStringLiteral("von belrino"));
     EXPECT_EQ(find<QToolButton>("languagePicker")->toolTip(), QStringLiteral("Sprache"));
