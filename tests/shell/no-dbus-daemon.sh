@@ -13,11 +13,13 @@ fi
 work=$(mktemp -d)
 chmod 0700 "$work"
 trap 'rm -rf "$work"' EXIT
+# The X server stays outside the namespace: one inside would see the other
+# servers' locks as left by dead processes and take their displays.
 left=$(env -u DBUS_SESSION_BUS_ADDRESS HOME="$work" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" \
-    FENNICK_STARTUP_PROBE=1 unshare --fork --pid --mount-proc sh -c '
-    "$2" "-screen 0 1280x800x24" timeout 30 "$0" > "$1/out" 2>/dev/null
+    FENNICK_STARTUP_PROBE=1 "$own_xvfb" "-screen 0 1280x800x24" unshare --fork --pid --mount-proc sh -c '
+    timeout 30 "$0" > "$1/out" 2>/dev/null
     sleep 0.5
-    ps -e -o comm= | grep -c "^dbus-"' "$program" "$work" "$own_xvfb")
+    ps -e -o comm= | grep -c "^dbus-"' "$program" "$work")
 grep -q "^first-frame" "$work/out" || { echo "the program showed no first frame"; exit 1; }
 [ "$left" = 0 ] || { echo "$left dbus processes outlived the program"; exit 1; }
 echo "1 passed, 0 failed"
