@@ -281,9 +281,12 @@ void InvoiceForm::showIssuedNote()
     QString text;
     if (note.kind == Workspace::IssuedNote::Kind::issued) {
         const QDate day = QDate::fromString(note.issuedAt.left(10), Qt::ISODate);
-        text = m_translator.tr(
-            "Issued on {date}: this invoice stays as it was. Editing it makes a copy under the next number.",
-            {{QStringLiteral("date"), QLocale().toString(day, QLocale::ShortFormat)}});
+        // Said of the kind issued: a credit note is no invoice to its reader.
+        const char *said =
+            "Issued on {date}: this invoice stays as it was. Editing it makes a copy under the next number.";
+        if (m_workspace.document().documentType == DocumentKind::creditNote)
+            said = "Issued on {date}: this credit note stays as it was. Editing it makes a copy under the next number.";
+        text = m_translator.tr(said, {{QStringLiteral("date"), QLocale().toString(day, QLocale::ShortFormat)}});
     } else if (note.kind == Workspace::IssuedNote::Kind::copy) {
         text = m_translator.tr("A copy of the issued invoice {number}, under a new number.",
                                {{QStringLiteral("number"), note.number}});

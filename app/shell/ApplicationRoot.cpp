@@ -31,8 +31,21 @@ namespace fennick {
 
 namespace {
 // The workspace says what went wrong; the message bar says it went well.
-QCoro::Task<> issueCurrent(Workspace &workspace, QPointer<TransientMessageBar> messages, QString issued)
+QCoro::Task<> issueCurrent(Workspace &workspace, QPointer<TransientMessageBar> messages, const Translator &translator)
 {
+    const char *said = "Invoice issued: its PDF is kept in the register.";
+    switch (workspace.document().documentType) {
+    case DocumentKind::creditNote:
+        said = "Credit note issued: its PDF is kept in the register.";
+        break;
+    case DocumentKind::correctiveInvoice:
+        said = "Corrective invoice issued: its PDF is kept in the register.";
+        break;
+    case DocumentKind::invoice:
+    case DocumentKind::estimate:
+        break;
+    }
+    const QString issued = translator.tr(said);
     auto issuing = workspace.issueCurrent();
     const bool done = co_await issuing;
     if (done && messages)
@@ -209,9 +222,7 @@ std::vector<TopBarAction> ApplicationRoot::topBarActions()
          [this] { Q_EMIT documentsScreenRequested(); }, false, ShortcutMap::key(Command::documents)},
     };
     TopBarAction issue{"IssueInvoice", m_translator.tr("Issue invoice\u2026"), QString(), [this] {
-                           [[maybe_unused]] auto task =
-                               issueCurrent(m_workspace, m_window->messages(),
-                                            m_translator.tr("Invoice issued: its PDF is kept in the register."));
+                           [[maybe_unused]] auto task = issueCurrent(m_workspace, m_window->messages(), m_translator);
                        }};
     issue.menuOnly = true;
     actions.push_back(std::move(issue));

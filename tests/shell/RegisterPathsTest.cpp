@@ -23,9 +23,9 @@
 #include "workspace/RestoreState.h"
 #include "workspace/Workspace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,6 +378,10 @@ TEST_F(RegisterPathsTest, CreditTwoRowsOfAnIssuedInvoiceAndSeeBothLinked)
         return workspace->currentId() && *workspace->currentId() != invoiceId && !workspace->busy() &&
                workspace->documentRegister().row(*workspace->currentId())->state == RegisterState::issued;
     })) << workspace->status().toStdString();
+    // Said of what was issued.
+    EXPECT_TRUE(eventually([&] {
+        return message() == QStringLiteral("Credit note issued: its PDF is kept in the register.");
+    })) << message().toStdString();
     const std::string noteId = *workspace->currentId();
     screen = openDocuments();
     ASSERT_TRUE(screen);
