@@ -149,6 +149,26 @@ InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view 
     return credit;
 }
 
+InvoiceDocument leftToCredit(const InvoiceDocument &invoice, const std::vector<InvoiceDocument> &creditNotes)
+{
+    InvoiceDocument left = invoice;
+    for (const InvoiceDocument &note : creditNotes) {
+        std::vector<bool> matched(invoice.items.size(), false);
+        for (const LineItem &credited : note.items) {
+            for (std::size_t i = 0; i < invoice.items.size(); ++i) {
+                LineItem alike = invoice.items[i];
+                alike.qty = credited.qty;
+                if (matched[i] || !(alike == credited))
+                    continue;
+                matched[i] = true;
+                left.items[i].qty = std::max(0.0, left.items[i].qty - credited.qty);
+                break;
+            }
+        }
+    }
+    return left;
+}
+
 InvoiceDocument correctiveInvoiceFrom(const InvoiceDocument &invoice, std::string number, const Clock &clock)
 {
     InvoiceDocument corrective = normalisedCopy(invoice, clock);

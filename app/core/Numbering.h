@@ -45,6 +45,12 @@ struct CreditedRow
 InvoiceDocument creditNoteFrom(const InvoiceDocument &invoice, std::string_view lastCreditNote, const Clock &clock,
                                const std::vector<CreditedRow> &rows);
 
+// The invoice with each row's quantity less what the credit notes already
+// credit of it. A credit note's row credits the invoice's row it was made
+// from: the first one alike in all but the quantity, each matched once per
+// note. A row edited in the note credits nothing here, so it is offered whole.
+InvoiceDocument leftToCredit(const InvoiceDocument &invoice, const std::vector<InvoiceDocument> &creditNotes);
+
 // A corrective invoice replacing the invoice as a draft: its parties, rows
 // and rates to be corrected, citing it by its number and date, issued today
 // under `number` (corrective invoices are invoices, numbered in their range)

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fennick {
@@ -538,7 +539,8 @@ QCoro::Task<> DocumentsScreen::creditChosen()
     const std::string id = row->id;
     m_busy = true;
     enableActions();
-    auto reading = m_workspace.readRegisterDocument(id);
+    // What earlier credit notes credited is not offered again.
+    auto reading = m_workspace.readLeftToCredit(id);
     const std::optional<InvoiceDocument> invoice = co_await reading;
     if (!self)
         co_return;
@@ -546,6 +548,10 @@ QCoro::Task<> DocumentsScreen::creditChosen()
     enableActions();
     if (!invoice) {
         say(m_translator.tr("The invoice could not be read from the register."));
+        co_return;
+    }
+    if (std::none_of(invoice->items.begin(), invoice->items.end(), [](const LineItem &item) { return item.qty > 0; })) {
+        say(m_translator.tr("Everything on this invoice is already credited."));
         co_return;
     }
     auto *dialog = new CreditDialog(*invoice, m_translator, window());

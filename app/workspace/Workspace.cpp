@@ -1021,6 +1021,31 @@ QCoro::Task<std::optional<InvoiceDocument>> Workspace::readRegisterDocument(std:
     co_return m_profile.fromJson(*parsed, m_clock);
 }
 
+QCoro::Task<std::optional<InvoiceDocument>> Workspace::readLeftToCredit(std::string id)
+{
+    QPointer<Workspace> self(this);
+    auto reading = readRegisterDocument(id);
+    std::optional<InvoiceDocument> invoice = co_await reading;
+    if (!self || !invoice)
+        co_return std::nullopt;
+    std::vector<std::string> notes;
+    for (const RegisterRow &row : m_register.rows()) {
+        if (row.kind == kindText(DocumentKind::creditNote) && row.state == RegisterState::issued &&
+            row.citesNumber == invoice->invoiceNumber && row.citesDate == invoice->issueDate)
+            notes.push_back(row.id);
+    }
+    std::vector<InvoiceDocument> credited;
+    for (const std::string &note : notes) {
+        auto readingNote = readRegisterDocument(note);
+        std::optional<InvoiceDocument> read = co_await readingNote;
+        if (!self)
+            co_return std::nullopt;
+        if (read)
+            credited.push_back(std::move(*read));
+    }
+    co_return leftToCredit(*invoice, credited);
+}
+
 QCoro::Task<bool> Workspace::openRegisterDocument(std::string id)
 {
     QPointer<Workspace> self(this);

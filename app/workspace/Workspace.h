@@ -205,6 +205,9 @@ public:
     // A register document's stored form, read on the store's worker; none,
     // with the status saying so, when it cannot be read.
     QCoro::Task<std::optional<InvoiceDocument>> readRegisterDocument(std::string id);
+    // An issued invoice of the register with what its issued credit notes
+    // already credit taken off its rows' quantities.
+    QCoro::Task<std::optional<InvoiceDocument>> readLeftToCredit(std::string id);
     // The bytes an issued document was issued with: "pdf" or "xml".
     QCoro::Task<std::optional<QByteArray>> issuedFile(std::string id, std::string kind);
     // A consistent copy of the register file, for the backup.

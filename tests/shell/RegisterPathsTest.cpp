@@ -399,6 +399,21 @@ TEST_F(RegisterPathsTest, CreditTwoRowsOfAnIssuedInvoiceAndSeeBothLinked)
     chooseRow(table, noteRow);
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCredit"))->isEnabled());
     EXPECT_FALSE(screen->findChild<QPushButton *>(QStringLiteral("documentCorrect"))->isEnabled());
+
+    // Crediting the invoice again offers only what is left: not the first
+    // row, the second whole, four of the third's six hours.
+    chooseRow(table, invoiceRow);
+    auto *again = screen->findChild<QPushButton *>(QStringLiteral("documentCredit"));
+    ASSERT_TRUE(again->isEnabled());
+    test::asUser([again] { again->click(); });
+    auto *left = test::shownDialog<QDialog>(QStringLiteral("creditDialog"));
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->findChild<QCheckBox *>(QStringLiteral("creditRow0")));
+    ASSERT_TRUE(left->findChild<QDoubleSpinBox *>(QStringLiteral("creditQty1")));
+    EXPECT_EQ(left->findChild<QDoubleSpinBox *>(QStringLiteral("creditQty1"))->maximum(), invoice.items[1].qty);
+    ASSERT_TRUE(left->findChild<QDoubleSpinBox *>(QStringLiteral("creditQty2")));
+    EXPECT_EQ(left->findChild<QDoubleSpinBox *>(QStringLiteral("creditQty2"))->maximum(), invoice.items[2].qty - 2);
+    EXPECT_TRUE(test::clickDialogButton(left, QDialogButtonBox::RejectRole));
 }
 
 // Correct an issued invoice from the documents screen: the form shows the
