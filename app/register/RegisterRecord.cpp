@@ -78,7 +78,12 @@ std::optional<std::int64_t> parseMinorUnits(std::string_view text, int digits)
         return std::nullopt;
     for (int i = std::max(fractionDigits, 0); i < digits; ++i)
         fraction *= 10;
-    return whole * power10(digits) + fraction;
+    // Fifteen whole digits in ten-thousandths pass what 64 bits hold: such
+    // an amount is refused, never wrapped.
+    std::int64_t minor = 0;
+    if (__builtin_mul_overflow(whole, power10(digits), &minor) || __builtin_add_overflow(minor, fraction, &minor))
+        return std::nullopt;
+    return minor;
 }
 
 std::string foldedForSearch(std::string_view text)
